@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+
+// Every file operation of the platform layer asks this seam first, so tests can make any of them
+// fail (permission denied, disk full, a file that vanished) without root tricks.
+enum class FileOp {
+    List,          // opening or reading a folder listing
+    ReadAttributes,
+    SetAttributes,
+    Length,
+    OpenText,      // opening a text file for reading
+    ReadText,      // reading its bytes
+    CopyRead,      // reading the source of a copy
+    CopyWrite,     // writing, flushing or renaming the destination of a copy
+    Delete,
+};
+
+// Returns 0 to let the operation go ahead, or an errno value (EACCES, ENOSPC, ENOENT, ...) that the
+// operation then fails with. The hook may also change the disk itself (remove the file, say) and
+// return 0, to stage a race.
+using FaultHook = std::function<int(FileOp op, const QString &windowsPath)>;
+
+// Installs the hook for the whole process while the object lives; the previous one comes back after.
+class ScopedFaultHook
+{
+public:
+    explicit ScopedFaultHook(FaultHook hook);
+    ~ScopedFaultHook();
+    ScopedFaultHook(const ScopedFaultHook &) = delete;
+    ScopedFaultHook &operator=(const ScopedFaultHook &) = delete;
+
+private:
+    FaultHook m_previous;
+};
+
+// Called by the platform layer before each operation; throws the PlatformError that a hook asks for.
+void checkFault(FileOp op, const QString &operation, const QString &windowsPath);
+
+} // namespace platform

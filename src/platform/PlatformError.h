@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace platform {
+
+// The one failure of the platform layer. Its message reads
+//   "Cannot <operation> <Windows path>: <reason>"
+// for example "Cannot delete C:\FS98\GAUGES\Clock.GAU: Permission denied".
+class PlatformError : public std::runtime_error
+{
+public:
+    PlatformError(const QString &operation, const QString &windowsPath, const QString &reason);
+
+    // From an errno value; the reason is the system's text for it.
+    static PlatformError fromErrno(const QString &operation, const QString &windowsPath, int error);
+
+    [[nodiscard]] const QString &operation() const noexcept { return m_operation; }
+    [[nodiscard]] const QString &windowsPath() const noexcept { return m_path; }
+    [[nodiscard]] const QString &reason() const noexcept { return m_reason; }
+    [[nodiscard]] QString message() const;
+
+private:
+    QString m_operation;
+    QString m_path;
+    QString m_reason;
+};
+
+} // namespace platform
