@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Views.h"
+
+namespace platform {
+class WinFileSystem;
+}
+
+namespace GauModule {
+
+class GaugeList;
+
+// The two gauge lists of the module: created empty on first use, kept to the end of the program.
+GaugeList &colGauUsed();
+GaugeList &colGauFiles();
+
+// The main window's "&Test" command from start to end, without widgets: the window's handler only
+// calls it. Failures (platform::PlatformError) propagate to the caller.
+void runAnalysis(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields);
+
+} // namespace GauModule

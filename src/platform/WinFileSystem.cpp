@@ -1,0 +1,1 @@
+#include "WinFileSystem.h"
