@@ -1,0 +1,214 @@
+#include "install/DirView.h"
+#include "install/Installation.h"
+
+#include "platform/DriveMap.h"
+#include "platform/FaultSeam.h"
+#include "platform/PlatformError.h"
+#include "platform/WinFileSystem.h"
+
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <sys/xattr.h>
+
+#include <cerrno>
+
+using namespace GauModule;
+
+namespace {
+
+const QByteArray kKey = "[Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\FlightSimulator] 1700000000\n";
+
+QByteArray systemReg(const QByteArray &body)
+{
+    return "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n" + body;
+}
+
+// A directory list that remembers what it was told and can refuse.
+class FakeDir : public DirView
+{
+public:
+    explicit FakeDir(QString path) : m_path(std::move(path)) {}
+    [[nodiscard]] QString path() const override { return m_path; }
+    void setPath(const QString &text) override
+    {
+        assigned << text;
+        if (refuse)
+            throw platform::PlatformError(QStringLiteral("open"), text, QStringLiteral("Path not found"));
+        m_path = text;
+    }
+    QStringList assigned;
+    bool refuse = false;
+
+private:
+    QString m_path;
+};
+
+struct RegCase
+{
+    const char *name;
+    QByteArray reg; // body after the header; empty: no system.reg at all
+    QString expected;
+};
+
+class GetFS98PathTest : public testing::TestWithParam<RegCase>
+{
+};
+
+TEST_P(GetFS98PathTest, ReadsTheValueAsStored)
+{
+    TempTree tree;
+    const QString prefix = tree.makeWinePrefix();
+    if (!GetParam().reg.isEmpty())
+        tree.writeFile(QStringLiteral("prefix/system.reg"), systemReg(GetParam().reg));
+    EXPECT_EQ(GetFS98Path(platform::DriveMap::fromPrefix(prefix)), GetParam().expected);
+}
+
+const QByteArray kLong = QByteArray(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, GetFS98PathTest,
+    testing::Values(
+        RegCase{"plain", kKey + "\"Path\"=\"C:\\\\FS98\"\n", QStringLiteral("C:\\FS98")},
+        RegCase{"trailing_backslash", kKey + "\"Path\"=\"C:\\\\FS98\\\\\"\n", QStringLiteral("C:\\FS98\\")},
+        RegCase{"spaces_kept", kKey + "\"Path\"=\" D:\\\\Flight Sim  \"\n", QStringLiteral(" D:\\Flight Sim  ")},
+        RegCase{"value_name_any_case", kKey + "\"PATH\"=\"C:\\\\FS98\"\n", QStringLiteral("C:\\FS98")},
+        RegCase{"no_registry_file", QByteArray(), QString()},
+        RegCase{"key_missing", "[Software\\\\Other] 1\n\"Path\"=\"C:\\\\FS98\"\n", QString()},
+        RegCase{"value_missing", kKey + "\"Version\"=\"6.0\"\n", QString()},
+        RegCase{"value_empty", kKey + "\"Path\"=\"\"\n", QString()},
+        RegCase{"longer_than_254_bytes", kKey + "\"Path\"=\"C:\\\\" + kLong + "\"\n",
+                QStringLiteral("C:\\") + QString::fromLatin1(kLong)},
+        RegCase{"nothing_after_a_nul", kKey + "\"Path\"=\"C:\\\\FS98\\0junk\"\n", QStringLiteral("C:\\FS98")}),
+    [](const testing::TestParamInfo<RegCase> &info) { return std::string(info.param.name); });
+
+class SetStartDirTest : public testing::Test
+{
+protected:
+    platform::DriveMap withPath(const QByteArray &line)
+    {
+        const QString prefix = tree.makeWinePrefix();
+        tree.writeFile(QStringLiteral("prefix/system.reg"), systemReg(kKey + line));
+        return platform::DriveMap::fromPrefix(prefix);
+    }
+    TempTree tree;
+    FakeDir dir{QStringLiteral("C:\\")};
+};
+
+TEST_F(SetStartDirTest, AssignsTheRecordedFolder)
+{
+    SetStartDir(withPath("\"Path\"=\"D:\\\\FS98\"\n"), dir);
+    EXPECT_EQ(dir.assigned, QStringList{QStringLiteral("D:\\FS98")});
+    EXPECT_EQ(dir.path(), QStringLiteral("D:\\FS98"));
+}
+
+TEST_F(SetStartDirTest, NothingRecordedAssignsNothing)
+{
+    SetStartDir(withPath("\"Path\"=\"\"\n"), dir);
+    EXPECT_TRUE(dir.assigned.isEmpty());
+}
+
+TEST_F(SetStartDirTest, RefusedFolderIsIgnored)
+{
+    dir.refuse = true;
+    EXPECT_NO_THROW(SetStartDir(withPath("\"Path\"=\"C:\\\\Gone\"\n"), dir));
+    EXPECT_EQ(dir.assigned.size(), 1);
+    EXPECT_EQ(dir.path(), QStringLiteral("C:\\"));
+}
+
+struct MarkerCase
+{
+    const char *name;
+    std::vector<TempTree::Entry> entries; // below drive C:\FS98
+    bool expected;
+};
+
+class IsFS98DirTest : public testing::TestWithParam<MarkerCase>
+{
+};
+
+TEST_P(IsFS98DirTest, LooksForTheThreeMarkers)
+{
+    TempTree tree;
+    const QString prefix = tree.makeWinePrefix();
+    tree.makeFolder(QStringLiteral("prefix/drive_c/FS98"));
+    for (const auto &[name, content] : GetParam().entries)
+        tree.add({{QStringLiteral("prefix/drive_c/FS98/") + name, content}});
+    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix));
+    EXPECT_EQ(IsFS98Dir(fs, QStringLiteral("C:\\FS98")), GetParam().expected);
+    EXPECT_EQ(IsFS98Dir(fs, QStringLiteral("C:\\FS98\\")), GetParam().expected);
+    EXPECT_EQ(IsFS98Dir(fs, FakeDir(QStringLiteral("c:\\fs98"))), GetParam().expected);
+}
+
+const TempTree::Entry kExe{QStringLiteral("FLTSIM98.EXE"), "MZ"};
+const TempTree::Entry kGauges{QStringLiteral("Gauges/"), {}};
+const TempTree::Entry kAircraft{QStringLiteral("AIRCRAFT/"), {}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, IsFS98DirTest,
+    testing::Values(
+        MarkerCase{"installation", {kExe, kGauges, kAircraft}, true},
+        MarkerCase{"no_exe", {kGauges, kAircraft}, false},
+        MarkerCase{"no_gauges", {kExe, kAircraft}, false},
+        MarkerCase{"no_aircraft", {kExe, kGauges}, false},
+        MarkerCase{"empty", {}, false},
+        MarkerCase{"exe_is_a_folder", {{QStringLiteral("fltsim98.exe/"), {}}, kGauges, kAircraft}, false},
+        MarkerCase{"files_named_gauges_and_aircraft",
+                   {kExe, {QStringLiteral("gauges"), "x"}, {QStringLiteral("aircraft"), "x"}}, true},
+        MarkerCase{"lookalike_names",
+                   {{QStringLiteral("fltsim98.exe.bak"), "MZ"}, {QStringLiteral("gauges2/"), {}}, kAircraft}, false}),
+    [](const testing::TestParamInfo<MarkerCase> &info) { return std::string(info.param.name); });
+
+TEST(IsFS98Dir, HiddenExeIsNoMarker)
+{
+    TempTree tree{{{QStringLiteral("prefix/drive_c/FS98/fltsim98.exe"), "MZ"},
+                   {QStringLiteral("prefix/drive_c/FS98/GAUGES/"), {}},
+                   {QStringLiteral("prefix/drive_c/FS98/AIRCRAFT/"), {}}}};
+    const QString prefix = tree.makeWinePrefix();
+    const QByteArray exe = QFile::encodeName(tree.path(QStringLiteral("prefix/drive_c/FS98/fltsim98.exe")));
+    if (setxattr(exe.constData(), "user.DOSATTRIB", "0x2", 3, 0) != 0)
+        GTEST_SKIP() << "no user extended attributes here";
+    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix));
+    EXPECT_FALSE(IsFS98Dir(fs, QStringLiteral("C:\\FS98")));
+}
+
+TEST(IsFS98Dir, DriveRootHasOneBackslash)
+{
+    TempTree tree{{{QStringLiteral("d/fltsim98.exe"), "MZ"}, {QStringLiteral("d/gauges/"), {}}, {QStringLiteral("d/aircraft/"), {}}}};
+    const QString prefix = tree.makeWinePrefix();
+    tree.addDrive(QLatin1Char('d'), tree.path(QStringLiteral("d")));
+    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix));
+    QStringList paths;
+    platform::ScopedFaultHook hook([&](platform::FileOp, const QString &path) {
+        paths << path;
+        return 0;
+    });
+    EXPECT_TRUE(IsFS98Dir(fs, QStringLiteral("D:\\")));
+    for (const QString &path : paths)
+        EXPECT_FALSE(path.contains(QStringLiteral("\\\\"))) << path.toStdString();
+}
+
+TEST(IsFS98Dir, UnreadableFolderIsNoInstallationAndAllThreeAreTried)
+{
+    TempTree tree{{{QStringLiteral("prefix/drive_c/FS98/fltsim98.exe"), "MZ"},
+                   {QStringLiteral("prefix/drive_c/FS98/GAUGES/"), {}},
+                   {QStringLiteral("prefix/drive_c/FS98/AIRCRAFT/"), {}}}};
+    const QString prefix = tree.makeWinePrefix();
+    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix));
+    int lists = 0;
+    platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &) {
+        if (op != platform::FileOp::List)
+            return 0;
+        ++lists;
+        return EACCES;
+    });
+    bool result = true;
+    EXPECT_NO_THROW(result = IsFS98Dir(fs, QStringLiteral("C:\\FS98")));
+    EXPECT_FALSE(result);
+    EXPECT_GE(lists, 3);
+}
+
+} // namespace
