@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GaugeList.h"
 #include "Views.h"
 
 namespace platform {

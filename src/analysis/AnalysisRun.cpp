@@ -1,0 +1,87 @@
+#include "AnalysisRun.h"
+
+#include "GaugeInventory.h"
+#include "GaugeList.h"
+#include "PanelScan.h"
+
+namespace GauModule {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Dialtrim");
+
+// A drive's root ("C:\") already ends in its backslash; a second one would double it.
+[[nodiscard]] QString installationPath(const QString &dirPath)
+{
+    return dirPath.endsWith(QLatin1Char('\\')) ? dirPath : dirPath + QLatin1Char('\\');
+}
+
+void emptyLists()
+{
+    colGauFiles().empty();
+    colGauUsed().empty();
+}
+
+void bringUpInventoryProgress(ProgressView &progress)
+{
+    progress.load();
+    progress.setText(QStringLiteral("Retrieving .GAU files information..."));
+    progress.showModeless();
+    progress.refresh();
+}
+
+void tellNothingToRemove(MainView &main)
+{
+    main.msgBox(QStringLiteral("There aren't gauges to remove...\r"
+                               "Anyway, if you want to recover some disk space, you can delete me. :-)"),
+                Msg::Information, kTitle);
+}
+
+// The count is a 16-bit number; past its limit the marks, not the count, say what a clean removes.
+void tellCountLimit(MainView &main, qint64 marked)
+{
+    main.msgBox(QString::number(marked) + QStringLiteral(" gauges are unused, more than ") +
+                    QString::number(kMaxGaugeCount) + QStringLiteral(" can be counted.\r") +
+                    QStringLiteral("Every gauge marked with a \"*\" will be deleted..."),
+                Msg::Information, kTitle);
+}
+
+} // namespace
+
+GaugeList &colGauUsed()
+{
+    static GaugeList list;
+    return list;
+}
+
+GaugeList &colGauFiles()
+{
+    static GaugeList list;
+    return list;
+}
+
+void runAnalysis(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields)
+{
+    emptyLists();
+    main.clearGauList();
+    main.setSpaceText(QString());
+    fields.cPathFS98 = installationPath(main.dirPath());
+
+    FindUsedGauges(fields.cPathFS98 + QStringLiteral("AIRCRAFT\\"), colGauUsed(), fs, progress);
+    progress.hide();
+    progress.unload();
+    main.refresh();
+
+    bringUpInventoryProgress(progress);
+    FindGauFiles(fields.cPathFS98, colGauFiles(), fs, progress);
+    fields.nGauToClean = MarkUnusedGauges(fields.cPathFS98, colGauFiles(), colGauUsed(), fs, progress, main);
+    ShowGauList(colGauFiles(), main);
+    if (fields.nGauToClean == 0)
+        tellNothingToRemove(main);
+    else if (fields.nGauToClean == kMaxGaugeCount && markedCount(colGauFiles()) > kMaxGaugeCount)
+        tellCountLimit(main, markedCount(colGauFiles()));
+    progress.unload();
+    main.refresh();
+}
+
+} // namespace GauModule

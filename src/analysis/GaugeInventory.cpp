@@ -1,0 +1,95 @@
+#include "GaugeInventory.h"
+
+#include "GaugeList.h"
+#include "PanelLine.h"
+#include "Views.h"
+
+#include "platform/WinFileSystem.h"
+
+namespace GauModule {
+
+namespace {
+
+const QChar kMark = QLatin1Char('*');
+
+[[nodiscard]] QString gaugeFilePath(const QString &cPathFS98, const QString &entry)
+{
+    return cPathFS98 + QStringLiteral("GAUGES\\") + entry + QStringLiteral(".GAU");
+}
+
+void showText(ProgressView &progress, const QString &text)
+{
+    progress.setText(text);
+    progress.refresh();
+}
+
+// Panel names never carry outer spaces, so " Clock" must count as used when a panel names Clock:
+// marking it would put a gauge a panel refers to up for deletion.
+[[nodiscard]] bool isUsed(const GaugeList &colGauFiles, int position, const GaugeList &colGauUsed)
+{
+    if (colGauUsed.containsUpper(colGauFiles.upperItem(position)))
+        return true;
+    const QString &entry = colGauFiles.item(position);
+    const QString trimmed = trimSpaces(entry);
+    return trimmed.size() != entry.size() && colGauUsed.contains(trimmed);
+}
+
+} // namespace
+
+void FindGauFiles(const QString &cPathFS98, GaugeList &colGauFiles, platform::WinFileSystem &fs, ProgressView &progress)
+{
+    for (QString name = fs.findFirst(cPathFS98 + QStringLiteral("GAUGES\\*.GAU"), 0); !name.isEmpty(); name = fs.findNext()) {
+        const QString entry = name.left(name.size() - 4);
+        showText(progress, QStringLiteral("Retrieving .GAU files information...\rFound ") + entry);
+        colGauFiles.append(entry);
+    }
+}
+
+qint16 MarkUnusedGauges(const QString &cPathFS98, GaugeList &colGauFiles, const GaugeList &colGauUsed,
+                        platform::WinFileSystem &fs, ProgressView &progress, MainView &main)
+{
+    qint64 total = 0;
+    qint16 count = 0;
+    const int n = colGauFiles.count();
+    for (int i = 1; i <= n; ++i) {
+        const QString entry = colGauFiles.item(i);
+        showText(progress, QStringLiteral("Checking ") + entry);
+        if (isUsed(colGauFiles, i, colGauUsed))
+            continue;
+        total += fs.fileLength(gaugeFilePath(cPathFS98, entry));
+        colGauFiles.replace(i, kMark + entry);
+        if (count < kMaxGaugeCount)
+            ++count;
+    }
+    main.setSpaceText(spaceText(total));
+    return count;
+}
+
+void ShowGauList(const GaugeList &colGauFiles, MainView &main)
+{
+    main.clearGauList();
+    for (const QString &entry : colGauFiles)
+        main.addGauListItem(entry);
+}
+
+QString spaceText(qint64 totalBytes)
+{
+    constexpr qint64 mb = 1024000;
+    constexpr qint64 kb = 1024;
+    const QString opening = QStringLiteral("If you will delete unused gauges, you will free up to ");
+    if (totalBytes > mb)
+        return opening + QString::number(totalBytes / mb) + QStringLiteral(" Mb");
+    if (totalBytes > 0)
+        return opening + QString::number(totalBytes / kb) + QStringLiteral(" Kb");
+    return {};
+}
+
+qint64 markedCount(const GaugeList &colGauFiles)
+{
+    qint64 marked = 0;
+    for (const QString &entry : colGauFiles)
+        marked += entry.startsWith(kMark) ? 1 : 0;
+    return marked;
+}
+
+} // namespace GauModule

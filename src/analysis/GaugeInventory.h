@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <QtGlobal>
+
+namespace platform {
+class WinFileSystem;
+}
+
+namespace GauModule {
+
+class GaugeList;
+class MainView;
+class ProgressView;
+
+// Lists the ordinary files matching installation path + "GAUGES\*.GAU" into colGauFiles, each as
+// its name less the last four characters, in the order the directory search yields them.
+void FindGauFiles(const QString &cPathFS98, GaugeList &colGauFiles, platform::WinFileSystem &fs,
+                  ProgressView &progress);
+
+// The most MarkUnusedGauges counts; more marks than this still stand in colGauFiles.
+inline constexpr qint16 kMaxGaugeCount = 32767;
+
+// Marks with "*" every entry of colGauFiles that colGauUsed lacks, totals the lengths of their
+// files, writes the space text to lblSpace and returns the number of marked entries (at most
+// kMaxGaugeCount). An entry counts as used when colGauUsed holds it as it is or without its outer
+// spaces, since panel names are always read without them. A marked entry is "*" followed by the
+// entry exactly as listed, so it still names the file that was measured.
+[[nodiscard]] qint16 MarkUnusedGauges(const QString &cPathFS98, GaugeList &colGauFiles, const GaugeList &colGauUsed,
+                                      platform::WinFileSystem &fs, ProgressView &progress, MainView &main);
+
+// Empties GauList and adds every entry, in list order.
+void ShowGauList(const GaugeList &colGauFiles, MainView &main);
+
+// The space estimate for a total of bytes: whole Mb (1024000 bytes) above 1024000, whole Kb
+// (1024 bytes) above 0, else the empty text.
+[[nodiscard]] QString spaceText(qint64 totalBytes);
+
+// How many entries of the list carry the "*" mark.
+[[nodiscard]] qint64 markedCount(const GaugeList &colGauFiles);
+
+} // namespace GauModule

@@ -1,0 +1,105 @@
+#include "GaugeList.h"
+
+#include <stdexcept>
+
+namespace GauModule {
+
+QString gaugeKey(const QString &name)
+{
+    return name.toUpper();
+}
+
+std::size_t GaugeList::index(int position) const
+{
+    if (position < 1 || position > count())
+        throw std::out_of_range("gauge list position out of range");
+    return static_cast<std::size_t>(position - 1);
+}
+
+const QString &GaugeList::item(int position) const
+{
+    return m_entries[index(position)].text;
+}
+
+const QString &GaugeList::upperItem(int position) const
+{
+    return m_entries[index(position)].upper;
+}
+
+void GaugeList::remember(const QString &upper)
+{
+    ++m_upperCounts[upper];
+}
+
+void GaugeList::forget(const QString &upper)
+{
+    const auto it = m_upperCounts.find(upper);
+    if (it != m_upperCounts.end() && --it.value() == 0)
+        m_upperCounts.erase(it);
+}
+
+void GaugeList::appendEntry(Entry entry)
+{
+    remember(entry.upper);
+    m_entries.push_back(std::move(entry));
+}
+
+void GaugeList::append(const QString &text)
+{
+    appendEntry({text, gaugeKey(text)});
+}
+
+void GaugeList::insertAfter(int position, const QString &text)
+{
+    if (position < 0 || position > count())
+        throw std::out_of_range("gauge list position out of range");
+    Entry entry{text, gaugeKey(text)};
+    remember(entry.upper);
+    m_entries.insert(m_entries.begin() + position, std::move(entry));
+}
+
+void GaugeList::removeAt(int position)
+{
+    const std::size_t i = index(position);
+    forget(m_entries[i].upper);
+    if (i == 0)
+        m_entries.pop_front();
+    else
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void GaugeList::replace(int position, const QString &text)
+{
+    Entry &entry = m_entries[index(position)];
+    QString upper = gaugeKey(text);
+    remember(upper);
+    forget(entry.upper);
+    entry = Entry{text, std::move(upper)};
+}
+
+void GaugeList::empty()
+{
+    while (count() > 0)
+        removeAt(1);
+}
+
+bool GaugeList::contains(const QString &name) const
+{
+    return containsUpper(gaugeKey(name));
+}
+
+bool GaugeList::containsUpper(const QString &upperName) const
+{
+    return m_upperCounts.contains(upperName);
+}
+
+bool GaugeList::appendIfAbsent(const QString &name)
+{
+    QString upper = gaugeKey(name);
+    if (containsUpper(upper))
+        return false;
+    appendEntry({name, std::move(upper)});
+    return true;
+}
+
+} // namespace GauModule
