@@ -1,0 +1,153 @@
+#include "frmAbout.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+QPointer<frmAbout> frmAbout::s_current;
+
+namespace {
+
+constexpr int kClientWidth = 5730;
+constexpr int kClientHeight = 3150;
+constexpr int kTwipsPerInch = 1440;
+// The sunken border of a picture box, on each side, in pixels.
+constexpr int kPictureBorder = 2;
+
+const QColor kEngraveShadow(128, 128, 128);
+const QColor kEngraveLight(255, 255, 255);
+
+} // namespace
+
+frmAbout *frmAbout::showAbout()
+{
+    if (s_current.isNull()) {
+        s_current = new frmAbout; // deletes itself on close (WA_DeleteOnClose)
+        s_current->show();        // a new window opens in front
+    } else {
+        s_current->show();
+        s_current->raise();
+    }
+    s_current->activateWindow();
+    return s_current.data();
+}
+
+frmAbout *frmAbout::current()
+{
+    return s_current.data();
+}
+
+// A dialog without an owner: the window manager keeps it out of the task bar as a transient of the
+// program, and it still counts as one of the program's windows, so it keeps the program running.
+frmAbout::frmAbout()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setWindowTitle(QStringLiteral("About Dialtrim"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/dialtrim.png")));
+    QFont font = this->font();
+    font.setPointSizeF(8.25);
+    setFont(font);
+    setFixedSize(twips(kClientWidth), twips(kClientHeight));
+    createIcon();
+    createLabels();
+    createButton();
+    centreOnScreen();
+}
+
+int frmAbout::twips(int value) const
+{
+    return value * logicalDpiX() / kTwipsPerInch;
+}
+
+QRect frmAbout::twipsRect(int left, int top, int width, int height) const
+{
+    return {twips(left), twips(top), twips(width), twips(height)};
+}
+
+QLabel *frmAbout::addLabel(const QString &name, const QString &text, const QRect &place)
+{
+    auto *label = new QLabel(text, this);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    return label;
+}
+
+// The icon drawn at the platform's standard icon size, inside a picture box that fits it exactly.
+void frmAbout::createIcon()
+{
+    const QRect place = twipsRect(240, 240, 540, 540);
+    const int side = place.width() - 2 * kPictureBorder;
+    auto *picIcon = new QLabel(this);
+    picIcon->setObjectName(QStringLiteral("picIcon"));
+    picIcon->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    picIcon->setAlignment(Qt::AlignCenter);
+    picIcon->setPixmap(QIcon(QStringLiteral(":/icons/dialtrim.png")).pixmap(QSize(side, side)));
+    picIcon->setGeometry(place.x(), place.y(), side + 2 * kPictureBorder, side + 2 * kPictureBorder);
+}
+
+void frmAbout::createLabels()
+{
+    QLabel *lblTitle = addLabel(QStringLiteral("lblTitle"), QStringLiteral("Dialtrim v1.3"),
+                                twipsRect(1050, 240, 4245, 600));
+    QFont bold = font();
+    bold.setPointSizeF(9.75);
+    bold.setWeight(QFont::Bold);
+    lblTitle->setFont(bold);
+
+    addLabel(QStringLiteral("lblDescription"), QStringLiteral("Contact the author: "),
+             twipsRect(1050, 1125, 3885, 210));
+    addLabel(QStringLiteral("Label1"),
+             QStringLiteral("The Dialtrim developers,\nthrough the project's issue tracker"),
+             twipsRect(1050, 1440, 3885, 450));
+    addLabel(QStringLiteral("Label2"),
+             QStringLiteral("Home page: the project's repository,\nnamed in the README file"),
+             twipsRect(1050, 1920, 3885, 450));
+    addLabel(QStringLiteral("lblDisclaimer"),
+             QStringLiteral("No warranty: use it at your own risk, and keep a backup of your gauges."),
+             twipsRect(255, 2625, 3870, 465));
+}
+
+void frmAbout::createButton()
+{
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(twipsRect(4320, 2640, 1260, 345));
+    cmdOK->setDefault(true);
+    cmdOK->setFocus();
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+}
+
+void frmAbout::centreOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr)
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+}
+
+void frmAbout::cmdOK_Click()
+{
+    close();
+}
+
+// Line1: the engraved separator, a grey line with a white one just below it.
+void frmAbout::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    const int right = twips(5654);
+    painter.setPen(QPen(kEngraveShadow, 1, Qt::SolidLine));
+    painter.drawLine(twips(90), twips(2445), right, twips(2445));
+    painter.fillRect(QRect(QPoint(twips(105), twips(2460)), QPoint(right, twips(2460) + 1)), kEngraveLight);
+}

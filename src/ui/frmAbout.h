@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+
+// The About box: at most one, modeless, owned by no window. It deletes itself when closed.
+class frmAbout : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Creates the box unless it exists, shows it modeless and brings it to the front.
+    static frmAbout *showAbout();
+    // The open box, or nullptr when there is none.
+    [[nodiscard]] static frmAbout *current();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    frmAbout();
+
+    [[nodiscard]] int twips(int value) const;
+    [[nodiscard]] QRect twipsRect(int left, int top, int width, int height) const;
+    QLabel *addLabel(const QString &name, const QString &text, const QRect &place);
+    void createIcon();
+    void createLabels();
+    void createButton();
+    void centreOnScreen();
+    void cmdOK_Click();
+
+    QPushButton *cmdOK = nullptr; // non-owning: the box owns its controls
+
+    static QPointer<frmAbout> s_current;
+};

@@ -1,0 +1,223 @@
+#include "frmAbout.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+class tst_frmAbout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void openingTwiceGivesOneBox();
+    void closes_data();
+    void closes();
+    void isModelessOwnerlessFixedAndWithoutTitleBarButtons();
+    void showsTexts_data();
+    void showsTexts();
+    void placesControls_data();
+    void placesControls();
+    void titleIsBold975();
+    void picIconShowsTheIcon();
+    void centredWithFocusOnOk();
+    void drawsEngravedLine();
+
+private:
+    [[nodiscard]] static int twips(int value);
+    [[nodiscard]] static QRect twipsRect(int left, int top, int width, int height);
+    static void flushDeletes();
+};
+
+int tst_frmAbout::twips(int value)
+{
+    return value * QGuiApplication::primaryScreen()->logicalDotsPerInchX() / 1440;
+}
+
+QRect tst_frmAbout::twipsRect(int left, int top, int width, int height)
+{
+    return {twips(left), twips(top), twips(width), twips(height)};
+}
+
+void tst_frmAbout::flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_frmAbout::cleanup()
+{
+    delete frmAbout::current();
+    QVERIFY(frmAbout::current() == nullptr);
+}
+
+void tst_frmAbout::openingTwiceGivesOneBox()
+{
+    QVERIFY(frmAbout::current() == nullptr);
+    frmAbout *first = frmAbout::showAbout();
+    frmAbout *second = frmAbout::showAbout();
+    QVERIFY(first != nullptr);
+    QCOMPARE(second, first);
+    QCOMPARE(frmAbout::current(), first);
+    QVERIFY(first->isVisible());
+
+    int boxes = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        boxes += qobject_cast<frmAbout *>(w) != nullptr ? 1 : 0;
+    QCOMPARE(boxes, 1);
+}
+
+void tst_frmAbout::closes_data()
+{
+    QTest::addColumn<int>("key"); // 0: a mouse click on OK
+    QTest::newRow("click OK") << 0;
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+}
+
+void tst_frmAbout::closes()
+{
+    QFETCH(int, key);
+    QPointer<frmAbout> box = frmAbout::showAbout();
+    auto *cmdOK = box->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    QVERIFY(cmdOK != nullptr);
+    if (key == 0)
+        QTest::mouseClick(cmdOK, Qt::LeftButton);
+    else
+        QTest::keyClick(box.data(), Qt::Key(key));
+    QVERIFY(!box->isVisible());
+    flushDeletes();
+    QVERIFY(box.isNull());
+    QVERIFY(frmAbout::current() == nullptr);
+
+    // A closed box opens again as a fresh one.
+    QVERIFY(frmAbout::showAbout() != nullptr);
+}
+
+void tst_frmAbout::isModelessOwnerlessFixedAndWithoutTitleBarButtons()
+{
+    frmAbout *box = frmAbout::showAbout();
+    QCOMPARE(box->windowTitle(), QStringLiteral("About Dialtrim"));
+    QVERIFY(!box->isModal());
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(box->parentWidget() == nullptr);
+    QVERIFY(box->testAttribute(Qt::WA_QuitOnClose)); // keeps the program running on its own
+    QVERIFY(box->testAttribute(Qt::WA_DeleteOnClose));
+
+    const Qt::WindowFlags flags = box->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+    QCOMPARE(box->size(), QSize(twips(5730), twips(3150)));
+    QCOMPARE(box->minimumSize(), box->size());
+    QCOMPARE(box->maximumSize(), box->size());
+}
+
+void tst_frmAbout::showsTexts_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lblTitle") << "lblTitle" << "Dialtrim v1.3";
+    QTest::newRow("lblDescription") << "lblDescription" << "Contact the author: ";
+    QTest::newRow("Label1") << "Label1" << "The Dialtrim developers,\nthrough the project's issue tracker";
+    QTest::newRow("Label2") << "Label2" << "Home page: the project's repository,\nnamed in the README file";
+    QTest::newRow("lblDisclaimer") << "lblDisclaimer"
+                                   << "No warranty: use it at your own risk, and keep a backup of your gauges.";
+}
+
+void tst_frmAbout::showsTexts()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    const frmAbout *box = frmAbout::showAbout();
+    const auto *label = box->findChild<QLabel *>(control);
+    QVERIFY(label != nullptr);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    // The whole text fits its control.
+    const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(),
+                                                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    QVERIFY2(label->contentsRect().contains(needed),
+             qPrintable(QStringLiteral("needs %1 x %2").arg(needed.width()).arg(needed.height())));
+}
+
+void tst_frmAbout::placesControls_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("place");
+    QTest::newRow("picIcon") << "picIcon" << twipsRect(240, 240, 540, 540);
+    QTest::newRow("lblTitle") << "lblTitle" << twipsRect(1050, 240, 4245, 600);
+    QTest::newRow("lblDescription") << "lblDescription" << twipsRect(1050, 1125, 3885, 210);
+    QTest::newRow("Label1") << "Label1" << twipsRect(1050, 1440, 3885, 450);
+    QTest::newRow("Label2") << "Label2" << twipsRect(1050, 1920, 3885, 450);
+    QTest::newRow("lblDisclaimer") << "lblDisclaimer" << twipsRect(255, 2625, 3870, 465);
+    QTest::newRow("cmdOK") << "cmdOK" << twipsRect(4320, 2640, 1260, 345);
+}
+
+void tst_frmAbout::placesControls()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, place);
+    const frmAbout *box = frmAbout::showAbout();
+    const auto *widget = box->findChild<QWidget *>(control);
+    QVERIFY(widget != nullptr);
+    QCOMPARE(widget->geometry(), place);
+}
+
+void tst_frmAbout::titleIsBold975()
+{
+    const frmAbout *box = frmAbout::showAbout();
+    const QFont font = box->findChild<QLabel *>(QStringLiteral("lblTitle"))->font();
+    QCOMPARE(font.pointSizeF(), 9.75);
+    QCOMPARE(font.weight(), QFont::Bold);
+}
+
+void tst_frmAbout::picIconShowsTheIcon()
+{
+    const frmAbout *box = frmAbout::showAbout();
+    const auto *picIcon = box->findChild<QLabel *>(QStringLiteral("picIcon"));
+    const QPixmap shown = picIcon->pixmap();
+    QVERIFY(!shown.isNull());
+    QVERIFY(picIcon->contentsRect().size() == shown.deviceIndependentSize().toSize());
+
+    const QImage source(QStringLiteral(":/icons/dialtrim.png"));
+    QCOMPARE(source.size(), QSize(64, 64));
+    QCOMPARE(source.format(), QImage::Format_Indexed8);
+    QVERIFY(source.colorCount() <= 256);
+}
+
+void tst_frmAbout::centredWithFocusOnOk()
+{
+    const frmAbout *box = frmAbout::showAbout();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(qAbs(box->geometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(box->geometry().center().y() - screen.center().y()) <= 1);
+
+    const auto *cmdOK = box->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    QCOMPARE(box->focusWidget(), cmdOK);
+    QVERIFY(cmdOK->isDefault());
+}
+
+void tst_frmAbout::drawsEngravedLine()
+{
+    frmAbout *box = frmAbout::showAbout();
+    const QImage image = box->grab().toImage();
+    const int middle = twips(3000);
+    QCOMPARE(QColor(image.pixel(middle, twips(2445))), QColor(128, 128, 128));
+    QCOMPARE(QColor(image.pixel(middle, twips(2460))), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(middle, twips(2460) + 1)), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(twips(90), twips(2445))), QColor(128, 128, 128));
+    QCOMPARE(QColor(image.pixel(twips(5654), twips(2460))), QColor(Qt::white));
+}
+
+QTEST_MAIN(tst_frmAbout)
+#include "tst_frmabout.moc"
