@@ -1,0 +1,70 @@
+#include "PanelLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct LineCase
+{
+    const char *name;
+    QString line;
+    std::optional<QString> expected;
+};
+
+void PrintTo(const LineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PanelLine : public testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(PanelLine, YieldsTheGaugeName)
+{
+    const LineCase &c = GetParam();
+    EXPECT_EQ(GauModule::panelLineGauge(c.line), c.expected);
+}
+
+const std::optional<QString> none;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanelLine,
+    testing::Values(
+        LineCase{"Plain", u"gauge00=  alt_main , 12, 40"_s, u"alt_main"_s},
+        LineCase{"IndentedWithSpaces", u"    gauge00=  alt_main , 12, 40"_s, u"alt_main"_s},
+        LineCase{"IndentedWithTab", u"\tgauge00=  alt_main , 12, 40"_s, none},
+        LineCase{"SpacesThenTab", u"  \tgauge00=alt_main,1"_s, none},
+        LineCase{"AnyLetterCase", u"gAuGe07=Mixed,1"_s, u"Mixed"_s},
+        LineCase{"ApostropheBeforeGaugeLine", u"'gauge02=compass, 1, 1"_s, u"compass"_s},
+        LineCase{"IndentedApostrophe", u"   'gauge02=compass, 1, 1"_s, u"compass"_s},
+        LineCase{"ApostropheGaugeNoEquals", u"  'old Gauge here , 1"_s, u"'old Gauge here"_s},
+        LineCase{"ApostropheWithoutGauge", u"'gaug=compass, 1"_s, none},
+        LineCase{"ApostropheGaugeAfterComma", u"'x=y, gauge"_s, u"y"_s},
+        LineCase{"GaugeNotAtStart", u"x gauge00=compass, 1"_s, none},
+        LineCase{"ShorterThanFive", u"gaug"_s, none},
+        LineCase{"NoComma", u"gauge00=Compass"_s, none},
+        LineCase{"CommaBeforeEquals", u"gauge00, x=Compass"_s, none},
+        LineCase{"CommaNoEquals", u"gauge00 Compass , 1"_s, u"gauge00 Compass"_s},
+        LineCase{"EqualsThenComma", u"gauge00=, 1, 1"_s, QString()},
+        LineCase{"OnlySpacesBetween", u"gauge00=   , 1"_s, QString()},
+        LineCase{"InnerCharactersKept", u"gauge00=a=b  c\td ,1"_s, u"a=b  c\td"_s},
+        LineCase{"TabsAroundNameKept", u"gauge00=\tCompass\t,1"_s, u"\tCompass\t"_s},
+        LineCase{"Accents", u"gauge00=D\u00e9j\u00e0 Vu,1"_s, u"D\u00e9j\u00e0 Vu"_s},
+        LineCase{"Nul", QStringLiteral("gauge00=A") + QChar(0) + u"B,1"_s, QStringLiteral("A") + QChar(0) + u"B"_s},
+        LineCase{"NulBeforeGauge", QString(QChar(0)) + u"gauge00=A,1"_s, none},
+        LineCase{"Section", u"[Window00]"_s, none},
+        LineCase{"Empty", QString(), none},
+        LineCase{"Comment", u"// gauge00=Compass,1"_s, none}),
+    [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(TrimSpaces, RemovesOnlyTheSpaceCharacter)
+{
+    EXPECT_EQ(GauModule::trimSpaces(u"  a b  "_s), u"a b"_s);
+    EXPECT_EQ(GauModule::trimSpaces(u"\ta\t"_s), u"\ta\t"_s);
+    EXPECT_EQ(GauModule::trimSpaces(u"   "_s), QString());
+}
