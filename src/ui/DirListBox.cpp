@@ -1,0 +1,134 @@
+#include "DirListBox.h"
+
+#include "platform/PlatformError.h"
+#include "platform/WinFileSystem.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStyle>
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kOpenRole = Qt::UserRole + 1; // a row on the way from the root to the open folder
+
+bool isDriveText(const QString &text)
+{
+    return text.size() >= 2 && text.at(0).isLetter() && text.at(1) == QLatin1Char(':')
+           && (text.size() == 2 || text.at(2) == QLatin1Char(' '));
+}
+
+QString joined(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
+}
+
+} // namespace
+
+DirListBox::DirListBox(platform::WinFileSystem &fs, QWidget *parent) : QTreeWidget(parent), m_fs(fs)
+{
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { openRow(item); });
+    try {
+        const QString folder = m_fs.canonicalFolder(folderOf(QString(m_fs.drives().currentDrive()) + QLatin1Char(':')));
+        display(folder, m_fs.subfolders(folder));
+    } catch (const platform::PlatformError &) {
+        // A current drive that cannot be read leaves the list empty until a folder is opened.
+    }
+}
+
+QString DirListBox::path() const
+{
+    return m_path;
+}
+
+void DirListBox::setPath(const QString &text)
+{
+    const QString folder = m_fs.canonicalFolder(folderOf(text));
+    if (folder == m_path)
+        return;
+    display(folder, m_fs.subfolders(folder));
+    emit changed();
+}
+
+QStringList DirListBox::rowPaths() const
+{
+    QStringList paths;
+    const QTreeWidgetItem *row = topLevelItem(0);
+    while (row) {
+        paths << row->data(0, kPathRole).toString();
+        // Below a row on the way down: the next such row, or the open folder's subfolders.
+        const QTreeWidgetItem *next = nullptr;
+        for (int i = 0; i < row->childCount(); ++i) {
+            const QTreeWidgetItem *child = row->child(i);
+            if (child->data(0, kOpenRole).toBool())
+                next = child;
+            else
+                paths << child->data(0, kPathRole).toString();
+        }
+        row = next;
+    }
+    return paths;
+}
+
+void DirListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openRow(currentItem());
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+QString DirListBox::folderOf(const QString &text) const
+{
+    return isDriveText(text) ? m_fs.drives().currentFolder(text.at(0).toUpper()) : text;
+}
+
+void DirListBox::display(const QString &folder, const QStringList &subfolders)
+{
+    clear();
+    m_path = folder;
+    // "C:\FS98\AIRCRAFT": the root "C:\", then one row per name down to the open folder.
+    const QString root = folder.left(3);
+    QTreeWidgetItem *row = addRow(nullptr, root, root, true);
+    QString current = root;
+    for (const QString &name : folder.mid(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        current = joined(current, name);
+        row = addRow(row, name, current, true);
+    }
+    QTreeWidgetItem *open = row;
+    for (const QString &name : subfolders)
+        (void)addRow(open, name, joined(folder, name), false);
+    expandAll();
+    setCurrentItem(open);
+    scrollToItem(open);
+}
+
+QTreeWidgetItem *DirListBox::addRow(QTreeWidgetItem *parent, const QString &name, const QString &folder, bool open)
+{
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this); // the list owns it
+    item->setText(0, name);
+    item->setData(0, kPathRole, folder);
+    item->setData(0, kOpenRole, open);
+    item->setIcon(0, style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
+    return item;
+}
+
+void DirListBox::openRow(const QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    try {
+        setPath(item->data(0, kPathRole).toString());
+    } catch (const platform::PlatformError &) {
+        // A folder that went away or cannot be read: the list stays where it was.
+        QApplication::beep();
+    }
+}

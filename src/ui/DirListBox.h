@@ -1,0 +1,46 @@
+#pragma once
+
+#include "install/DirView.h"
+
+#include <QTreeWidget>
+
+namespace platform {
+class WinFileSystem;
+}
+
+// A directory list: the folders from the drive's root down to the open folder, then the open
+// folder's subfolders, indented like a tree. Double-click or Enter opens a folder. Every change of
+// the open folder, by the user or by setPath(), raises changed() at once, inside the change.
+class DirListBox : public QTreeWidget, public GauModule::DirView
+{
+    Q_OBJECT
+
+public:
+    // Opens the current folder of the current drive (the list stays empty if that cannot be read).
+    explicit DirListBox(platform::WinFileSystem &fs, QWidget *parent = nullptr);
+
+    [[nodiscard]] QString path() const override;
+    // "D:" (or a drive list's value "d: [...]") opens that drive's current folder; a folder path
+    // opens that folder. Opening the folder already open is no change. Throws
+    // platform::PlatformError, changing nothing, when the folder cannot be read.
+    void setPath(const QString &text) override;
+
+    // The folders the list shows, in row order from the root to the last subfolder.
+    [[nodiscard]] QStringList rowPaths() const;
+
+signals:
+    void changed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    [[nodiscard]] QString folderOf(const QString &text) const;
+    void display(const QString &folder, const QStringList &subfolders);
+    [[nodiscard]] QTreeWidgetItem *addRow(QTreeWidgetItem *parent, const QString &name, const QString &folder,
+                                          bool open);
+    void openRow(const QTreeWidgetItem *item);
+
+    platform::WinFileSystem &m_fs; // non-owning: one file system serves the whole program
+    QString m_path;
+};

@@ -1,0 +1,42 @@
+#include "DriveListBox.h"
+
+#include "platform/DriveMap.h"
+#include "platform/PlatformError.h"
+
+namespace {
+
+QString entryText(const platform::Drive &drive)
+{
+    return drive.letter.toLower() + QStringLiteral(": [") + drive.hostRoot + QLatin1Char(']');
+}
+
+} // namespace
+
+DriveListBox::DriveListBox(const platform::DriveMap &drives, QWidget *parent) : QComboBox(parent)
+{
+    for (const platform::Drive &drive : drives.drives())
+        addItem(entryText(drive), drive.letter);
+    const int current = findData(drives.currentDrive());
+    setCurrentIndex(current >= 0 ? current : 0);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveListBox::changed);
+}
+
+QString DriveListBox::drive() const
+{
+    return currentText();
+}
+
+void DriveListBox::setDrive(const QString &text)
+{
+    const int row = rowOf(text);
+    if (row < 0)
+        throw platform::PlatformError(QStringLiteral("select drive"), text, QStringLiteral("No such drive"));
+    setCurrentIndex(row);
+}
+
+int DriveListBox::rowOf(const QString &text) const
+{
+    if (text.size() < 2 || text.at(1) != QLatin1Char(':') || !text.at(0).isLetter())
+        return -1;
+    return findData(text.at(0).toUpper());
+}

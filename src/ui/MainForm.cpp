@@ -1,0 +1,251 @@
+#include "MainForm.h"
+
+#include "DirListBox.h"
+#include "DriveListBox.h"
+#include "MsgBox.h"
+#include "SortedListBox.h"
+#include "Twips.h"
+#include "frmAbout.h"
+
+#include "analysis/AnalysisRun.h"
+#include "analysis/GauListOrder.h"
+#include "install/Installation.h"
+#include "platform/PlatformError.h"
+#include "platform/WinFileSystem.h"
+
+#include <QCheckBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+
+#include <array>
+#include <exception>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Dialtrim");
+
+} // namespace
+
+MainForm::MainForm(platform::WinFileSystem &fs, QWidget *parent) : QWidget(parent), m_fs(fs)
+{
+    setWindowTitle(QStringLiteral("Dialtrim v1.3"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/dialtrim.png")));
+    QFont formFont = font();
+    formFont.setPointSizeF(8.25);
+    setFont(formFont);
+    resize(Twips::size(this, 5535, 4500));
+
+    createSelectors();
+    createCommands();
+    createResults();
+    setFocusOrder();
+    connectHandlers();
+    Drive->setFocus();
+    centreOnScreen();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::load()
+{
+    runCommand([this] { Form_Load(); });
+}
+
+void MainForm::runCommand(const std::function<void()> &command)
+{
+    if (m_commandDepth > 0) {
+        command();
+        return;
+    }
+    ++m_commandDepth;
+    const auto leave = qScopeGuard([this] { --m_commandDepth; });
+    try {
+        command();
+    } catch (const platform::PlatformError &error) {
+        reportFailure(error.message());
+    } catch (const std::exception &error) {
+        reportFailure(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void MainForm::reportFailure(const QString &message)
+{
+    m_msgForm.unload();
+    refresh();
+    msgBox(message, GauModule::Msg::Critical, kTitle);
+}
+
+// --- controls --------------------------------------------------------------------------------------
+
+void MainForm::createSelectors()
+{
+    lblFS98 = addLabel(QStringLiteral("lblFS98"),
+                       QStringLiteral("Please select the directory in wich your Flight Simulator 98 resides..."));
+    lblFS98->setWordWrap(true);
+    Twips::place(lblFS98, 120, 120, 5355, 255);
+
+    Drive = new DriveListBox(m_fs.drives(), this);
+    Drive->setObjectName(QStringLiteral("Drive"));
+    Twips::place(Drive, 120, 480, 855, 315);
+
+    chkBackup = new QCheckBox(QStringLiteral("&Backup to"), this);
+    chkBackup->setObjectName(QStringLiteral("chkBackup"));
+    Twips::place(chkBackup, 1080, 480, 1095, 255);
+
+    lblBackupDir = addLabel(QStringLiteral("lblBackupDir"), QString());
+    Twips::place(lblBackupDir, 2160, 480, 3375, 255);
+
+    Dir = new DirListBox(m_fs, this);
+    Dir->setObjectName(QStringLiteral("Dir"));
+    Twips::place(Dir, 120, 840, 4095, 1890);
+}
+
+void MainForm::createCommands()
+{
+    cmdTest = addButton(QStringLiteral("cmdTest"), QStringLiteral("&Test"),
+                        QStringLiteral("Search for unused gauges and fill the list below"), 840);
+    cmdClean = addButton(QStringLiteral("cmdClean"), QStringLiteral("&Clean now!!!"),
+                         QStringLiteral("Search for unused guages and delete them"), 1320);
+    cmdAbout = addButton(QStringLiteral("cmdAbout"), QStringLiteral("&About"), QString(), 2400);
+}
+
+void MainForm::createResults()
+{
+    Label2 = addLabel(QStringLiteral("Label2"), QStringLiteral("Gauges found:"));
+    QFont bold = Label2->font();
+    bold.setPointSizeF(8.25);
+    bold.setWeight(QFont::Bold);
+    Label2->setFont(bold);
+    Twips::place(Label2, 120, 2880, 1260, 195);
+    Label2->adjustSize();
+
+    Label3 = addLabel(QStringLiteral("Label3"), QStringLiteral("( Gauges marked with a \"*\" will be deleted... )"));
+    Twips::place(Label3, 1440, 2880, 3210, 195);
+    Label3->adjustSize();
+
+    GauList = new SortedListBox(&GauModule::gauListLess, this);
+    GauList->setObjectName(QStringLiteral("GauList"));
+    Twips::place(GauList, 120, 3120, 5295, 1035);
+
+    lblSpace = addLabel(QStringLiteral("lblSpace"), QString());
+    Twips::place(lblSpace, 120, 4200, 5295, 255);
+}
+
+QPushButton *MainForm::addButton(const QString &name, const QString &caption, const QString &toolTip, int top)
+{
+    auto *button = new QPushButton(caption, this); // the window owns it
+    button->setObjectName(name);
+    button->setToolTip(toolTip);
+    // Enter and Escape trigger no command.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    Twips::place(button, 4320, top, 1095, 375);
+    return button;
+}
+
+QLabel *MainForm::addLabel(const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, this); // the window owns it
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+void MainForm::setFocusOrder()
+{
+    const std::array<QWidget *, 7> order{Drive, Dir, cmdClean, cmdTest, GauList, cmdAbout, chkBackup};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void MainForm::connectHandlers()
+{
+    connect(Drive, &DriveListBox::changed, this, [this] { runCommand([this] { Drive_Change(); }); });
+    connect(Dir, &DirListBox::changed, this, [this] { runCommand([this] { Dir_Change(); }); });
+    connect(cmdTest, &QPushButton::clicked, this, [this] { runCommand([this] { cmdTest_Click(); }); });
+    connect(cmdClean, &QPushButton::clicked, this, [this] { runCommand([this] { cmdClean_Click(); }); });
+    connect(cmdAbout, &QPushButton::clicked, this, [this] { runCommand([this] { cmdAbout_Click(); }); });
+    // The check box's click runs on every change of its value, also one the program makes.
+    connect(chkBackup, &QCheckBox::toggled, this, [this] { runCommand([this] { chkBackup_Click(); }); });
+}
+
+void MainForm::centreOnScreen()
+{
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+// --- what the runs use -------------------------------------------------------------------------------
+
+QString MainForm::dirPath() const
+{
+    return Dir->path();
+}
+
+void MainForm::clearGauList()
+{
+    GauList->clear();
+}
+
+void MainForm::addGauListItem(const QString &item)
+{
+    GauList->addSorted(item);
+}
+
+void MainForm::setSpaceText(const QString &text)
+{
+    lblSpace->setText(text);
+}
+
+void MainForm::refresh()
+{
+    if (isVisible())
+        repaint();
+}
+
+int MainForm::msgBox(const QString &prompt, int flags, const QString &title)
+{
+    return MsgBox::show(this, prompt, flags, title);
+}
+
+// --- handlers --------------------------------------------------------------------------------------
+
+void MainForm::Form_Load()
+{
+    m_fields.cPathBackup.clear();
+    m_fields.nGauToClean = 0;
+    Drive->setDrive(QStringLiteral("C:"));
+    GauModule::SetStartDir(m_fs.drives(), *Dir);
+}
+
+void MainForm::Drive_Change()
+{
+    try {
+        Dir->setPath(Drive->drive());
+    } catch (const platform::PlatformError &) {
+        // A drive that is not ready: Dir keeps its folder, and nothing is said.
+    }
+}
+
+void MainForm::Dir_Change()
+{
+    const bool found = GauModule::IsFS98Dir(m_fs, *Dir);
+    lblFS98->setText(found ? QStringLiteral("Flight Simulator 98 found")
+                           : QStringLiteral("Invalid Flight Simulator 98 directory"));
+    cmdTest->setEnabled(found);
+    cmdClean->setEnabled(found);
+}
+
+void MainForm::cmdTest_Click()
+{
+    GauModule::runAnalysis(m_fs, *this, m_msgForm, m_fields);
+}
+
+void MainForm::cmdAbout_Click()
+{
+    frmAbout::showAbout();
+}
