@@ -55,10 +55,10 @@ private:
         m_branch.push_back(identity);
         m_progress.setText(folder);
         m_progress.refresh();
-        const QStringList subfolders = listSubfolders(folder);
-        for (const QString &name : subfolders)
+        const Listing listing = listFolder(folder);
+        for (const QString &name : listing.subfolders)
             scanSubfolder(folder + name + QLatin1Char('\\'));
-        readPanelFiles(folder);
+        readPanelFiles(folder, listing.panelFiles);
         m_branch.pop_back();
     }
 
@@ -73,28 +73,40 @@ private:
         scanFolder(folder, identity);
     }
 
-    // Read to the end before any recursion: the directory search is one for the whole program.
-    [[nodiscard]] QStringList listSubfolders(const QString &folder)
+    struct Listing
     {
-        QStringList names;
+        QStringList subfolders;
+        QStringList panelFiles; // every file named "panel.cfg" in any letter case
+    };
+
+    // Read to the end before any recursion: the directory search is one for the whole program.
+    [[nodiscard]] Listing listFolder(const QString &folder)
+    {
+        Listing listing;
         for (QString name = m_fs.findFirst(folder, platform::Attr::Directory); !name.isEmpty(); name = m_fs.findNext()) {
             if (name == QLatin1String(".") || name == QLatin1String(".."))
                 continue;
             if (m_fs.attributes(folder + name) & platform::Attr::Directory)
-                names.append(name);
+                listing.subfolders.append(name);
+            else if (name.compare(kPanelFile, Qt::CaseInsensitive) == 0)
+                listing.panelFiles.append(name);
         }
-        return names;
+        return listing;
     }
 
-    // The search matches "panel.cfg" without regard to case. A host folder may hold more than one
-    // such file (panel.cfg and PANEL.CFG); reading each of them can only keep gauges, never lose one.
-    void readPanelFiles(const QString &folder)
+    // A search for "panel.cfg" yields the one file Windows would open. A host folder may hold more
+    // than one name for it (panel.cfg and PANEL.CFG); reading all of them can only keep gauges,
+    // never lose one.
+    void readPanelFiles(const QString &folder, const QStringList &variants)
     {
-        QStringList names;
-        for (QString name = m_fs.findFirst(folder + kPanelFile, 0); !name.isEmpty(); name = m_fs.findNext())
-            names.append(name);
-        for (const QString &name : names)
-            readPanelFile(folder + name);
+        const QString found = m_fs.findFirst(folder + kPanelFile, 0);
+        if (found.isEmpty())
+            return;
+        readPanelFile(folder + found);
+        for (const QString &name : variants) {
+            if (name != found)
+                readPanelFile(folder + name);
+        }
     }
 
     void readPanelFile(const QString &path)

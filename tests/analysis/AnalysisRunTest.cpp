@@ -1,0 +1,146 @@
+#include "FixtureInstallation.h"
+#include "RecordingViews.h"
+
+#include "AnalysisRun.h"
+#include "GaugeInventory.h"
+
+#include "platform/FaultSeam.h"
+#include "platform/PlatformError.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNothingToRemove =
+    u"msg:There aren't gauges to remove...\rAnyway, if you want to recover some disk space, you can delete me. :-)|64|Dialtrim"_s;
+
+QStringList entriesOf(const GauModule::GaugeList &list)
+{
+    return QStringList(list.begin(), list.end());
+}
+
+class AnalysisRun : public testing::Test
+{
+protected:
+    void run(FixtureInstallation &fixture)
+    {
+        log.clear();
+        GauModule::runAnalysis(fixture.fs(), main, progress, fields);
+    }
+
+    RecordingLog log;
+    RecordingProgress progress{log};
+    RecordingMain main{log};
+    GauModule::MainFields fields;
+};
+
+} // namespace
+
+TEST_F(AnalysisRun, StepsInOrder)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/panel.cfg"_s, "gauge00=compass,1\r\n"},
+                                 {u"GAUGES/Compass.GAU"_s, "c"},
+                                 {u"GAUGES/Clock.gau"_s, QByteArray(2048, 'k')}});
+    run(fixture);
+
+    const QString found = u"text:Retrieving .GAU files information...\rFound "_s;
+    EXPECT_EQ(log.events(),
+              (QStringList{u"clearList"_s, u"space:"_s,
+                           u"load"_s, u"show"_s, u"text:C:\\FS98\\AIRCRAFT\\"_s, u"refresh"_s,
+                           u"hide"_s, u"unload"_s, u"mainRefresh"_s,
+                           u"load"_s, u"text:Retrieving .GAU files information..."_s, u"show"_s, u"refresh"_s,
+                           found + u"Clock"_s, u"refresh"_s, found + u"Compass"_s, u"refresh"_s,
+                           u"text:Checking Clock"_s, u"refresh"_s, u"text:Checking Compass"_s, u"refresh"_s,
+                           u"space:If you will delete unused gauges, you will free up to 2 Kb"_s,
+                           u"clearList"_s, u"add:*Clock"_s, u"add:Compass"_s,
+                           u"unload"_s, u"mainRefresh"_s}));
+    EXPECT_EQ(fields.cPathFS98, u"C:\\FS98\\"_s);
+    EXPECT_EQ(fields.nGauToClean, 1);
+    EXPECT_EQ(entriesOf(GauModule::colGauUsed()), QStringList{u"compass"_s});
+    EXPECT_EQ(entriesOf(GauModule::colGauFiles()), (QStringList{u"*Clock"_s, u"Compass"_s}));
+}
+
+TEST_F(AnalysisRun, EveryGaugeUsedTellsSoAfterTheListIsFilled)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=Compass,1\r\ngauge01=Clock,1"},
+                                 {u"GAUGES/Compass.GAU"_s, "c"},
+                                 {u"GAUGES/Clock.GAU"_s, "k"}});
+    run(fixture);
+    EXPECT_EQ(fields.nGauToClean, 0);
+    EXPECT_EQ(main.gauList, (QStringList{u"Clock"_s, u"Compass"_s}));
+    EXPECT_EQ(main.spaceText, QString());
+    EXPECT_EQ(log.events().mid(log.events().size() - 5),
+              (QStringList{u"add:Clock"_s, u"add:Compass"_s, kNothingToRemove, u"unload"_s, u"mainRefresh"_s}));
+}
+
+TEST_F(AnalysisRun, NoGaugeFiles)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=Compass,1"}, {u"GAUGES/"_s, {}}});
+    run(fixture);
+    EXPECT_EQ(fields.nGauToClean, 0);
+    EXPECT_TRUE(main.gauList.isEmpty());
+    EXPECT_EQ(log.only(u"msg:"_s).size(), 1);
+    EXPECT_EQ(GauModule::colGauFiles().count(), 0);
+}
+
+TEST_F(AnalysisRun, SecondRunStartsFromNothing)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=Compass,1"},
+                                 {u"GAUGES/Compass.GAU"_s, "c"},
+                                 {u"GAUGES/Clock.GAU"_s, "k"}});
+    run(fixture);
+    const QStringList first = main.gauList;
+    run(fixture);
+    EXPECT_EQ(main.gauList, first);
+    EXPECT_EQ(entriesOf(GauModule::colGauFiles()), (QStringList{u"*Clock"_s, u"Compass"_s}));
+    EXPECT_EQ(entriesOf(GauModule::colGauUsed()), QStringList{u"Compass"_s});
+
+    FixtureInstallation other({{u"GAUGES/Other.GAU"_s, "o"}});
+    run(other);
+    EXPECT_EQ(main.gauList, QStringList{u"*Other"_s});
+    EXPECT_EQ(GauModule::colGauUsed().count(), 0);
+}
+
+// A drive's root already ends in a backslash: it gets no second one.
+TEST_F(AnalysisRun, InstallationAtADriveRoot)
+{
+    FixtureInstallation fixture;
+    fixture.tree().add({{u"fs98root/AIRCRAFT/panel.cfg"_s, "gauge00=Compass,1"}, {u"fs98root/GAUGES/Compass.GAU"_s, "c"}});
+    fixture.tree().addDrive(QLatin1Char('d'), fixture.tree().path(u"fs98root"_s));
+    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(fixture.prefix()));
+    RecordingMain rootMain(log, u"D:\\"_s);
+    GauModule::runAnalysis(fs, rootMain, progress, fields);
+    EXPECT_EQ(fields.cPathFS98, u"D:\\"_s);
+    EXPECT_TRUE(log.events().contains(u"text:D:\\AIRCRAFT\\"_s));
+    EXPECT_EQ(rootMain.gauList, QStringList{u"Compass"_s});
+}
+
+TEST_F(AnalysisRun, FailurePropagatesAndChangesNoFile)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/Locked/panel.cfg"_s, "gauge00=Compass,1"}, {u"GAUGES/Compass.GAU"_s, "c"}});
+    platform::ScopedFaultHook hook([](platform::FileOp op, const QString &path) {
+        return op == platform::FileOp::List && path.contains(u"Locked"_s) ? EACCES : 0;
+    });
+    EXPECT_THROW(run(fixture), platform::PlatformError);
+    EXPECT_TRUE(fixture.tree().exists(u"prefix/drive_c/FS98/GAUGES/Compass.GAU"_s));
+    EXPECT_TRUE(log.only(u"add:"_s).isEmpty());
+}
+
+// The count is 16 bits: past 32767 it stops, says so, and the marks still name every unused gauge.
+TEST_F(AnalysisRun, CountStopsAt32767AndSaysSo)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/"_s, {}}});
+    constexpr int n = 32768;
+    for (int i = 0; i < n; ++i)
+        fixture.tree().writeFile(u"prefix/drive_c/FS98/GAUGES/G"_s + QString::number(i) + u".GAU"_s, {});
+    run(fixture);
+    EXPECT_EQ(fields.nGauToClean, GauModule::kMaxGaugeCount);
+    EXPECT_EQ(GauModule::markedCount(GauModule::colGauFiles()), n);
+    const QStringList messages = log.only(u"msg:"_s);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(u"32768 gauges are unused"_s)) << messages.first().toStdString();
+}

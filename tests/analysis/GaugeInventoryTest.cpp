@@ -1,0 +1,176 @@
+#include "FixtureInstallation.h"
+#include "RecordingViews.h"
+
+#include "GaugeInventory.h"
+#include "GaugeList.h"
+
+#include "platform/FaultSeam.h"
+#include "platform/PlatformError.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRoot = FixtureInstallation::root;
+
+GauModule::GaugeList listOf(const QStringList &entries)
+{
+    GauModule::GaugeList list;
+    for (const QString &entry : entries)
+        list.append(entry);
+    return list;
+}
+
+QStringList entriesOf(const GauModule::GaugeList &list)
+{
+    return QStringList(list.begin(), list.end());
+}
+
+class GaugeInventory : public testing::Test
+{
+protected:
+    QStringList findGauFiles(FixtureInstallation &fixture)
+    {
+        GauModule::FindGauFiles(kRoot, files, fixture.fs(), progress);
+        return entriesOf(files);
+    }
+    qint16 mark(FixtureInstallation &fixture, const QStringList &usedNames)
+    {
+        const GauModule::GaugeList used = listOf(usedNames);
+        return GauModule::MarkUnusedGauges(kRoot, files, used, fixture.fs(), progress, main);
+    }
+
+    GauModule::GaugeList files;
+    RecordingLog log;
+    RecordingProgress progress{log};
+    RecordingMain main{log};
+};
+
+} // namespace
+
+TEST_F(GaugeInventory, ListsOrdinaryGaugeFilesInListingOrder)
+{
+    FixtureInstallation fixture({{u"GAUGES/Compass.gau"_s, "c"},
+                                 {u"GAUGES/RADIO.GAU"_s, "r"},
+                                 {u"GAUGES/Clock.Gau"_s, "k"},
+                                 {u"GAUGES/.Hidden.GAU"_s, "h"},
+                                 {u"GAUGES/Folder.GAU/inside.GAU"_s, "f"},
+                                 {u"GAUGES/readme.txt"_s, "t"},
+                                 {u"GAUGES/Clock.GAUGE"_s, "g"},
+                                 {u"GAUGES/ReadOnly.GAU"_s, "o"}});
+    QFile::setPermissions(fixture.host(u"GAUGES/ReadOnly.GAU"_s), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    fixture.link(u"Nowhere.GAU"_s, u"GAUGES/Dangling.GAU"_s); // a dangling link counts as a system file
+
+    EXPECT_EQ(findGauFiles(fixture), (QStringList{u"Clock"_s, u"Compass"_s, u"RADIO"_s, u"ReadOnly"_s}));
+    const QString found = u"Retrieving .GAU files information...\rFound "_s;
+    EXPECT_EQ(log.events(), (QStringList{u"text:"_s + found + u"Clock"_s, u"refresh"_s, u"text:"_s + found + u"Compass"_s,
+                                         u"refresh"_s, u"text:"_s + found + u"RADIO"_s, u"refresh"_s,
+                                         u"text:"_s + found + u"ReadOnly"_s, u"refresh"_s}));
+}
+
+TEST_F(GaugeInventory, NoGaugesFolderOrNoGaugeFiles)
+{
+    FixtureInstallation fixture({{u"GAUGES/readme.txt"_s, "t"}});
+    EXPECT_TRUE(findGauFiles(fixture).isEmpty());
+    EXPECT_EQ(mark(fixture, {}), 0);
+    EXPECT_EQ(main.spaceText, QString());
+    EXPECT_TRUE(log.only(u"text:"_s).isEmpty());
+}
+
+TEST_F(GaugeInventory, MarksUnusedEntriesInPlaceAndTotalsTheirLengths)
+{
+    FixtureInstallation fixture({{u"GAUGES/Compass.gau"_s, QByteArray(5000, 'c')}, {u"GAUGES/Clock.gau"_s, QByteArray(3072, 'k')}});
+    files.append(u"Compass"_s);
+    files.append(u"Clock"_s);
+    EXPECT_EQ(mark(fixture, {u"COMPASS"_s}), 1);
+    EXPECT_EQ(entriesOf(files), (QStringList{u"Compass"_s, u"*Clock"_s}));
+    EXPECT_EQ(main.spaceText, u"If you will delete unused gauges, you will free up to 3 Kb"_s);
+    EXPECT_EQ(log.only(u"text:"_s), (QStringList{u"Checking Compass"_s, u"Checking Clock"_s}));
+}
+
+TEST_F(GaugeInventory, WholeNamesOnly)
+{
+    FixtureInstallation fixture({{u"GAUGES/Compass.GAU"_s, "c"}, {u"GAUGES/Compass2.GAU"_s, "c"}, {u"GAUGES/clock.GAU"_s, "k"}});
+    files = listOf({u"Compass"_s, u"Compass2"_s, u"clock"_s});
+    EXPECT_EQ(mark(fixture, {u"Compass2"_s, u"Clock"_s}), 1);
+    EXPECT_EQ(entriesOf(files), (QStringList{u"*Compass"_s, u"Compass2"_s, u"clock"_s}));
+}
+
+TEST_F(GaugeInventory, EmptyUsedListMarksEverything)
+{
+    FixtureInstallation fixture({{u"GAUGES/A.GAU"_s, {}}, {u"GAUGES/B.GAU"_s, {}}, {u"GAUGES/C.GAU"_s, {}}});
+    files = listOf({u"A"_s, u"B"_s, u"C"_s});
+    EXPECT_EQ(mark(fixture, {}), 3);
+    EXPECT_EQ(entriesOf(files), (QStringList{u"*A"_s, u"*B"_s, u"*C"_s}));
+    EXPECT_EQ(main.spaceText, QString()); // marked, but nothing to free
+}
+
+// Panel names are read without outer spaces: a file " Clock.GAU" that a panel names as Clock stays
+// unmarked; an unused one keeps its spaces in the mark, so the mark still names the file.
+TEST_F(GaugeInventory, OuterSpacesInFileNames)
+{
+    FixtureInstallation fixture({{u"GAUGES/ Clock.GAU"_s, "k"}, {u"GAUGES/Spare .GAU"_s, QByteArray(2048, 's')}});
+    EXPECT_EQ(findGauFiles(fixture), (QStringList{u" Clock"_s, u"Spare "_s}));
+    EXPECT_EQ(mark(fixture, {u"clock"_s}), 1);
+    EXPECT_EQ(entriesOf(files), (QStringList{u" Clock"_s, u"*Spare "_s}));
+    EXPECT_EQ(main.spaceText, u"If you will delete unused gauges, you will free up to 2 Kb"_s);
+}
+
+TEST_F(GaugeInventory, LengthThatCannotBeReadStopsTheMarking)
+{
+    FixtureInstallation fixture({{u"GAUGES/Clock.GAU"_s, "k"}});
+    files = listOf({u"Clock"_s});
+    platform::ScopedFaultHook hook([](platform::FileOp op, const QString &) { return op == platform::FileOp::Length ? ENOENT : 0; });
+    EXPECT_THROW(mark(fixture, {}), platform::PlatformError);
+}
+
+struct SpaceCase
+{
+    const char *name;
+    qint64 bytes;
+    QString expected;
+};
+
+class SpaceText : public testing::TestWithParam<SpaceCase>
+{
+};
+
+// Real (sparse) files, so the total comes from the file system's lengths.
+TEST_P(SpaceText, FromTheLengthsOfTheMarkedFiles)
+{
+    FixtureInstallation fixture;
+    fixture.sparseFile(u"GAUGES/Big.GAU"_s, GetParam().bytes);
+    GauModule::GaugeList files = listOf({u"Big"_s});
+    RecordingLog log;
+    RecordingProgress progress(log);
+    RecordingMain main(log);
+    EXPECT_EQ(GauModule::MarkUnusedGauges(FixtureInstallation::root, files, {}, fixture.fs(), progress, main), 1);
+    EXPECT_EQ(main.spaceText, GetParam().expected);
+    EXPECT_EQ(GauModule::spaceText(GetParam().bytes), GetParam().expected);
+}
+
+const QString kFree = u"If you will delete unused gauges, you will free up to "_s;
+
+INSTANTIATE_TEST_SUITE_P(Limits, SpaceText,
+                         testing::Values(SpaceCase{"Zero", 0, QString()}, SpaceCase{"OneByte", 1, kFree + u"0 Kb"_s},
+                                         SpaceCase{"Below1Kb", 1023, kFree + u"0 Kb"_s},
+                                         SpaceCase{"Exactly1000Kb", 1024000, kFree + u"1000 Kb"_s},
+                                         SpaceCase{"JustAbove", 1024001, kFree + u"1 Mb"_s},
+                                         SpaceCase{"JustBelow2Mb", 2 * 1024000 - 1, kFree + u"1 Mb"_s},
+                                         SpaceCase{"Past32Bits", 5LL * 1024 * 1024 * 1024, kFree + u"5242 Mb"_s}),
+                         [](const testing::TestParamInfo<SpaceCase> &info) { return std::string(info.param.name); });
+
+TEST(ShowGauList, EmptiesThenAddsInListOrder)
+{
+    RecordingLog log;
+    RecordingMain main(log);
+    GauModule::ShowGauList(listOf({u"Zulu"_s, u"*Clock"_s, u"alpha"_s}), main);
+    EXPECT_EQ(log.events(), (QStringList{u"clearList"_s, u"add:Zulu"_s, u"add:*Clock"_s, u"add:alpha"_s}));
+    log.clear();
+    GauModule::ShowGauList(GauModule::GaugeList(), main);
+    EXPECT_EQ(log.events(), QStringList{u"clearList"_s});
+}

@@ -1,0 +1,200 @@
+#include "FixtureInstallation.h"
+#include "RecordingViews.h"
+
+#include "GaugeList.h"
+#include "PanelScan.h"
+
+#include "platform/FaultSeam.h"
+#include "platform/PlatformError.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kAircraft = FixtureInstallation::root + u"AIRCRAFT\\"_s;
+
+QStringList entriesOf(const GauModule::GaugeList &list)
+{
+    return QStringList(list.begin(), list.end());
+}
+
+class PanelScan : public testing::Test
+{
+protected:
+    QStringList scan(FixtureInstallation &fixture, const QString &folder = kAircraft)
+    {
+        GauModule::FindUsedGauges(folder, used, fixture.fs(), progress);
+        return entriesOf(used);
+    }
+
+    GauModule::GaugeList used;
+    RecordingLog log;
+    RecordingProgress progress{log};
+};
+
+} // namespace
+
+TEST_F(PanelScan, DeeperPanelsComeFirstAndSiblingsInListingOrder)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/panel.cfg"_s, "gauge00=Root,1\r\n"},
+                                 {u"AIRCRAFT/b/panel.cfg"_s, "gauge00=B,1\r\ngauge01=shared,1\r\n"},
+                                 {u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1\r\ngauge01=shared,1\r\n"},
+                                 {u"AIRCRAFT/A/Deep/panel.cfg"_s, "gauge00=Deep,1\r\ngauge01=SHARED,1\r\n"},
+                                 {u"AIRCRAFT/A/NoPanel/Deeper/panel.cfg"_s, "gauge00=Deeper,1\r\n"},
+                                 {u"AIRCRAFT/A/readme.txt"_s, "gauge00=NotAPanel,1\r\n"}});
+
+    EXPECT_EQ(scan(fixture), (QStringList{u"Deep"_s, u"SHARED"_s, u"Deeper"_s, u"A"_s, u"B"_s, u"Root"_s}));
+    EXPECT_EQ(log.only(u"text:"_s), (QStringList{kAircraft, kAircraft + u"A\\"_s, kAircraft + u"A\\Deep\\"_s,
+                                                 kAircraft + u"A\\NoPanel\\"_s, kAircraft + u"A\\NoPanel\\Deeper\\"_s,
+                                                 kAircraft + u"b\\"_s}));
+    // Every folder: load and show, then its text and a repaint.
+    EXPECT_EQ(log.events().mid(0, 4), (QStringList{u"load"_s, u"show"_s, u"text:"_s + kAircraft, u"refresh"_s}));
+    EXPECT_EQ(log.only(u"load"_s).size(), 6);
+    EXPECT_EQ(log.only(u"show"_s).size(), 6);
+    EXPECT_TRUE(log.only(u"hide"_s).isEmpty());
+    EXPECT_TRUE(log.only(u"unload"_s).isEmpty());
+}
+
+TEST_F(PanelScan, MissingRootShowsTheWindowAndFindsNothing)
+{
+    FixtureInstallation fixture;
+    EXPECT_TRUE(scan(fixture).isEmpty());
+    EXPECT_EQ(log.events(), (QStringList{u"load"_s, u"show"_s}));
+}
+
+TEST_F(PanelScan, PanelFileNameCaseDoesNotMatter)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/PANEL.CFG"_s, "gauge00=Upper,1"}, {u"AIRCRAFT/B/Panel.cfg"_s, "gauge00=Mixed,1"}});
+    EXPECT_EQ(scan(fixture), (QStringList{u"Upper"_s, u"Mixed"_s}));
+}
+
+// Two files that Windows would see as one: both are read, so neither's references are lost.
+TEST_F(PanelScan, EveryCaseVariantOfThePanelFileIsRead)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/PANEL.CFG"_s, "gauge00=Upper,1"}, {u"AIRCRAFT/A/panel.cfg"_s, "gauge00=Lower,1"}});
+    const QStringList found = scan(fixture);
+    EXPECT_EQ(found.size(), 2);
+    EXPECT_TRUE(found.contains(u"Upper"_s));
+    EXPECT_TRUE(found.contains(u"Lower"_s));
+}
+
+struct ContentCase
+{
+    const char *name;
+    QByteArray bytes;
+    QStringList expected;
+};
+
+class PanelScanContent : public testing::TestWithParam<ContentCase>
+{
+};
+
+TEST_P(PanelScanContent, ReadsEveryLine)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/Cessna/panel.cfg"_s, GetParam().bytes}});
+    GauModule::GaugeList used;
+    RecordingLog log;
+    RecordingProgress progress(log);
+    GauModule::FindUsedGauges(kAircraft, used, fixture.fs(), progress);
+    EXPECT_EQ(QStringList(used.begin(), used.end()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanelScanContent,
+    testing::Values(
+        ContentCase{"CrLf", "[Window00]\r\ngauge00=A,1\r\ngauge01=B,1\r\n", {u"A"_s, u"B"_s}},
+        ContentCase{"LfOnly", "gauge00=A,1\ngauge01=B,1\n", {u"A"_s, u"B"_s}},
+        ContentCase{"CrOnly", "gauge00=A,1\rgauge01=B,1\r", {u"A"_s, u"B"_s}},
+        ContentCase{"LastLineWithoutTerminator", "gauge00=A,1\r\ngauge01=B,1", {u"A"_s, u"B"_s}},
+        ContentCase{"Empty", "", {}},
+        ContentCase{"OnlyTerminators", "\r\n\r\n\n", {}},
+        ContentCase{"EmptyNameOnce", "gauge00=,1\r\ngauge01= ,2\r\n", {QString()}},
+        ContentCase{"FirstLetterCaseKept", "gauge00=alt_main,1\r\ngauge01=ALT_MAIN,1\r\n", {u"alt_main"_s}},
+        ContentCase{"Utf8", "gauge00=D\xc3\xa9j\xc3\xa0,1\r\n", {u"D\u00e9j\u00e0"_s}},
+        ContentCase{"Utf8WithBom", "\xef\xbb\xbfgauge00=Compass,1\r\n", {u"Compass"_s}},
+        ContentCase{"Windows1252", "gauge00=D\xe9j\xe0,1\r\n", {u"D\u00e9j\u00e0"_s}},
+        ContentCase{"BinaryAndNuls",
+                    QByteArrayLiteral("\x00\x01\x02\r\ngauge00=Bin\x00" "ary,1\r\n\xff\xfe\r\ngauge01=\x81\x9d,1"),
+                    {QStringLiteral("Bin") + QChar(0) + u"ary"_s, u"\u0081\u009d"_s}}),
+    [](const testing::TestParamInfo<ContentCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PanelScan, FiftyMegabyteSingleLine)
+{
+    QByteArray line = "'" + QByteArray(50 * 1024 * 1024, 'x') + "gauge00=Big, 1";
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, line}});
+    EXPECT_EQ(scan(fixture), QStringList{u"Big"_s});
+}
+
+TEST_F(PanelScan, HiddenFoldersAreNotScanned)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/.hidden/panel.cfg"_s, "gauge00=Hidden,1"}, {u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1"}});
+    EXPECT_EQ(scan(fixture), QStringList{u"A"_s});
+}
+
+TEST_F(PanelScan, ReadOnlyFolderIsScanned)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1"}});
+    QFile::setPermissions(fixture.host(u"AIRCRAFT/A"_s), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    EXPECT_EQ(scan(fixture), QStringList{u"A"_s});
+    QFile::setPermissions(fixture.host(u"AIRCRAFT/A"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(PanelScan, LinkLoopIsNotEnteredAgain)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1"}, {u"AIRCRAFT/A/B/panel.cfg"_s, "gauge00=B,1"}});
+    fixture.link(u".."_s, u"AIRCRAFT/A/B/up"_s);    // B -> A
+    fixture.link(u"../.."_s, u"AIRCRAFT/A/B/top"_s); // B -> AIRCRAFT
+    fixture.link(u"."_s, u"AIRCRAFT/A/self"_s);      // A -> A
+    EXPECT_EQ(scan(fixture), (QStringList{u"B"_s, u"A"_s}));
+    EXPECT_EQ(log.only(u"text:"_s), (QStringList{kAircraft, kAircraft + u"A\\"_s, kAircraft + u"A\\B\\"_s}));
+}
+
+// A link to a folder outside the branch is no loop: it is scanned like any folder.
+TEST_F(PanelScan, LinkToASiblingIsScanned)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1"}, {u"AIRCRAFT/B/"_s, {}}});
+    fixture.link(u"../A"_s, u"AIRCRAFT/B/toA"_s);
+    EXPECT_EQ(scan(fixture), QStringList{u"A"_s});
+    EXPECT_TRUE(log.only(u"text:"_s).contains(kAircraft + u"B\\toA\\"_s));
+}
+
+TEST_F(PanelScan, FolderThatCannotBeListedStopsTheScan)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1"}, {u"AIRCRAFT/Locked/panel.cfg"_s, "gauge00=L,1"}});
+    platform::ScopedFaultHook hook([](platform::FileOp op, const QString &path) {
+        return op == platform::FileOp::List && path.contains(u"Locked"_s) ? EACCES : 0;
+    });
+    try {
+        scan(fixture);
+        FAIL() << "no failure";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_TRUE(error.windowsPath().startsWith(kAircraft + u"Locked"_s)) << error.message().toStdString();
+    }
+}
+
+TEST_F(PanelScan, UnreadableFolderOnDiskStopsTheScan)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    FixtureInstallation fixture({{u"AIRCRAFT/Locked/panel.cfg"_s, "gauge00=L,1"}});
+    QFile::setPermissions(fixture.host(u"AIRCRAFT/Locked"_s), {});
+    EXPECT_THROW(scan(fixture), platform::PlatformError);
+    QFile::setPermissions(fixture.host(u"AIRCRAFT/Locked"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(PanelScan, PanelFileThatCannotBeReadStopsTheScan)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1"}});
+    platform::ScopedFaultHook hook([](platform::FileOp op, const QString &) {
+        return op == platform::FileOp::OpenText || op == platform::FileOp::ReadText ? EIO : 0;
+    });
+    EXPECT_THROW(scan(fixture), platform::PlatformError);
+}
