@@ -1,0 +1,67 @@
+#include "CapturingProgress.h"
+
+#include "MsgForm.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <utility>
+
+CapturingProgress::CapturingProgress(MsgForm &window, QDir folder)
+    : m_window(window), m_folder(std::move(folder))
+{
+}
+
+void CapturingProgress::capture(const QString &name, Filter wanted)
+{
+    m_shots.append({name, std::move(wanted)});
+}
+
+QStringList CapturingProgress::missing() const
+{
+    QStringList names;
+    for (const Shot &shot : m_shots)
+        if (!shot.saved)
+            names.append(shot.name);
+    return names;
+}
+
+void CapturingProgress::load()
+{
+    m_window.load();
+}
+
+void CapturingProgress::showModeless()
+{
+    m_window.showModeless();
+}
+
+void CapturingProgress::setText(const QString &text)
+{
+    m_text = text;
+    m_window.setText(text);
+}
+
+// The picture is taken once the text has been shown, as the user sees it.
+void CapturingProgress::refresh()
+{
+    m_window.refresh();
+    QWidget *window = m_window.window();
+    if (window == nullptr || !window->isVisible())
+        return;
+    for (Shot &shot : m_shots) {
+        if (shot.saved || !shot.wanted(m_text))
+            continue;
+        shot.saved = window->grab().save(m_folder.filePath(shot.name + QStringLiteral(".png")));
+    }
+}
+
+void CapturingProgress::hide()
+{
+    m_window.hide();
+}
+
+void CapturingProgress::unload()
+{
+    m_window.unload();
+}
