@@ -182,6 +182,25 @@ std::optional<int> readType(QByteArrayView line, qsizetype &pos)
     return type;
 }
 
+// "str(N):" data with pos just after the type: its text when N is a text type.
+std::optional<QString> readStrData(QByteArrayView line, qsizetype pos, int type)
+{
+    if (!line.sliced(pos).startsWith('"'))
+        return std::nullopt;
+    ++pos;
+    std::optional<QString> value = readEscaped(line, pos, '"');
+    return (value && !isTextType(type)) ? QString() : value;
+}
+
+// "hex(N):" data with pos just after the type: UTF-16LE text when N is a text type.
+std::optional<QString> readHexData(QByteArrayView text, qsizetype &next, QByteArrayView line, qsizetype pos, int type)
+{
+    const std::optional<QByteArray> bytes = readHexBytes(text, next, line, pos);
+    if (!bytes)
+        return std::nullopt;
+    return isTextType(type) ? fromUtf16Le(*bytes) : QString();
+}
+
 // A value's data from pos: its text, the empty text for data that is not text, nullopt when damaged.
 std::optional<QString> readData(QByteArrayView text, qsizetype &next, QByteArrayView line, qsizetype pos)
 {
@@ -196,17 +215,7 @@ std::optional<QString> readData(QByteArrayView text, qsizetype &next, QByteArray
         const std::optional<int> type = readType(line, pos);
         if (!type)
             return std::nullopt;
-        if (isStr) {
-            if (!line.sliced(pos).startsWith('"'))
-                return std::nullopt;
-            ++pos;
-            const std::optional<QString> value = readEscaped(line, pos, '"');
-            return (value && !isTextType(*type)) ? QString() : value;
-        }
-        const std::optional<QByteArray> bytes = readHexBytes(text, next, line, pos);
-        if (!bytes)
-            return std::nullopt;
-        return isTextType(*type) ? fromUtf16Le(*bytes) : QString();
+        return isStr ? readStrData(line, pos, *type) : readHexData(text, next, line, pos, *type);
     }
     if (rest.startsWith("hex:") || rest.startsWith("dword:"))
         return QString();

@@ -19,7 +19,8 @@ namespace platform {
 class WineRegistry
 {
 public:
-    // Reads <prefixFolder>/system.reg. An empty prefixFolder gives an empty registry.
+    // Reads <prefixFolder>/system.reg. An empty prefixFolder gives an empty registry. The read asks
+    // the fault seam as a text file's does, naming the file by its host path; a failure empties.
     [[nodiscard]] static WineRegistry load(const QString &prefixFolder);
     [[nodiscard]] static WineRegistry fromBytes(QByteArray systemReg);
 
