@@ -1,0 +1,158 @@
+#include "MsgForm.h"
+#include "Twips.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+
+class tst_MsgForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsNotLoaded();
+    void useWhileNotLoadedCreatesItHidden_data();
+    void useWhileNotLoadedCreatesItHidden();
+    void showHideUnload();
+    void unloadLosesTheText();
+    void everyTextIsSetInOrder();
+    void carriageReturnBreaksTheLine();
+    void windowTakesNoInputAndHasNoButtons();
+    void placesAndSizes();
+};
+
+void tst_MsgForm::startsNotLoaded()
+{
+    MsgForm form;
+    QVERIFY(!form.isLoaded());
+    QVERIFY(form.window() == nullptr);
+    QCOMPARE(form.text(), QString());
+}
+
+void tst_MsgForm::useWhileNotLoadedCreatesItHidden_data()
+{
+    QTest::addColumn<int>("use");
+    QTest::newRow("load") << 0;
+    QTest::newRow("setText") << 1;
+    QTest::newRow("refresh") << 2;
+}
+
+void tst_MsgForm::useWhileNotLoadedCreatesItHidden()
+{
+    QFETCH(int, use);
+    MsgForm form;
+    switch (use) {
+    case 0:
+        form.load();
+        break;
+    case 1:
+        form.setText(QStringLiteral("C:\\FS98\\AIRCRAFT\\"));
+        QCOMPARE(form.text(), QStringLiteral("C:\\FS98\\AIRCRAFT\\"));
+        break;
+    default:
+        form.refresh();
+        break;
+    }
+    QVERIFY(form.isLoaded());
+    QVERIFY(!form.window()->isVisible());
+}
+
+void tst_MsgForm::showHideUnload()
+{
+    MsgForm form;
+    form.setText(QStringLiteral("one"));
+    form.showModeless();
+    QVERIFY(form.window()->isVisible());
+    form.showModeless();
+    QVERIFY(form.window()->isVisible());
+    form.hide();
+    QVERIFY(form.isLoaded());
+    QVERIFY(!form.window()->isVisible());
+    QCOMPARE(form.text(), QStringLiteral("one"));
+    form.load();
+    QVERIFY(!form.window()->isVisible());
+    form.unload();
+    QVERIFY(!form.isLoaded());
+    form.hide(); // hiding a window that is not loaded does not load it
+    QVERIFY(!form.isLoaded());
+}
+
+void tst_MsgForm::unloadLosesTheText()
+{
+    MsgForm form;
+    form.setText(QStringLiteral("Checking Compass"));
+    form.showModeless();
+    form.unload();
+    QCOMPARE(form.text(), QString());
+    form.load();
+    QCOMPARE(form.text(), QString());
+    QCOMPARE(form.window()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), QString());
+}
+
+void tst_MsgForm::everyTextIsSetInOrder()
+{
+    MsgForm form;
+    form.showModeless();
+    for (int i = 0; i < 200; ++i) {
+        const QString text = QStringLiteral("Checking gauge ") + QString::number(i);
+        form.setText(text);
+        form.refresh();
+        QCOMPARE(form.text(), text);
+        QCOMPARE(form.window()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), text);
+    }
+}
+
+void tst_MsgForm::carriageReturnBreaksTheLine()
+{
+    MsgForm form;
+    const QString text = QStringLiteral("Retrieving .GAU files information...\rFound Compass");
+    form.setText(text);
+    QCOMPARE(form.text(), text);
+    QCOMPARE(form.window()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(),
+             QStringLiteral("Retrieving .GAU files information...\nFound Compass"));
+}
+
+void tst_MsgForm::windowTakesNoInputAndHasNoButtons()
+{
+    MsgForm form;
+    form.showModeless();
+    QWidget *window = form.window();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Dialtrim"));
+    QVERIFY(!window->isEnabled());
+    const Qt::WindowFlags flags = window->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool); // no task bar entry
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+
+    form.setText(QStringLiteral("Deleting gauge Clock"));
+    auto *label = window->findChild<QLabel *>(QStringLiteral("lblMsg"));
+    QTest::mouseClick(label, Qt::LeftButton);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(form.isLoaded());
+    QVERIFY(window->isVisible());
+    QCOMPARE(form.text(), QStringLiteral("Deleting gauge Clock"));
+}
+
+void tst_MsgForm::placesAndSizes()
+{
+    MsgForm form;
+    form.load();
+    QWidget *window = form.window();
+    const int dpiX = window->logicalDpiX();
+    const int dpiY = window->logicalDpiY();
+    QCOMPARE(window->size(), QSize(Twips::toPixels(6885, dpiX), Twips::toPixels(750, dpiY)));
+    const auto *label = window->findChild<QLabel *>(QStringLiteral("lblMsg"));
+    QCOMPARE(label->geometry(), QRect(Twips::toPixels(120, dpiX), Twips::toPixels(120, dpiY),
+                                      Twips::toPixels(6615, dpiX), Twips::toPixels(495, dpiY)));
+    if (dpiX == 96 && dpiY == 96) {
+        QCOMPARE(window->size(), QSize(459, 50));
+        QCOMPARE(label->geometry(), QRect(8, 8, 441, 33));
+    }
+}
+
+QTEST_MAIN(tst_MsgForm)
+#include "tst_msgform.moc"
