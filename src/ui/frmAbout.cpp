@@ -1,5 +1,7 @@
 #include "frmAbout.h"
 
+#include "Twips.h"
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -14,7 +16,6 @@ namespace {
 
 constexpr int kClientWidth = 5730;
 constexpr int kClientHeight = 3150;
-constexpr int kTwipsPerInch = 1440;
 // The sunken border of a picture box, on each side, in pixels.
 constexpr int kPictureBorder = 2;
 
@@ -54,21 +55,16 @@ frmAbout::frmAbout()
     QFont font = this->font();
     font.setPointSizeF(8.25);
     setFont(font);
-    setFixedSize(twips(kClientWidth), twips(kClientHeight));
+    setFixedSize(Twips::size(this, kClientWidth, kClientHeight));
     createIcon();
     createLabels();
     createButton();
     centreOnScreen();
 }
 
-int frmAbout::twips(int value) const
+QPoint frmAbout::twipsPoint(int x, int y) const
 {
-    return value * logicalDpiX() / kTwipsPerInch;
-}
-
-QRect frmAbout::twipsRect(int left, int top, int width, int height) const
-{
-    return {twips(left), twips(top), twips(width), twips(height)};
+    return {Twips::toPixels(x, logicalDpiX()), Twips::toPixels(y, logicalDpiY())};
 }
 
 QLabel *frmAbout::addLabel(const QString &name, const QString &text, const QRect &place)
@@ -87,7 +83,7 @@ QLabel *frmAbout::addLabel(const QString &name, const QString &text, const QRect
 // The icon drawn at the platform's standard icon size, inside a picture box that fits it exactly.
 void frmAbout::createIcon()
 {
-    const QRect place = twipsRect(240, 240, 540, 540);
+    const QRect place = Twips::rect(this, 240, 240, 540, 540);
     const int side = place.width() - 2 * kPictureBorder;
     auto *picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
@@ -100,30 +96,30 @@ void frmAbout::createIcon()
 void frmAbout::createLabels()
 {
     QLabel *lblTitle = addLabel(QStringLiteral("lblTitle"), QStringLiteral("Dialtrim v1.3"),
-                                twipsRect(1050, 240, 4245, 600));
+                                Twips::rect(this, 1050, 240, 4245, 600));
     QFont bold = font();
     bold.setPointSizeF(9.75);
     bold.setWeight(QFont::Bold);
     lblTitle->setFont(bold);
 
     addLabel(QStringLiteral("lblDescription"), QStringLiteral("Contact the author: "),
-             twipsRect(1050, 1125, 3885, 210));
+             Twips::rect(this, 1050, 1125, 3885, 210));
     addLabel(QStringLiteral("Label1"),
              QStringLiteral("The Dialtrim developers,\nthrough the project's issue tracker"),
-             twipsRect(1050, 1440, 3885, 450));
+             Twips::rect(this, 1050, 1440, 3885, 450));
     addLabel(QStringLiteral("Label2"),
              QStringLiteral("Home page: the project's repository,\nnamed in the README file"),
-             twipsRect(1050, 1920, 3885, 450));
+             Twips::rect(this, 1050, 1920, 3885, 450));
     addLabel(QStringLiteral("lblDisclaimer"),
              QStringLiteral("No warranty: use it at your own risk, and keep a backup of your gauges."),
-             twipsRect(255, 2625, 3870, 465));
+             Twips::rect(this, 255, 2625, 3870, 465));
 }
 
 void frmAbout::createButton()
 {
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(twipsRect(4320, 2640, 1260, 345));
+    cmdOK->setGeometry(Twips::rect(this, 4320, 2640, 1260, 345));
     cmdOK->setDefault(true);
     cmdOK->setFocus();
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
@@ -146,8 +142,8 @@ void frmAbout::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
     QPainter painter(this);
-    const int right = twips(5654);
     painter.setPen(QPen(kEngraveShadow, 1, Qt::SolidLine));
-    painter.drawLine(twips(90), twips(2445), right, twips(2445));
-    painter.fillRect(QRect(QPoint(twips(105), twips(2460)), QPoint(right, twips(2460) + 1)), kEngraveLight);
+    painter.drawLine(twipsPoint(90, 2445), twipsPoint(5654, 2445));
+    const QPoint light = twipsPoint(105, 2460);
+    painter.fillRect(QRect(light, twipsPoint(5654, 2460) + QPoint(0, 1)), kEngraveLight);
 }

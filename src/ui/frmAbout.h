@@ -23,8 +23,7 @@ protected:
 private:
     frmAbout();
 
-    [[nodiscard]] int twips(int value) const;
-    [[nodiscard]] QRect twipsRect(int left, int top, int width, int height) const;
+    [[nodiscard]] QPoint twipsPoint(int x, int y) const;
     QLabel *addLabel(const QString &name, const QString &text, const QRect &place);
     void createIcon();
     void createLabels();

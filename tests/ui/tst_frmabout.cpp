@@ -1,3 +1,4 @@
+#include "Twips.h"
 #include "frmAbout.h"
 
 #include <QApplication>
@@ -28,18 +29,24 @@ private slots:
 
 private:
     [[nodiscard]] static int twips(int value);
+    [[nodiscard]] static int twipsY(int value);
     [[nodiscard]] static QRect twipsRect(int left, int top, int width, int height);
     static void flushDeletes();
 };
 
 int tst_frmAbout::twips(int value)
 {
-    return value * QGuiApplication::primaryScreen()->logicalDotsPerInchX() / 1440;
+    return Twips::toPixels(value, qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchX()));
+}
+
+int tst_frmAbout::twipsY(int value)
+{
+    return Twips::toPixels(value, qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()));
 }
 
 QRect tst_frmAbout::twipsRect(int left, int top, int width, int height)
 {
-    return {twips(left), twips(top), twips(width), twips(height)};
+    return {twips(left), twipsY(top), twips(width), twipsY(height)};
 }
 
 void tst_frmAbout::flushDeletes()
@@ -116,7 +123,7 @@ void tst_frmAbout::isModelessOwnerlessFixedAndWithoutTitleBarButtons()
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
 
-    QCOMPARE(box->size(), QSize(twips(5730), twips(3150)));
+    QCOMPARE(box->size(), QSize(twips(5730), twipsY(3150)));
     QCOMPARE(box->minimumSize(), box->size());
     QCOMPARE(box->maximumSize(), box->size());
 }
@@ -212,11 +219,13 @@ void tst_frmAbout::drawsEngravedLine()
     frmAbout *box = frmAbout::showAbout();
     const QImage image = box->grab().toImage();
     const int middle = twips(3000);
-    QCOMPARE(QColor(image.pixel(middle, twips(2445))), QColor(128, 128, 128));
-    QCOMPARE(QColor(image.pixel(middle, twips(2460))), QColor(Qt::white));
-    QCOMPARE(QColor(image.pixel(middle, twips(2460) + 1)), QColor(Qt::white));
-    QCOMPARE(QColor(image.pixel(twips(90), twips(2445))), QColor(128, 128, 128));
-    QCOMPARE(QColor(image.pixel(twips(5654), twips(2460))), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(middle, twipsY(2445))), QColor(128, 128, 128));
+    QCOMPARE(QColor(image.pixel(middle, twipsY(2460))), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(middle, twipsY(2460) + 1)), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(twips(90), twipsY(2445))), QColor(128, 128, 128));
+    QCOMPARE(QColor(image.pixel(twips(5654), twipsY(2460))), QColor(Qt::white));
+    // Nothing engraved left of where the lines start.
+    QVERIFY(QColor(image.pixel(twips(90) - 2, twipsY(2445))) != QColor(128, 128, 128));
 }
 
 QTEST_MAIN(tst_frmAbout)
