@@ -1,1 +1,173 @@
 #include "DriveMap.h"
+
+#include "WinNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool isDriveEntry(const QString &name)
+{
+    return name.size() == 2 && name[1] == u':' && name[0].isLetter() && name[0].unicode() < 0x80;
+}
+
+std::optional<QString> realFolder(const QString &path)
+{
+    char resolved[PATH_MAX];
+    const QByteArray encoded = QFile::encodeName(path);
+    if (!::realpath(encoded.constData(), resolved))
+        return std::nullopt;
+    struct stat st {};
+    if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode) || ::access(resolved, R_OK | X_OK) != 0)
+        return std::nullopt;
+    return QFile::decodeName(resolved);
+}
+
+Drive driveFromEntry(const QFileInfo &entry)
+{
+    Drive drive{entry.fileName()[0].toUpper(), {}, true};
+    if (const auto folder = realFolder(entry.absoluteFilePath())) {
+        drive.hostRoot = *folder;
+    } else {
+        // Listed all the same, as a drive without a medium is.
+        drive.ready = false;
+        drive.hostRoot = entry.isSymLink() ? entry.symLinkTarget() : entry.absoluteFilePath();
+    }
+    return drive;
+}
+
+// The part of hostPath below root, or nullopt when root does not cover it.
+std::optional<QString> below(const QString &root, const QString &hostPath)
+{
+    if (root == u"/")
+        return hostPath.mid(1);
+    if (hostPath == root)
+        return QString();
+    if (hostPath.startsWith(root) && hostPath[root.size()] == u'/')
+        return hostPath.mid(root.size() + 1);
+    return std::nullopt;
+}
+
+// "FS98/GAUGES" -> "\FS98\GAUGES"; nullopt when a name could not be spoken as a Windows name.
+std::optional<QString> windowsTail(const QString &relative)
+{
+    QString tail;
+    for (const QString &name : relative.split(u'/', Qt::SkipEmptyParts)) {
+        if (!isValidWindowsName(name))
+            return std::nullopt;
+        tail += u'\\' + name;
+    }
+    return tail.isEmpty() ? QStringLiteral("\\") : tail;
+}
+
+std::optional<QString> windowsPathVia(const Drive &drive, const QString &hostPath)
+{
+    const auto relative = below(drive.hostRoot, hostPath);
+    if (!relative)
+        return std::nullopt;
+    const auto tail = windowsTail(*relative);
+    if (!tail)
+        return std::nullopt;
+    return QString(drive.letter) + u':' + *tail;
+}
+
+QString cleanHostPath(const QString &hostPath)
+{
+    return QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(hostPath));
+}
+
+} // namespace
+
+DriveMap DriveMap::fromEnvironment()
+{
+    const QString prefix = qEnvironmentVariable("WINEPREFIX");
+    return fromPrefix(prefix.isEmpty() ? QDir::homePath() + QStringLiteral("/.wine") : prefix);
+}
+
+DriveMap DriveMap::fromPrefix(const QString &prefixFolder)
+{
+    const QDir devices(prefixFolder + QStringLiteral("/dosdevices"));
+    const bool prefixExists = QFileInfo(prefixFolder).isDir();
+    if (!prefixExists || !devices.exists()) {
+        DriveMap single = singleRoot();
+        // The registry may still be there.
+        if (prefixExists)
+            single.m_prefix = prefixFolder;
+        return single;
+    }
+    DriveMap map;
+    map.m_prefix = prefixFolder;
+    const QFileInfoList entries = devices.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                                        | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (!isDriveEntry(entry.fileName()))
+            continue;
+        const Drive drive = driveFromEntry(entry);
+        if (!map.drive(drive.letter))
+            map.m_drives.push_back(drive);
+    }
+    std::sort(map.m_drives.begin(), map.m_drives.end(),
+              [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
+    if (map.m_drives.empty())
+        map.m_drives.push_back(Drive{QLatin1Char('C'), QStringLiteral("/"), true});
+    return map;
+}
+
+DriveMap DriveMap::singleRoot()
+{
+    DriveMap map;
+    map.m_drives.push_back(Drive{QLatin1Char('C'), QStringLiteral("/"), true});
+    return map;
+}
+
+const Drive *DriveMap::drive(QChar letter) const
+{
+    const QChar upper = letter.toUpper();
+    const auto found = std::find_if(m_drives.begin(), m_drives.end(),
+                                    [upper](const Drive &d) { return d.letter == upper; });
+    return found == m_drives.end() ? nullptr : &*found;
+}
+
+std::optional<QString> DriveMap::toWindowsPath(const QString &hostPath) const
+{
+    const QString clean = cleanHostPath(hostPath);
+    const Drive *best = nullptr;
+    for (const Drive &d : m_drives) {
+        if (d.ready && below(d.hostRoot, clean) && (!best || d.hostRoot.size() > best->hostRoot.size()))
+            best = &d;
+    }
+    if (!best)
+        return std::nullopt;
+    return windowsPathVia(*best, clean);
+}
+
+QString DriveMap::currentFolder(QChar letter) const
+{
+    const QString root = QString(letter.toUpper()) + QStringLiteral(":\\");
+    const Drive *d = drive(letter);
+    if (!d || !d->ready)
+        return root;
+    return windowsPathVia(*d, QDir::currentPath()).value_or(root);
+}
+
+QChar DriveMap::currentDrive() const
+{
+    if (const auto current = toWindowsPath(QDir::currentPath()))
+        return current->at(0);
+    if (drive(QLatin1Char('C')) || m_drives.empty())
+        return QLatin1Char('C');
+    return m_drives.front().letter;
+}
+
+} // namespace platform

@@ -1,1 +1,102 @@
 #include "WinNames.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr bool isForbiddenAscii(char16_t c)
+{
+    switch (c) {
+    case u'\\': case u'/': case u':': case u'*': case u'?':
+    case u'"': case u'<': case u'>': case u'|':
+        return true;
+    default:
+        return c < 0x20;
+    }
+}
+
+// Length of the UTF-8 sequence that starts at text[i], or 0 when it is not a valid one
+// (overlong forms, surrogates and code points past U+10FFFF are refused).
+qsizetype utf8SequenceLength(QByteArrayView text, qsizetype i)
+{
+    const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    for (qsizetype k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    if (overlong || surrogate || code > 0x10FFFF)
+        return 0;
+    return length;
+}
+
+} // namespace
+
+std::optional<QString> windowsNameFromHost(QByteArrayView hostName)
+{
+    if (hostName.isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 0; i < hostName.size();) {
+        const qsizetype length = utf8SequenceLength(hostName, i);
+        if (length == 0 || (length == 1 && isForbiddenAscii(char16_t(hostName[i]))))
+            return std::nullopt;
+        i += length;
+    }
+    return QString::fromUtf8(hostName);
+}
+
+bool isWindowsName(const QByteArray &hostName)
+{
+    return windowsNameFromHost(hostName).has_value();
+}
+
+bool isValidWindowsName(QStringView name)
+{
+    if (name.isEmpty() || !name.isValidUtf16())
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return isForbiddenAscii(c.unicode()); });
+}
+
+QString upperName(QStringView name)
+{
+    return name.toString().toUpper();
+}
+
+bool codeUnitLess(QStringView a, QStringView b)
+{
+    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+}
+
+bool listingLess(const QString &a, const QString &b)
+{
+    const QString upperA = upperName(a);
+    const QString upperB = upperName(b);
+    if (upperA != upperB)
+        return codeUnitLess(upperA, upperB);
+    return codeUnitLess(a, b);
+}
+
+} // namespace platform

@@ -1,0 +1,143 @@
+#include "DirSearch.h"
+
+#include "Attributes.h"
+#include "FaultSeam.h"
+#include "HostAttributes.h"
+#include "HostDir.h"
+#include "PlatformError.h"
+#include "Wildcard.h"
+#include "WinNames.h"
+
+#include <algorithm>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+const QString &listOperation()
+{
+    static const QString operation = QStringLiteral("list");
+    return operation;
+}
+
+qsizetype lastSeparator(const QString &pattern)
+{
+    return std::max(pattern.lastIndexOf(u'\\'), pattern.lastIndexOf(u'/'));
+}
+
+// The folder part of a pattern: everything up to its last separator, or the drive ("C:*.GAU").
+QString folderText(const QString &pattern)
+{
+    const qsizetype separator = lastSeparator(pattern);
+    if (separator >= 0)
+        return pattern.left(separator + 1);
+    return (pattern.size() >= 2 && pattern[1] == u':') ? pattern.left(2) : QString();
+}
+
+QString maskText(const QString &pattern, const QString &folder)
+{
+    const QString mask = pattern.mid(folder.size());
+    return mask.isEmpty() ? QStringLiteral("*") : mask;
+}
+
+bool hasWildcard(const QString &mask)
+{
+    return mask.contains(u'*') || mask.contains(u'?');
+}
+
+// A mask that no Windows name can match (a name never holds these characters).
+bool matchesNothing(const QString &mask)
+{
+    QString plain = mask;
+    plain.remove(u'*').remove(u'?');
+    return !plain.isEmpty() && !isValidWindowsName(plain);
+}
+
+} // namespace
+
+DirSearch::DirSearch(const PathResolver &resolver, const QString &pattern, int attributeFilter)
+    : m_filter(attributeFilter)
+{
+    const QString folder = folderText(pattern);
+    const QString mask = maskText(pattern, folder);
+    checkFault(FileOp::List, listOperation(), folder.isEmpty() ? pattern : folder);
+    const auto found = resolver.find(resolver.parse(folder, listOperation()), listOperation(), folder);
+    if (!found || matchesNothing(mask))
+        return; // a folder that does not exist lists nothing
+    if (hasWildcard(mask) || mask == u"." || mask == u"..")
+        listFolder(*found, folder, upperName(mask));
+    else
+        findOne(resolver, *found, mask, pattern);
+}
+
+QString DirSearch::next()
+{
+    if (m_next >= m_names.size())
+        return {};
+    return m_names[m_next++];
+}
+
+bool DirSearch::admits(int attributes) const noexcept
+{
+    if (attributes & (Attr::Hidden | Attr::System))
+        return false;
+    return !(attributes & Attr::Directory) || (m_filter & Attr::Directory);
+}
+
+void DirSearch::addDots(const ResolvedPath &folder, const QString &upperMask)
+{
+    if (folder.atRoot() || !(m_filter & Attr::Directory))
+        return;
+    for (const QString &dot : {QStringLiteral("."), QStringLiteral("..")}) {
+        if (wildcardMatchUpper(upperMask, dot))
+            m_names.push_back(dot);
+    }
+}
+
+void DirSearch::listFolder(const ResolvedPath &folder, const QString &folderText, const QString &upperMask)
+{
+    HostDir dir(folder.hostPath);
+    if (dir.openError() == ENOENT || dir.openError() == ENOTDIR)
+        return; // gone since it was found, or a file: nothing to list
+    if (dir.openError() != 0)
+        throw PlatformError::fromErrno(listOperation(), folderText, dir.openError());
+    std::vector<Listed> listed;
+    HostDir::Entry entry;
+    while (dir.next(entry)) {
+        QString upper = upperName(entry.name);
+        if (!wildcardMatchUpper(upperMask, upper))
+            continue;
+        const auto attributes = listingAttributes(PathResolver::hostChild(folder.hostPath, entry.hostName), entry.name,
+                                                  entry.type);
+        if (attributes && admits(*attributes))
+            listed.push_back(Listed{std::move(upper), std::move(entry.name)});
+    }
+    if (dir.readError() != 0)
+        throw PlatformError::fromErrno(listOperation(), folderText, dir.readError());
+
+    std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+        return a.upper != b.upper ? codeUnitLess(a.upper, b.upper) : codeUnitLess(a.name, b.name);
+    });
+    addDots(folder, upperMask);
+    m_names.reserve(m_names.size() + listed.size());
+    for (Listed &item : listed)
+        m_names.push_back(std::move(item.name));
+}
+
+void DirSearch::findOne(const PathResolver &resolver, const ResolvedPath &folder, const QString &mask,
+                        const QString &pattern)
+{
+    // Without wildcards the search names one entry: look it up instead of reading the folder.
+    const auto stored = resolver.findName(folder, mask, listOperation(), pattern);
+    if (!stored)
+        return;
+    const ResolvedPath path = PathResolver::child(folder, *stored);
+    int error = 0;
+    const auto attributes = hostAttributes(path.hostPath, *stored, error);
+    if (attributes && admits(*attributes))
+        m_names.push_back(*stored);
+}
+
+} // namespace platform

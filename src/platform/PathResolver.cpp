@@ -1,0 +1,165 @@
+#include "PathResolver.h"
+
+#include "HostDir.h"
+#include "PlatformError.h"
+#include "WinNames.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c == u'\\' || c == u'/';
+}
+
+bool hasDrive(const QString &path)
+{
+    return path.size() >= 2 && path[1] == u':' && path[0].unicode() < 0x80 && path[0].isLetter();
+}
+
+// Applies one path text to a list of names, Windows' way: empty names and "." do nothing, ".."
+// drops the last name but never goes above the root.
+void applyNames(QStringList &names, QStringView text)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isSeparator(text[i]))
+            continue;
+        const QStringView name = text.sliced(start, i - start);
+        start = i + 1;
+        if (name.isEmpty() || name == u".")
+            continue;
+        if (name == u"..") {
+            if (!names.isEmpty())
+                names.removeLast();
+            continue;
+        }
+        names.append(name.toString());
+    }
+}
+
+const QString &ambiguousReason()
+{
+    static const QString reason = QStringLiteral("Ambiguous name");
+    return reason;
+}
+
+} // namespace
+
+QString ResolvedPath::windowsPath() const
+{
+    QString path = QString(drive->letter) + u':';
+    if (names.isEmpty())
+        return path + u'\\';
+    for (const QString &name : names)
+        path += u'\\' + name;
+    return path;
+}
+
+WinPath PathResolver::parse(const QString &windowsPath, const QString &operation) const
+{
+    WinPath path;
+    QStringView rest(windowsPath);
+    if (hasDrive(windowsPath)) {
+        path.drive = windowsPath[0].toUpper();
+        rest = rest.sliced(2);
+    } else {
+        if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1]))
+            throw PlatformError(operation, windowsPath, QStringLiteral("Invalid name"));
+        path.drive = m_drives.currentDrive();
+    }
+    if (!m_drives.drive(path.drive))
+        throw PlatformError(operation, windowsPath, QStringLiteral("No such drive"));
+    if (rest.isEmpty() || !isSeparator(rest[0]))
+        applyNames(path.names, QStringView(m_drives.currentFolder(path.drive)).sliced(2));
+    applyNames(path.names, rest);
+    for (const QString &name : std::as_const(path.names)) {
+        if (!isValidWindowsName(name))
+            throw PlatformError(operation, windowsPath, QStringLiteral("Invalid name"));
+    }
+    return path;
+}
+
+ResolvedPath PathResolver::root(QChar letter, const QString &operation, const QString &windowsPath) const
+{
+    const Drive *drive = m_drives.drive(letter);
+    if (!drive)
+        throw PlatformError(operation, windowsPath, QStringLiteral("No such drive"));
+    if (!drive->ready)
+        throw PlatformError(operation, windowsPath, QStringLiteral("Drive not ready"));
+    return ResolvedPath{drive, QFile::encodeName(drive->hostRoot), {}};
+}
+
+QByteArray PathResolver::hostChild(const QByteArray &hostFolder, const QByteArray &hostName)
+{
+    return hostFolder.endsWith('/') ? hostFolder + hostName : hostFolder + '/' + hostName;
+}
+
+ResolvedPath PathResolver::child(const ResolvedPath &folder, const QString &storedName)
+{
+    ResolvedPath path = folder;
+    path.hostPath = hostChild(folder.hostPath, storedName.toUtf8());
+    path.names.append(storedName);
+    return path;
+}
+
+std::optional<QString> PathResolver::findName(const ResolvedPath &folder, const QString &name,
+                                              const QString &operation, const QString &windowsPath) const
+{
+    struct stat st {};
+    if (::lstat(hostChild(folder.hostPath, name.toUtf8()).constData(), &st) == 0)
+        return name;
+    if (errno == ENOTDIR)
+        return std::nullopt;
+    if (errno != ENOENT)
+        throw PlatformError::fromErrno(operation, windowsPath, errno);
+
+    // Not there as written: the one name that differs only in case, if there is exactly one.
+    HostDir dir(folder.hostPath);
+    if (dir.openError() == ENOENT || dir.openError() == ENOTDIR)
+        return std::nullopt;
+    if (dir.openError() != 0)
+        throw PlatformError::fromErrno(operation, windowsPath, dir.openError());
+    const QString wanted = upperName(name);
+    std::optional<QString> match;
+    HostDir::Entry entry;
+    while (dir.next(entry)) {
+        if (upperName(entry.name) != wanted)
+            continue;
+        if (match)
+            throw PlatformError(operation, windowsPath, ambiguousReason());
+        match = entry.name;
+    }
+    if (dir.readError() != 0)
+        throw PlatformError::fromErrno(operation, windowsPath, dir.readError());
+    return match;
+}
+
+std::optional<ResolvedPath> PathResolver::find(const WinPath &path, const QString &operation,
+                                               const QString &windowsPath) const
+{
+    ResolvedPath found = root(path.drive, operation, windowsPath);
+    for (const QString &name : path.names) {
+        const auto stored = findName(found, name, operation, windowsPath);
+        if (!stored)
+            return std::nullopt;
+        found = child(found, *stored);
+    }
+    return found;
+}
+
+ResolvedPath PathResolver::resolve(const WinPath &path, const QString &operation, const QString &windowsPath) const
+{
+    auto found = find(path, operation, windowsPath);
+    if (!found)
+        throw PlatformError::fromErrno(operation, windowsPath, ENOENT);
+    return *std::move(found);
+}
+
+} // namespace platform
