@@ -384,6 +384,39 @@ TEST_F(WinFileSystemTest, OpenTextFindsTheFileWithoutRegardToCase)
               "Cannot open C:\\AIRCRAFT\\none.cfg: No such file or directory");
 }
 
+// --- folders for the drive and directory lists ------------------------------------------------------
+
+TEST_F(WinFileSystemTest, CanonicalFolderSpellsNamesAsStored)
+{
+    onC(QStringLiteral("FS98/GAUGES/Clock.GAU"));
+    EXPECT_EQ(fs.canonicalFolder(QStringLiteral("c:\\fs98\\gauges")), QStringLiteral("C:\\FS98\\GAUGES"));
+    EXPECT_EQ(fs.canonicalFolder(QStringLiteral("c:\\fs98\\gauges\\")), QStringLiteral("C:\\FS98\\GAUGES"));
+    EXPECT_EQ(fs.canonicalFolder(QStringLiteral("C:\\FS98\\..")), QStringLiteral("C:\\"));
+    EXPECT_EQ(fs.canonicalFolder(QStringLiteral("c:\\")), QStringLiteral("C:\\"));
+    EXPECT_EQ(fs.hostFolder(QStringLiteral("C:\\fs98")), hostC(QStringLiteral("FS98")));
+    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(QStringLiteral("C:\\none")); }),
+              "Cannot open C:\\none: No such file or directory");
+    EXPECT_EQ(failureOf([&] { (void)fs.hostFolder(QStringLiteral("C:\\FS98\\GAUGES\\Clock.GAU")); }),
+              "Cannot open C:\\FS98\\GAUGES\\Clock.GAU: Not a directory");
+    const ScopedFaultHook hook([](FileOp op, const QString &) { return op == FileOp::List ? EACCES : 0; });
+    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(QStringLiteral("C:\\FS98")); }),
+              "Cannot open C:\\FS98: Permission denied");
+}
+
+TEST_F(WinFileSystemTest, SubfoldersAreTheVisibleFoldersSortedWithoutRegardToCase)
+{
+    for (const char *name : {"b/", "A/", "c/", ".hidden/", "d.GAU", "real/"})
+        onC(QStringLiteral("P/") + QLatin1StringView(name));
+    QFile::link(hostC(QStringLiteral("P/real")), hostC(QStringLiteral("P/Linked")));
+    QFile::link(hostC(QStringLiteral("P/gone")), hostC(QStringLiteral("P/dangling")));
+    const QStringList expected = {QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"),
+                                  QStringLiteral("Linked"), QStringLiteral("real")};
+    EXPECT_EQ(fs.subfolders(QStringLiteral("c:\\p")), expected);
+    EXPECT_EQ(fs.subfolders(QStringLiteral("C:\\")), QStringList{QStringLiteral("P")});
+    EXPECT_EQ(failureOf([&] { (void)fs.subfolders(QStringLiteral("C:\\P\\d.GAU")); }),
+              "Cannot list C:\\P\\d.GAU: Not a directory");
+}
+
 // Every operation asks the fault seam first and fails the way it is told.
 TEST_F(WinFileSystemTest, EveryOperationAsksTheFaultSeam)
 {
