@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+
+namespace report {
+
+enum class Mode {
+    Help,
+    Analyse,
+};
+
+// What the command line asks for. New modes (a clean run, the folder from the registry) add a Mode
+// and their own fields here, and a branch to parseArguments() and to main().
+struct ReportOptions
+{
+    Mode mode = Mode::Analyse;
+    bool json = false;
+    QString folder; // as given: a Windows path or a host path
+};
+
+struct UsageError
+{
+    QString reason;
+};
+
+// The program's arguments without the program name.
+[[nodiscard]] std::variant<ReportOptions, UsageError> parseArguments(const QStringList &arguments);
+
+[[nodiscard]] QString usageLine();
+[[nodiscard]] QString helpText();
+
+} // namespace report

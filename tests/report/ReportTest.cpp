@@ -1,0 +1,187 @@
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// An installation C:\FS98 in a Wine-style prefix.
+class ReportFixture
+{
+public:
+    explicit ReportFixture(const std::vector<TempTree::Entry> &entries)
+    {
+        m_prefix = m_tree.makeWinePrefix();
+        for (const auto &[name, content] : entries)
+            m_tree.add({{u"prefix/drive_c/FS98/"_s + name, content}});
+    }
+    [[nodiscard]] QString host(const QString &name = QString()) const { return m_tree.path(u"prefix/drive_c/FS98/"_s + name); }
+    [[nodiscard]] const QString &prefix() const { return m_prefix; }
+
+private:
+    TempTree m_tree;
+    QString m_prefix;
+};
+
+Result runReport(const QString &prefix, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"WINEPREFIX"_s, prefix);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(DIALTRIM_REPORT_PROGRAM), arguments);
+    if (!process.waitForFinished(-1))
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+const std::vector<TempTree::Entry> kInstallation{
+    {u"FLTSIM98.EXE"_s, "exe"},
+    {u"AIRCRAFT/Cessna/panel.cfg"_s, "[Window00]\r\ngauge00=Compass, 1, 1\r\ngauge01=D\xc3\xa9j\xc3\xa0,2\r\n"},
+    {u"AIRCRAFT/Cessna/Deep/Panel.cfg"_s, "gauge00=alt_main,1\ngauge01=COMPASS,1\n"},
+    {u"GAUGES/Compass.gau"_s, "c"},
+    {u"GAUGES/Clock.GAU"_s, QByteArray(3000, 'k')},
+    {u"GAUGES/ALT_MAIN.GAU"_s, "a"},
+    {u"GAUGES/d\u00e9j\u00e0.GAU"_s, "d"},
+    {u"GAUGES/Zulu.GAU"_s, QByteArray(2000, 'z')},
+};
+
+QJsonObject expectedJson()
+{
+    return QJsonObject{
+        {u"used"_s, QJsonArray{u"alt_main"_s, u"COMPASS"_s, u"D\u00e9j\u00e0"_s}},
+        {u"files"_s, QJsonArray{u"ALT_MAIN"_s, u"*Clock"_s, u"Compass"_s, u"d\u00e9j\u00e0"_s, u"*Zulu"_s}},
+        {u"count"_s, 2},
+        {u"space"_s, u"If you will delete unused gauges, you will free up to 4 Kb"_s},
+    };
+}
+
+std::string jsonText(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+class ReportFolderForms : public testing::TestWithParam<const char *>
+{
+};
+
+// The same installation named as a Windows path (any case, with or without the backslash) or a host path.
+TEST_P(ReportFolderForms, JsonIsExactlyTheAnalysis)
+{
+    const ReportFixture fixture(kInstallation);
+    QString folder = QString::fromUtf8(GetParam());
+    folder.replace(u"<host>"_s, fixture.host());
+    const Result result = runReport(fixture.prefix(), {u"--json"_s, folder});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.isEmpty());
+    ASSERT_TRUE(result.out.endsWith('\n'));
+    EXPECT_EQ(result.out.count('\n'), 1);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(result.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
+    EXPECT_EQ(jsonText(document.object()), jsonText(expectedJson()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ReportFolderForms, testing::Values("C:\\FS98", "c:\\fs98\\", "<host>", "<host>/"));
+
+TEST(Report, HostPathOutsideEveryDriveIsReadThroughARootDrive)
+{
+    const ReportFixture fixture(kInstallation);
+    const Result result = runReport(fixture.prefix() + u"/missing"_s, {u"--json"_s, fixture.host()});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(jsonText(QJsonDocument::fromJson(result.out).object()), jsonText(expectedJson()));
+}
+
+TEST(Report, TextListsTheGaugesAsTheWindowSortsThem)
+{
+    const ReportFixture fixture(kInstallation);
+    const Result result = runReport(fixture.prefix(), {u"C:\\FS98"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.out), u"*Clock\n*Zulu\nALT_MAIN\nCompass\nd\u00e9j\u00e0\n"
+                                             u"If you will delete unused gauges, you will free up to 4 Kb\n"_s);
+}
+
+struct FailureCase
+{
+    const char *name;
+    std::vector<TempTree::Entry> extra;
+    QString folder;
+    const char *says;
+};
+
+class ReportFailure : public testing::TestWithParam<FailureCase>
+{
+};
+
+// Two folders that differ only in case, and neither spelled as asked: Windows could not tell which one
+// is meant, so the scan fails rather than guess and miss a panel.
+TEST_P(ReportFailure, MessageOnStandardErrorAndNothingOnStandardOutput)
+{
+    const ReportFixture fixture(GetParam().extra);
+    const Result result = runReport(fixture.prefix(), {u"--json"_s, GetParam().folder});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    EXPECT_TRUE(result.err.startsWith("dialtrim-report: ")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(GetParam().says)) << result.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportFailure,
+    testing::Values(FailureCase{"MissingFolder", {}, u"C:\\Nowhere"_s, "C:\\Nowhere"},
+                    FailureCase{"NotAnInstallation", {{u"GAUGES/Clock.GAU"_s, "k"}}, u"C:\\FS98"_s,
+                                "Invalid Flight Simulator 98 directory"},
+                    FailureCase{"AmbiguousAircraftFolder",
+                                {{u"FLTSIM98.EXE"_s, "x"},
+                                 {u"GAUGES/Clock.GAU"_s, "k"},
+                                 {u"Aircraft/A/panel.cfg"_s, "gauge00=Clock,1"},
+                                 {u"aircraft/B/panel.cfg"_s, "gauge00=Other,1"}},
+                                u"C:\\FS98"_s, "C:\\FS98\\AIRCRAFT\\"}),
+    [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+TEST(Report, UnreadableFolderFails)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root; the ambiguous folder case covers the failure path";
+    const ReportFixture fixture(kInstallation);
+    QFile::setPermissions(fixture.host(u"AIRCRAFT/Cessna"_s), {});
+    const Result result = runReport(fixture.prefix(), {u"--json"_s, u"C:\\FS98"_s});
+    QFile::setPermissions(fixture.host(u"AIRCRAFT/Cessna"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.contains("Cessna")) << result.err.toStdString();
+}
+
+class ReportUsage : public testing::TestWithParam<QStringList>
+{
+};
+
+TEST_P(ReportUsage, WrongUsageExitsWithTwo)
+{
+    const Result result = runReport(QString(), GetParam());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.contains("usage: dialtrim-report [--json] FOLDER"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportUsage,
+                         testing::Values(QStringList{}, QStringList{u"--json"_s}, QStringList{u"--bogus"_s, u"C:\\FS98"_s},
+                                         QStringList{u"C:\\A"_s, u"C:\\B"_s}));
+
+} // namespace
