@@ -130,8 +130,6 @@ class ReportFailure : public testing::TestWithParam<FailureCase>
 {
 };
 
-// Two folders that differ only in case, and neither spelled as asked: Windows could not tell which one
-// is meant, so the scan fails rather than guess and miss a panel.
 TEST_P(ReportFailure, MessageOnStandardErrorAndNothingOnStandardOutput)
 {
     const ReportFixture fixture(GetParam().extra);
@@ -147,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase{"MissingFolder", {}, u"C:\\Nowhere"_s, "C:\\Nowhere"},
                     FailureCase{"NotAnInstallation", {{u"GAUGES/Clock.GAU"_s, "k"}}, u"C:\\FS98"_s,
                                 "Invalid Flight Simulator 98 directory"},
+                    // Two folders that differ only in case, neither spelled as asked: the scan fails rather
+                    // than guess one and miss the other's panels.
                     FailureCase{"AmbiguousAircraftFolder",
                                 {{u"FLTSIM98.EXE"_s, "x"},
                                  {u"GAUGES/Clock.GAU"_s, "k"},
