@@ -417,6 +417,173 @@ TEST_F(WinFileSystemTest, SubfoldersAreTheVisibleFoldersSortedWithoutRegardToCas
               "Cannot list C:\\P\\d.GAU: Not a directory");
 }
 
+// --- copy -----------------------------------------------------------------------------------------------
+
+class CopyTest : public WinFileSystemTest
+{
+protected:
+    CopyTest()
+    {
+        onC(QStringLiteral("G/Clock.gau"), source);
+        onC(QStringLiteral("Backup/"));
+    }
+
+    // Everything in the backup folder, dot names (a left-over temporary file) included.
+    [[nodiscard]] QStringList backupEntries() const
+    {
+        return QDir(hostC(QStringLiteral("Backup"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                               | QDir::NoDotAndDotDot);
+    }
+
+    const QByteArray source = QByteArray(200 * 1024 + 7, 'g');
+    const QString from = QStringLiteral("C:\\G\\Clock.gau");
+    const QString to = QStringLiteral("C:\\Backup\\Clock.GAU");
+};
+
+TEST_F(CopyTest, CopiesTheBytesUnderTheNewNameAndLeavesTheSource)
+{
+    fs.copyFile(QStringLiteral("c:\\g\\CLOCK.GAU"), to);
+    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/Backup/Clock.GAU")), source);
+    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/G/Clock.gau")), source);
+    EXPECT_EQ(backupEntries(), QStringList{QStringLiteral("Clock.GAU")});
+}
+
+TEST_F(CopyTest, NeverReplacesAFileOfTheSameNameInAnyCase)
+{
+    onC(QStringLiteral("Backup/CLOCK.gau"), "older backup");
+    EXPECT_EQ(failureOf([&] { fs.copyFile(from, to); }), "Cannot copy C:\\Backup\\Clock.GAU: File exists");
+    EXPECT_EQ(failureOf([&] { fs.copyFile(from, QStringLiteral("C:\\G\\CLOCK.GAU")); }),
+              "Cannot copy C:\\G\\CLOCK.GAU: File exists");
+    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/Backup/CLOCK.gau")), "older backup");
+    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/G/Clock.gau")), source);
+    EXPECT_EQ(backupEntries(), QStringList{QStringLiteral("CLOCK.gau")});
+}
+
+TEST_F(CopyTest, AFileThatAppearsDuringTheCopyIsNotReplaced)
+{
+    int writes = 0;
+    const ScopedFaultHook hook([&](FileOp op, const QString &) {
+        if (op == FileOp::CopyWrite && ++writes == 2)
+            tree.writeFile(QStringLiteral("prefix/drive_c/Backup/Clock.GAU"), "written meanwhile");
+        return 0;
+    });
+    EXPECT_EQ(failureOf([&] { fs.copyFile(from, to); }), "Cannot copy C:\\Backup\\Clock.GAU: File exists");
+    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/Backup/Clock.GAU")), "written meanwhile");
+    EXPECT_EQ(backupEntries(), QStringList{QStringLiteral("Clock.GAU")});
+}
+
+TEST_F(CopyTest, MissingEndsAreNamedInTheFailure)
+{
+    EXPECT_EQ(failureOf([&] { fs.copyFile(QStringLiteral("C:\\G\\None.GAU"), to); }),
+              "Cannot copy C:\\G\\None.GAU: No such file or directory");
+    EXPECT_EQ(failureOf([&] { fs.copyFile(from, QStringLiteral("C:\\NoFolder\\Clock.GAU")); }),
+              "Cannot copy C:\\NoFolder\\Clock.GAU: No such file or directory");
+    EXPECT_EQ(failureOf([&] { fs.copyFile(QStringLiteral("C:\\G"), to); }), "Cannot copy C:\\G: Is a directory");
+    EXPECT_TRUE(backupEntries().isEmpty());
+}
+
+struct CopyFaultCase
+{
+    FileOp op;
+    int call; // which call of the seam for `op` fails
+    int error;
+    const char *message;
+};
+
+class CopyFaultTest : public CopyTest, public ::testing::WithParamInterface<CopyFaultCase>
+{
+};
+
+TEST_P(CopyFaultTest, FailureLeavesNoFileBehind)
+{
+    const CopyFaultCase &c = GetParam();
+    int calls = 0;
+    const ScopedFaultHook hook([&](FileOp op, const QString &) { return op == c.op && ++calls == c.call ? c.error : 0; });
+    EXPECT_EQ(failureOf([&] { fs.copyFile(from, to); }), c.message);
+    EXPECT_TRUE(backupEntries().isEmpty()) << text(backupEntries().join(u' '));
+    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/G/Clock.gau")), source);
+}
+
+// The seam is asked once before each end is opened, before each read and write, and before the flush.
+INSTANTIATE_TEST_SUITE_P(Table, CopyFaultTest, ::testing::Values(
+    CopyFaultCase{FileOp::CopyRead, 1, EIO, "Cannot copy C:\\G\\Clock.gau: Input/output error"},
+    CopyFaultCase{FileOp::CopyRead, 3, EIO, "Cannot copy C:\\G\\Clock.gau: Input/output error"},
+    CopyFaultCase{FileOp::CopyWrite, 1, EACCES, "Cannot copy C:\\Backup\\Clock.GAU: Permission denied"},
+    CopyFaultCase{FileOp::CopyWrite, 2, ENOSPC, "Cannot copy C:\\Backup\\Clock.GAU: No space left on device"},
+    CopyFaultCase{FileOp::CopyWrite, 6, EIO, "Cannot copy C:\\Backup\\Clock.GAU: Input/output error"}));
+
+// --- delete and set attributes ----------------------------------------------------------------------
+
+TEST_F(WinFileSystemTest, DeleteRemovesOneFile)
+{
+    onC(QStringLiteral("FS98/GAUGES/Clock.GAU"));
+    onC(QStringLiteral("FS98/GAUGES/Compass.GAU"));
+    fs.deleteFile(QStringLiteral("c:\\fs98\\gauges\\clock.gau"));
+    EXPECT_FALSE(tree.exists(QStringLiteral("prefix/drive_c/FS98/GAUGES/Clock.GAU")));
+    EXPECT_TRUE(tree.exists(QStringLiteral("prefix/drive_c/FS98/GAUGES/Compass.GAU")));
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(QStringLiteral("C:\\FS98\\GAUGES\\Clock.GAU")); }),
+              "Cannot delete C:\\FS98\\GAUGES\\Clock.GAU: No such file or directory");
+}
+
+TEST_F(WinFileSystemTest, DeleteRemovesALinkNeverItsTarget)
+{
+    onC(QStringLiteral("G/Target.GAU"), "keep");
+    QFile::link(hostC(QStringLiteral("G/Target.GAU")), hostC(QStringLiteral("G/Link.GAU")));
+    QFile::link(hostC(QStringLiteral("G/gone")), hostC(QStringLiteral("G/Dangling.GAU")));
+    fs.deleteFile(QStringLiteral("C:\\G\\Link.GAU"));
+    fs.deleteFile(QStringLiteral("C:\\G\\Dangling.GAU"));
+    EXPECT_EQ(QDir(hostC(QStringLiteral("G"))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Target.GAU")});
+    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/G/Target.GAU")), "keep");
+}
+
+TEST_F(WinFileSystemTest, DeleteRefusesFoldersAndReadOnlyFiles)
+{
+    onC(QStringLiteral("G/sub/"));
+    ::chmod(QFile::encodeName(onC(QStringLiteral("G/ro.GAU"))).constData(), 0444);
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(QStringLiteral("C:\\G\\sub")); }), "Cannot delete C:\\G\\sub: Is a directory");
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(QStringLiteral("C:\\G\\ro.GAU")); }),
+              "Cannot delete C:\\G\\ro.GAU: Permission denied");
+    EXPECT_TRUE(tree.exists(QStringLiteral("prefix/drive_c/G/sub")));
+    ASSERT_TRUE(tree.exists(QStringLiteral("prefix/drive_c/G/ro.GAU")));
+    fs.setAttributes(QStringLiteral("C:\\G\\ro.GAU"), 0);
+    fs.deleteFile(QStringLiteral("C:\\G\\ro.GAU"));
+    EXPECT_FALSE(tree.exists(QStringLiteral("prefix/drive_c/G/ro.GAU")));
+}
+
+TEST_F(WinFileSystemTest, DeleteThatTheSystemRefusesLeavesTheFile)
+{
+    onC(QStringLiteral("FS98/GAUGES/Clock.GAU"));
+    const ScopedFaultHook hook([](FileOp op, const QString &) { return op == FileOp::Delete ? EACCES : 0; });
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(QStringLiteral("C:\\FS98\\GAUGES\\Clock.GAU")); }),
+              "Cannot delete C:\\FS98\\GAUGES\\Clock.GAU: Permission denied");
+    EXPECT_TRUE(tree.exists(QStringLiteral("prefix/drive_c/FS98/GAUGES/Clock.GAU")));
+}
+
+TEST_F(WinFileSystemTest, SetAttributesZeroMakesAnOrdinaryWritableFile)
+{
+    const QString host = onC(QStringLiteral("G/locked.GAU"));
+    setDosAttrib(host, "0x6");
+    ::chmod(QFile::encodeName(host).constData(), 0444);
+    ASSERT_EQ(fs.attributes(QStringLiteral("C:\\G\\locked.GAU")), Archive | ReadOnly | Hidden | System);
+    fs.setAttributes(QStringLiteral("C:\\G\\locked.GAU"), 0);
+    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\G\\locked.GAU")), Archive);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(host).constData(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IWUSR);
+    EXPECT_EQ(fs.findFirst(QStringLiteral("C:\\G\\*.GAU"), 0), QStringLiteral("locked.GAU"));
+}
+
+TEST_F(WinFileSystemTest, SetAttributesZeroShowsADotFileAndReadOnlyLocksIt)
+{
+    setDosAttrib(onC(QStringLiteral("probe")), "0x0"); // skips where nothing can be stored
+    onC(QStringLiteral(".dot.GAU"));
+    fs.setAttributes(QStringLiteral("C:\\.dot.GAU"), 0);
+    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\.dot.GAU")), Archive);
+    fs.setAttributes(QStringLiteral("C:\\.dot.GAU"), ReadOnly);
+    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\.dot.GAU")), Archive | ReadOnly);
+}
+
 // Every operation asks the fault seam first and fails the way it is told.
 TEST_F(WinFileSystemTest, EveryOperationAsksTheFaultSeam)
 {
