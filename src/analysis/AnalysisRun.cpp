@@ -18,8 +18,8 @@ const QString kTitle = QStringLiteral("Dialtrim");
 
 void emptyLists()
 {
-    colGauFiles().empty();
-    colGauUsed().empty();
+    colGauFiles().clear();
+    colGauUsed().clear();
 }
 
 void bringUpInventoryProgress(ProgressView &progress)
@@ -40,9 +40,9 @@ void tellNothingToRemove(MainView &main)
 // The count is a 16-bit number; past its limit the marks, not the count, say what a clean removes.
 void tellCountLimit(MainView &main, qint64 marked)
 {
-    main.msgBox(QString::number(marked) + QStringLiteral(" gauges are unused, more than ") +
-                    QString::number(kMaxGaugeCount) + QStringLiteral(" can be counted.\r") +
-                    QStringLiteral("Every gauge marked with a \"*\" will be deleted..."),
+    main.msgBox(QString::number(marked) + QStringLiteral(" gauges are unused; the count stops at ") +
+                    QString::number(kMaxGaugeCount) + QStringLiteral(".\r") +
+                    QStringLiteral("A clean removes every gauge marked with a \"*\"."),
                 Msg::Information, kTitle);
 }
 

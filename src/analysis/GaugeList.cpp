@@ -77,7 +77,7 @@ void GaugeList::replace(int position, const QString &text)
     entry = Entry{text, std::move(upper)};
 }
 
-void GaugeList::empty()
+void GaugeList::clear()
 {
     while (count() > 0)
         removeAt(1);

@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <deque>
+#include <iterator>
 
 namespace GauModule {
 
@@ -31,7 +33,7 @@ public:
     // other entry moves, so a pass over positions stays valid. Done in place.
     void replace(int position, const QString &text);
     // Removes the entry at position 1 while there is one.
-    void empty();
+    void clear();
 
     [[nodiscard]] bool contains(const QString &name) const;
     // For callers that hold the upper-case form already (see gaugeKey()).

@@ -72,10 +72,10 @@ TEST(GaugeList, ReplaceEqualsInsertAfterThenRemoveAt)
 TEST(GaugeList, EmptyingRemovesEverythingAndCanRepeat)
 {
     GaugeList list = listOf({u"a"_s, u"A"_s, u"b"_s});
-    list.empty();
+    list.clear();
     EXPECT_EQ(list.count(), 0);
     EXPECT_FALSE(list.contains(u"a"_s));
-    list.empty();
+    list.clear();
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.begin(), list.end());
 }
@@ -152,6 +152,6 @@ TEST(GaugeList, LargeListsKeepOrderAndMembership)
     EXPECT_EQ(files.item(1), u"Gauge0"_s);
     EXPECT_EQ(files.item(2), u"*Gauge1"_s);
     EXPECT_EQ(files.item(n), u"*Gauge19999"_s);
-    files.empty();
+    files.clear();
     EXPECT_EQ(files.count(), 0);
 }
