@@ -141,7 +141,15 @@ const Drive *DriveMap::drive(QChar letter) const
 
 std::optional<QString> DriveMap::toWindowsPath(const QString &hostPath) const
 {
-    const QString clean = cleanHostPath(hostPath);
+    if (auto path = windowsPathOf(cleanHostPath(hostPath)))
+        return path;
+    // The drives' targets are stored with links resolved; the path may still hold some.
+    const QString canonical = QFileInfo(hostPath).canonicalFilePath();
+    return canonical.isEmpty() ? std::nullopt : windowsPathOf(canonical);
+}
+
+std::optional<QString> DriveMap::windowsPathOf(const QString &clean) const
+{
     const Drive *best = nullptr;
     for (const Drive &d : m_drives) {
         if (d.ready && below(d.hostRoot, clean) && (!best || d.hostRoot.size() > best->hostRoot.size()))

@@ -47,6 +47,8 @@ public:
     [[nodiscard]] QChar currentDrive() const;
 
 private:
+    [[nodiscard]] std::optional<QString> windowsPathOf(const QString &cleanHostPath) const;
+
     QString m_prefix;
     std::vector<Drive> m_drives;
 };

@@ -106,6 +106,11 @@ TEST_F(DriveMapTest, ToWindowsPathUsesTheLongestCoveringDrive)
               QStringLiteral("Z:\\other\\x"));
     // A host name that no Windows path could name has no Windows path.
     EXPECT_EQ(map.toWindowsPath(driveC(QStringLiteral("/a\\b"))), std::nullopt);
+    // Through a link that no drive covers, the link's target decides.
+    QFile::remove(tree.path(QStringLiteral("prefix/dosdevices/z:")));
+    QFile::link(driveC(QStringLiteral("/FS98")), tree.path(QStringLiteral("viaLink")));
+    EXPECT_EQ(DriveMap::fromPrefix(prefix).toWindowsPath(tree.path(QStringLiteral("viaLink/GAUGES"))),
+              QStringLiteral("C:\\FS98\\GAUGES"));
     const DriveMap onlyC = DriveMap::fromPrefix(tree.path(QStringLiteral("none")));
     EXPECT_EQ(onlyC.toWindowsPath(QStringLiteral("/usr/share")), QStringLiteral("C:\\usr\\share"));
 }
