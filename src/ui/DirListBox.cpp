@@ -86,6 +86,10 @@ void DirListBox::keyPressEvent(QKeyEvent *event)
     QTreeWidget::keyPressEvent(event);
 }
 
+void DirListBox::drawBranches(QPainter *, const QRect &, const QModelIndex &) const
+{
+}
+
 QString DirListBox::folderOf(const QString &text) const
 {
     return isDriveText(text) ? m_fs.drives().currentFolder(text.at(0).toUpper()) : text;

@@ -33,6 +33,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Every row is always open: no expand or collapse marks.
+    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
 
 private:
     [[nodiscard]] QString folderOf(const QString &text) const;

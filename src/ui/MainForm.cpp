@@ -27,15 +27,34 @@ namespace {
 
 const QString kTitle = QStringLiteral("Dialtrim");
 
+// The platform font at the classic dialog size, semi-condensed: the captions were sized for
+// MS Sans Serif, which is narrower than the usual Linux fonts.
+QFont formFont(QFont font)
+{
+    font.setPointSizeF(8.25);
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
+// Narrows a control's font until its caption fits the width it was given.
+void condenseToFit(QWidget *widget)
+{
+    for (const int stretch : {QFont::Condensed, QFont::ExtraCondensed}) {
+        if (widget->sizeHint().width() <= widget->width())
+            return;
+        QFont font = widget->font();
+        font.setStretch(stretch);
+        widget->setFont(font);
+    }
+}
+
 } // namespace
 
 MainForm::MainForm(platform::WinFileSystem &fs, QWidget *parent) : QWidget(parent), m_fs(fs)
 {
     setWindowTitle(QStringLiteral("Dialtrim v1.3"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/dialtrim.png")));
-    QFont formFont = font();
-    formFont.setPointSizeF(8.25);
-    setFont(formFont);
+    setFont(formFont(font()));
     resize(Twips::size(this, 5535, 4500));
 
     createSelectors();
@@ -94,6 +113,7 @@ void MainForm::createSelectors()
     chkBackup = new QCheckBox(QStringLiteral("&Backup to"), this);
     chkBackup->setObjectName(QStringLiteral("chkBackup"));
     Twips::place(chkBackup, 1080, 480, 1095, 255);
+    condenseToFit(chkBackup);
 
     lblBackupDir = addLabel(QStringLiteral("lblBackupDir"), QString());
     Twips::place(lblBackupDir, 2160, 480, 3375, 255);
@@ -116,7 +136,6 @@ void MainForm::createResults()
 {
     Label2 = addLabel(QStringLiteral("Label2"), QStringLiteral("Gauges found:"));
     QFont bold = Label2->font();
-    bold.setPointSizeF(8.25);
     bold.setWeight(QFont::Bold);
     Label2->setFont(bold);
     Twips::place(Label2, 120, 2880, 1260, 195);

@@ -94,6 +94,10 @@ void MsgForm::create()
     m_lblMsg->setTextFormat(Qt::PlainText);
     m_lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblMsg->setWordWrap(true);
+    // The window is disabled to take no input, but its text must stay readable.
+    QPalette palette = m_lblMsg->palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
+    m_lblMsg->setPalette(palette);
     Twips::place(m_lblMsg, 120, 120, 6615, 495);
     m_centred = false;
     m_sincePaint.invalidate();

@@ -86,6 +86,7 @@ private slots:
     void layoutInTwips_data();
     void layoutInTwips();
     void captionsToolTipsAndFonts();
+    void textsFitTheirControls();
     void keyboard();
     void analysisRun();
     void analysisRunWithNothingToRemove_data();
@@ -388,6 +389,34 @@ void tst_MainForm::captionsToolTipsAndFonts()
     QCOMPARE(label2.weight(), QFont::Bold);
     QCOMPARE(label2.pointSizeF(), 8.25);
     QCOMPARE(control<QLabel>(QStringLiteral("Label3"))->font().weight(), QFont::Normal);
+}
+
+void tst_MainForm::textsFitTheirControls()
+{
+    MainForm &form = makeForm();
+    const auto fitsOneLine = [](const QWidget *widget, const QString &text, int margin) {
+        return widget->fontMetrics().horizontalAdvance(text) + margin <= widget->width();
+    };
+    // The prompt wraps within its label's height, which holds one line.
+    const auto *lblFS98 = control<QLabel>(QStringLiteral("lblFS98"));
+    for (const QString &text : {kPrompt, kFound, kInvalid}) {
+        const QRect needed = lblFS98->fontMetrics().boundingRect(QRect(0, 0, lblFS98->width(), 10000),
+                                                                 Qt::TextWordWrap, text);
+        QVERIFY2(needed.height() <= lblFS98->height(), qPrintable(text));
+    }
+    for (const auto &[name, caption] : {std::pair{"cmdTest", "Test"}, {"cmdClean", "Clean now!!!"}, {"cmdAbout", "About"}})
+        QVERIFY2(fitsOneLine(control<QWidget>(QString::fromLatin1(name)), QString::fromLatin1(caption), 6), name);
+    const auto *chkBackup = control<QWidget>(QStringLiteral("chkBackup"));
+    QVERIFY(chkBackup->sizeHint().width() <= chkBackup->width());
+    QVERIFY(fitsOneLine(control<QWidget>(QStringLiteral("lblSpace")),
+                        QStringLiteral("If you will delete unused gauges, you will free up to 99999 Kb"), 0));
+    for (const char *name : {"Label2", "Label3"}) {
+        const QWidget *label = control<QWidget>(QString::fromLatin1(name));
+        QVERIFY2(label->geometry().right() < form.width(), name);
+        QVERIFY2(label->height() <= Twips::toPixels(255, form.logicalDpiY()), name);
+    }
+    QVERIFY(control<QWidget>(QStringLiteral("Label2"))->geometry().right()
+            < control<QWidget>(QStringLiteral("Label3"))->geometry().left());
 }
 
 void tst_MainForm::keyboard()
