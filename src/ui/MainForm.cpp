@@ -185,9 +185,17 @@ void MainForm::connectHandlers()
 {
     connect(Drive, &DriveListBox::changed, this, [this] { runCommand([this] { Drive_Change(); }); });
     connect(Dir, &DirListBox::changed, this, [this] { runCommand([this] { Dir_Change(); }); });
-    connect(cmdTest, &QPushButton::clicked, this, [this] { runCommand([this] { cmdTest_Click(); }); });
-    connect(cmdClean, &QPushButton::clicked, this, [this] { runCommand([this] { cmdClean_Click(); }); });
-    connect(cmdAbout, &QPushButton::clicked, this, [this] { runCommand([this] { cmdAbout_Click(); }); });
+    // A click that reaches a button while a command runs (through a timer or a message box's
+    // event loop) is dropped: commands never interleave.
+    const auto onClick = [this](QPushButton *button, void (MainForm::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] {
+            if (m_commandDepth == 0)
+                runCommand([this, handler] { (this->*handler)(); });
+        });
+    };
+    onClick(cmdTest, &MainForm::cmdTest_Click);
+    onClick(cmdClean, &MainForm::cmdClean_Click);
+    onClick(cmdAbout, &MainForm::cmdAbout_Click);
     // The check box's click runs on every change of its value, also one the program makes.
     connect(chkBackup, &QCheckBox::toggled, this, [this] { runCommand([this] { chkBackup_Click(); }); });
 }

@@ -27,6 +27,7 @@ private slots:
     void sameFolderIsNoChange();
     void doubleClickOpensARow();
     void enterOpensTheCurrentRow();
+    void vanishedFolderKeepsTheList();
 
 private:
     [[nodiscard]] static QTreeWidgetItem *rowFor(DirListBox &dir, const QString &path);
@@ -198,6 +199,22 @@ void tst_DirListBox::enterOpensTheCurrentRow()
     QTest::keyClick(&dir, Qt::Key_Return);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(dir.path(), QStringLiteral("C:\\FS98\\gamma"));
+}
+
+void tst_DirListBox::vanishedFolderKeepsTheList()
+{
+    DirListBox dir(*m_fs);
+    dir.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dir));
+    dir.setPath(QStringLiteral("C:\\FS98"));
+    const QStringList rows = dir.rowPaths();
+    QVERIFY(QDir(m_tree->path(QStringLiteral("prefix/drive_c/FS98/gamma"))).removeRecursively());
+    dir.setCurrentItem(rowFor(dir, QStringLiteral("C:\\FS98\\gamma")));
+    QSignalSpy spy(&dir, &DirListBox::changed);
+    QTest::keyClick(&dir, Qt::Key_Return);
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98"));
+    QCOMPARE(dir.rowPaths(), rows);
 }
 
 QTEST_MAIN(tst_DirListBox)

@@ -92,6 +92,7 @@ private slots:
     void analysisRunWithNothingToRemove_data();
     void analysisRunWithNothingToRemove();
     void analysisRunsDoNotMix();
+    void clickDuringARunIsDropped();
     void failureDuringTestLeavesTheProgramRunning_data();
     void failureDuringTestLeavesTheProgramRunning();
 
@@ -523,6 +524,22 @@ void tst_MainForm::analysisRunsDoNotMix()
                                      QStringLiteral("CLOCK"), QStringLiteral("Compass")}));
     QCOMPARE(form.fields().cPathFS98, QStringLiteral("D:\\FS98\\"));
     QCOMPARE(form.fields().nGauToClean, qint16(3));
+}
+
+void tst_MainForm::clickDuringARunIsDropped()
+{
+    m_tree->writeFile(QStringLiteral("prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg"), kPanelUsingAll);
+    MainForm &form = loadedForm(QStringLiteral("C:\\FS98"));
+    form.show();
+    int boxes = 0;
+    MsgBox::ScopedHook clicker([&](const QString &, int, const QString &) {
+        if (++boxes == 1)
+            clickTest(); // inside the run's message box
+        return Msg::AnswerOk;
+    });
+    clickTest();
+    QCOMPARE(boxes, 1);
+    QVERIFY(!form.progress().isLoaded());
 }
 
 void tst_MainForm::failureDuringTestLeavesTheProgramRunning_data()
