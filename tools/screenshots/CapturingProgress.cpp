@@ -1,5 +1,6 @@
 #include "CapturingProgress.h"
 
+#include "LabelFit.h"
 #include "MsgForm.h"
 
 #include <QPixmap>
@@ -53,6 +54,8 @@ void CapturingProgress::refresh()
         if (shot.saved || !shot.wanted(m_text))
             continue;
         shot.saved = window->grab().save(m_folder.filePath(shot.name + QStringLiteral(".png")));
+        for (const QString &problem : clippedLabels(window))
+            m_clipped.append(shot.name + QStringLiteral(": ") + problem);
     }
 }
 

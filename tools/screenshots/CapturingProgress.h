@@ -21,6 +21,8 @@ public:
     // Saves <name>.png for the first text that `wanted` accepts.
     void capture(const QString &name, Filter wanted);
     [[nodiscard]] QStringList missing() const;
+    // Labels that did not fit their text in a saved picture.
+    [[nodiscard]] QStringList clipped() const { return m_clipped; }
 
     void load() override;
     void showModeless() override;
@@ -41,4 +43,5 @@ private:
     QDir m_folder;
     QString m_text;
     QList<Shot> m_shots;
+    QStringList m_clipped;
 };

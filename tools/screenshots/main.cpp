@@ -5,6 +5,7 @@
 // Run it with WINEPREFIX naming the demo installation (examples/make-demo-prefix), on a display.
 //   dialtrim_screenshots <folder>
 #include "CapturingProgress.h"
+#include "LabelFit.h"
 #include "MainForm.h"
 #include "MsgForm.h"
 #include "analysis/AnalysisRun.h"
@@ -32,6 +33,13 @@ void fail(const QString &what)
     ++failures;
 }
 
+// Every label's whole text must fit inside it, as the pictures show it.
+void checkLabelsFit(const QWidget *window, const QString &name)
+{
+    for (const QString &problem : clippedLabels(window))
+        fail(name + QStringLiteral(": ") + problem);
+}
+
 bool save(QWidget *window, const QDir &folder, const QString &name)
 {
     if (window == nullptr) {
@@ -40,6 +48,7 @@ bool save(QWidget *window, const QDir &folder, const QString &name)
     }
     if (!QTest::qWaitForWindowExposed(window))
         fail(QStringLiteral("%1 was never shown").arg(name));
+    checkLabelsFit(window, name);
     const QString path = folder.filePath(name + QStringLiteral(".png"));
     if (!window->grab().save(path)) {
         fail(QStringLiteral("cannot write %1").arg(path));
@@ -76,6 +85,8 @@ void captureProgress(platform::WinFileSystem &fs, MainForm &mainForm, const QDir
     GauModule::runAnalysis(fs, mainForm, progress, fields);
     for (const QString &name : progress.missing())
         fail(QStringLiteral("no progress text for %1").arg(name));
+    for (const QString &problem : progress.clipped())
+        fail(problem);
     for (const QString &name : {QStringLiteral("progress-panels"), QStringLiteral("progress-gauges")})
         if (QFileInfo::exists(folder.filePath(name + QStringLiteral(".png"))))
             std::printf("%s\n", qPrintable(folder.filePath(name + QStringLiteral(".png"))));
