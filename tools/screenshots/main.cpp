@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -92,6 +93,17 @@ void captureProgress(platform::WinFileSystem &fs, MainForm &mainForm, const QDir
             std::printf("%s\n", qPrintable(folder.filePath(name + QStringLiteral(".png"))));
 }
 
+// The demo has gauges that no panel uses: the picture after "&Test" must show them.
+void checkResultShown(const MainForm &mainForm)
+{
+    const auto *gauList = mainForm.findChild<QListWidget *>(QStringLiteral("GauList"));
+    const auto *lblSpace = mainForm.findChild<QLabel *>(QStringLiteral("lblSpace"));
+    if (gauList == nullptr || gauList->count() == 0 || !gauList->item(0)->text().startsWith(QLatin1Char('*')))
+        fail(QStringLiteral("GauList shows no unused gauge after Test"));
+    if (lblSpace == nullptr || lblSpace->text().isEmpty())
+        fail(QStringLiteral("lblSpace shows no space estimate after Test"));
+}
+
 QPushButton *button(MainForm &mainForm, const char *name)
 {
     auto *found = mainForm.findChild<QPushButton *>(QString::fromLatin1(name));
@@ -133,6 +145,7 @@ int main(int argc, char *argv[])
     if (QPushButton *cmdTest = button(mainForm, "cmdTest"))
         QTest::mouseClick(cmdTest, Qt::LeftButton);
     QApplication::processEvents();
+    checkResultShown(mainForm);
     save(&mainForm, folder, QStringLiteral("main"));
 
     if (QPushButton *cmdAbout = button(mainForm, "cmdAbout"))
