@@ -135,6 +135,11 @@ struct SpaceCase
     QString expected;
 };
 
+void PrintTo(const SpaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SpaceText : public testing::TestWithParam<SpaceCase>
 {
 };

@@ -88,6 +88,11 @@ struct MembershipCase
     bool expected;
 };
 
+void PrintTo(const MembershipCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class GaugeListMembership : public testing::TestWithParam<MembershipCase>
 {
 };

@@ -92,6 +92,11 @@ struct ContentCase
     QStringList expected;
 };
 
+void PrintTo(const ContentCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PanelScanContent : public testing::TestWithParam<ContentCase>
 {
 };

@@ -126,6 +126,11 @@ struct FailureCase
     const char *says;
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ReportFailure : public testing::TestWithParam<FailureCase>
 {
 };
@@ -168,20 +173,33 @@ TEST(Report, UnreadableFolderFails)
     EXPECT_TRUE(result.err.contains("Cessna")) << result.err.toStdString();
 }
 
-class ReportUsage : public testing::TestWithParam<QStringList>
+struct UsageCase
+{
+    const char *name;
+    QStringList arguments;
+};
+
+void PrintTo(const UsageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ReportUsage : public testing::TestWithParam<UsageCase>
 {
 };
 
 TEST_P(ReportUsage, WrongUsageExitsWithTwo)
 {
-    const Result result = runReport(QString(), GetParam());
+    const Result result = runReport(QString(), GetParam().arguments);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("usage: dialtrim-report [--json] FOLDER"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportUsage,
-                         testing::Values(QStringList{}, QStringList{u"--json"_s}, QStringList{u"--bogus"_s, u"C:\\FS98"_s},
-                                         QStringList{u"C:\\A"_s, u"C:\\B"_s}));
+                         testing::Values(UsageCase{"NoArguments", {}}, UsageCase{"NoFolder", {u"--json"_s}},
+                                         UsageCase{"UnknownOption", {u"--bogus"_s, u"C:\\FS98"_s}},
+                                         UsageCase{"TwoFolders", {u"C:\\A"_s, u"C:\\B"_s}}),
+                         [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
 } // namespace
