@@ -23,7 +23,8 @@ class DriveMap
 public:
     // The prefix named by WINEPREFIX when set, else ~/.wine.
     [[nodiscard]] static DriveMap fromEnvironment();
-    // A prefix folder; one without dosdevices/ gives the single-drive map.
+    // A prefix folder; one without dosdevices/ gives the single-drive map (keeping the prefix
+    // folder when it exists, for its registry).
     [[nodiscard]] static DriveMap fromPrefix(const QString &prefixFolder);
     // C: -> "/" only.
     [[nodiscard]] static DriveMap singleRoot();

@@ -1,5 +1,7 @@
 #include "WinNames.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace platform {
@@ -65,7 +67,9 @@ std::optional<QString> windowsNameFromHost(QByteArrayView hostName)
             return std::nullopt;
         i += length;
     }
-    return QString::fromUtf8(hostName);
+    // A leading U+FEFF is part of the name, not a byte-order mark to drop.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return QString(decoder.decode(hostName));
 }
 
 bool isWindowsName(const QByteArray &hostName)

@@ -173,6 +173,11 @@ TEST_F(WinFileSystemTest, NamesThatCannotBeWindowsNamesAreInvisible)
         ::close(fd);
     }
     EXPECT_EQ(search(QStringLiteral("C:\\G\\*.GAU"), 0), QStringList{QStringLiteral("ok.GAU")});
+    // A name that merely starts with U+FEFF is a Windows name like any other, kept whole.
+    const QString bom = QString(QChar(0xFEFF)) + QStringLiteral("bom.GAU");
+    onC(QStringLiteral("H/") + bom, "abc");
+    EXPECT_EQ(search(QStringLiteral("C:\\H\\*.GAU"), 0), QStringList{bom});
+    EXPECT_EQ(fs.fileLength(QStringLiteral("C:\\H\\") + bom), 3);
     EXPECT_EQ(search(QStringLiteral("C:\\G\\a:b.GAU"), 0), QStringList());
     EXPECT_EQ(search(QStringLiteral("C:\\G\\q?.GAU"), 0), QStringList());
 }
