@@ -1,0 +1,83 @@
+#include "BenchOptions.h"
+
+namespace {
+
+bool setCount(const QString &text, int least, int &count)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < least)
+        return false;
+    count = value;
+    return true;
+}
+
+bool onlyKnown(const QStringList &values, const QStringList &known)
+{
+    for (const QString &value : values) {
+        if (!known.contains(value))
+            return false;
+    }
+    return !values.isEmpty();
+}
+
+} // namespace
+
+std::optional<BenchOptions> parseBenchOptions(const QStringList &arguments, QString &error)
+{
+    BenchOptions options;
+    const QStringList allSizes = options.sizes;
+    const QStringList allFigures = options.figures;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &option = arguments[i];
+        if (option == QLatin1String("--help")) {
+            options.help = true;
+            return options;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = QStringLiteral("unknown option or missing value: ") + option;
+            return std::nullopt;
+        }
+        const QString value = arguments[++i];
+        bool ok = true;
+        if (option == QLatin1String("--sizes")) {
+            options.sizes = value.toUpper().split(QLatin1Char(','));
+            ok = onlyKnown(options.sizes, allSizes);
+        } else if (option == QLatin1String("--figures")) {
+            options.figures = value.toLower().split(QLatin1Char(','));
+            ok = onlyKnown(options.figures, allFigures);
+        } else if (option == QLatin1String("--runs")) {
+            ok = setCount(value, 1, options.runs);
+        } else if (option == QLatin1String("--warm-ups")) {
+            ok = setCount(value, 0, options.warmUps);
+        } else if (option == QLatin1String("--dir")) {
+            options.parentFolder = value;
+        } else if (option == QLatin1String("--report")) {
+            options.reportProgram = value;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            error = QStringLiteral("bad option: ") + option + QLatin1Char(' ') + value;
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+QString benchUsage()
+{
+    return QStringLiteral(
+        "usage: dialtrim-bench [--sizes S,M,L] [--figures analysis,floor,window,report] [--runs N]\n"
+        "                      [--warm-ups N] [--dir FOLDER] [--report PROGRAM]\n"
+        "\n"
+        "Lays out synthetic installations (S: 50 aircraft, 500 gauges; M: 500 aircraft, 5000 gauges;\n"
+        "L: 5000 aircraft in two levels, 20000 gauges of which 5000 unused) in FOLDER (default: the\n"
+        "temporary folder), then times, with a warm cache, the median of N runs (default 5) after the\n"
+        "warm-up runs (default 1):\n"
+        "  analysis  the analysis without windows\n"
+        "  floor     the same reading done with plain system calls, no parsing\n"
+        "  window    \"&Test\" clicked in the main window, progress window shown (offscreen)\n"
+        "  report    dialtrim-report run as its own process: its peak memory and time\n"
+        "It checks every result and exits with 1 when one is wrong.\n");
+}

@@ -1,0 +1,119 @@
+#include "FigurePrinter.h"
+
+#include <cstdio>
+
+namespace FigurePrinter {
+
+namespace {
+
+constexpr double kFloorTarget = 1.5;
+constexpr double kWindowTarget = 2.0;
+constexpr double kReportPeakTargetMb = 100;
+
+void print(const QString &text)
+{
+    std::fputs(qPrintable(text), stdout);
+    std::fflush(stdout);
+}
+
+QString number(double value, int decimals = 1)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+double megabytes(long kilobytes)
+{
+    return double(kilobytes) / 1024.0;
+}
+
+std::optional<double> ratio(const std::optional<Timing> &a, const std::optional<Timing> &b)
+{
+    if (!a || !b || b->median() <= 0)
+        return std::nullopt;
+    return a->median() / b->median();
+}
+
+QString ratioText(const std::optional<double> &value)
+{
+    return value ? number(*value, 2) : QStringLiteral("-");
+}
+
+QString timingLine(const char *label, const std::optional<Timing> &timing)
+{
+    if (!timing)
+        return {};
+    return QStringLiteral("  %1 median %2 ms  (fastest %3, slowest %4, %5 runs)\n")
+        .arg(QString::fromLatin1(label).leftJustified(10), number(timing->median()).rightJustified(9),
+             number(timing->fastest()), number(timing->slowest()))
+        .arg(timing->runs.size());
+}
+
+QString medianText(const std::optional<Timing> &timing)
+{
+    return timing ? number(timing->median()) : QStringLiteral("-");
+}
+
+QString verdict(bool holds)
+{
+    return holds ? QStringLiteral("holds") : QStringLiteral("MISSED");
+}
+
+void printTargets(const SizeFigures &large, const SizeFigures *medium)
+{
+    print(QStringLiteral("\nTargets on %1 (warm cache):\n").arg(large.name));
+    if (const auto r = ratio(large.analysis, large.floor))
+        print(QStringLiteral("  analysis <= %1 x floor:      %2  (%3)\n").arg(number(kFloorTarget), ratioText(r), verdict(*r <= kFloorTarget)));
+    if (const auto r = ratio(large.window, large.analysis))
+        print(QStringLiteral("  window <= %1 x analysis:     %2  (%3)\n").arg(number(kWindowTarget), ratioText(r), verdict(*r <= kWindowTarget)));
+    if (large.report) {
+        const double peak = megabytes(large.report->peakKilobytes);
+        print(QStringLiteral("  dialtrim-report < %1 MB:    %2 MB  (%3)\n").arg(number(kReportPeakTargetMb, 0), number(peak), verdict(peak < kReportPeakTargetMb)));
+    }
+    if (medium) {
+        if (const auto r = ratio(large.analysis, medium->analysis))
+            print(QStringLiteral("  %1 to %2 growth, analysis:    x%3 (about 10 is linear)\n").arg(medium->name, large.name, ratioText(r)));
+        if (const auto r = ratio(large.window, medium->window))
+            print(QStringLiteral("  %1 to %2 growth, window:      x%3\n").arg(medium->name, large.name, ratioText(r)));
+        if (const auto r = ratio(large.floor, medium->floor))
+            print(QStringLiteral("  %1 to %2 growth, floor:       x%3\n").arg(medium->name, large.name, ratioText(r)));
+    }
+}
+
+} // namespace
+
+void printSize(const SizeFigures &figures)
+{
+    QString text = timingLine("analysis", figures.analysis) + timingLine("floor", figures.floor) +
+                   timingLine("window", figures.window);
+    if (const auto r = ratio(figures.analysis, figures.floor))
+        text += QStringLiteral("  analysis / floor    %1\n").arg(ratioText(r));
+    if (const auto r = ratio(figures.window, figures.analysis))
+        text += QStringLiteral("  window / analysis   %1\n").arg(ratioText(r));
+    if (figures.peakAfterAnalysisKb > 0 || figures.peakAfterWindowKb > 0)
+        text += QStringLiteral("  peak memory of this program so far: %1 MB after the analysis, %2 MB after the window runs\n")
+                    .arg(number(megabytes(figures.peakAfterAnalysisKb)), number(megabytes(figures.peakAfterWindowKb)));
+    if (figures.report)
+        text += QStringLiteral("  dialtrim-report: peak %1 MB, %2 ms, exit %3\n")
+                    .arg(number(megabytes(figures.report->peakKilobytes)), number(figures.report->milliseconds))
+                    .arg(figures.report->exitStatus);
+    for (const QString &problem : figures.problems)
+        text += QStringLiteral("  WRONG RESULT: ") + problem + QLatin1Char('\n');
+    print(text);
+}
+
+void printSummary(const std::vector<SizeFigures> &all)
+{
+    print(QStringLiteral("\nsize   floor ms  analysis ms  window ms  analysis/floor  window/analysis  report peak MB\n"));
+    for (const SizeFigures &figures : all) {
+        const QString peak = figures.report ? number(megabytes(figures.report->peakKilobytes)) : QStringLiteral("-");
+        print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                  .arg(figures.name.leftJustified(4), medianText(figures.floor).rightJustified(9),
+                       medianText(figures.analysis).rightJustified(12), medianText(figures.window).rightJustified(10),
+                       ratioText(ratio(figures.analysis, figures.floor)).rightJustified(15),
+                       ratioText(ratio(figures.window, figures.analysis)).rightJustified(16), peak.rightJustified(15)));
+    }
+    if (!all.empty())
+        printTargets(all.back(), all.size() >= 2 ? &all[all.size() - 2] : nullptr);
+}
+
+} // namespace FigurePrinter

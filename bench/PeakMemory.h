@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Peak resident memory, in kilobytes.
+[[nodiscard]] long selfPeakKilobytes();
+
+// What a child program took: its exit status, its wall-clock time and its peak memory.
+struct ChildRun
+{
+    int exitStatus = -1; // -1 when it did not exit normally
+    double milliseconds = 0;
+    long peakKilobytes = 0;
+};
+
+// Runs a program with the arguments, one extra environment setting ("NAME=value") and its standard
+// output thrown away, and waits for it. nullopt when it cannot be started.
+[[nodiscard]] std::optional<ChildRun> runChild(const QString &program, const QStringList &arguments,
+                                               const QString &environmentSetting);

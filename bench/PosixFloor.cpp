@@ -1,0 +1,85 @@
+#include "PosixFloor.h"
+
+#include <stdexcept>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void fail(const char *operation, const std::string &path)
+{
+    throw std::runtime_error(std::string("floor: cannot ") + operation + ' ' + path);
+}
+
+long long readWhole(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail("open", path);
+    char buffer[64 * 1024];
+    long long total = 0;
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        total += got;
+    ::close(fd);
+    return total;
+}
+
+bool isDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+void walk(const std::string &folder, FloorWork &work)
+{
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        fail("list", folder);
+    ++work.folders;
+    std::string panel;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (isDot(entry->d_name))
+            continue;
+        const std::string path = folder + '/' + entry->d_name;
+        if (entry->d_type == DT_DIR)
+            walk(path, work);
+        else if (::strcasecmp(entry->d_name, "panel.cfg") == 0)
+            panel = path;
+    }
+    ::closedir(dir);
+    if (!panel.empty())
+        work.panelBytes += readWhole(panel);
+}
+
+long long countEntries(const std::string &folder)
+{
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        fail("list", folder);
+    long long count = 0;
+    while (::readdir(dir))
+        ++count;
+    ::closedir(dir);
+    return count;
+}
+
+} // namespace
+
+FloorWork runPosixFloor(const QByteArray &installationFolder, const std::vector<QByteArray> &unusedGauges)
+{
+    FloorWork work;
+    const std::string root = installationFolder.toStdString();
+    walk(root + "/AIRCRAFT", work);
+    work.gaugeEntries = countEntries(root + "/GAUGES");
+    for (const QByteArray &gauge : unusedGauges) {
+        struct stat st {};
+        if (::stat(gauge.constData(), &st) != 0)
+            fail("stat", gauge.toStdString());
+        work.unusedBytes += st.st_size;
+    }
+    return work;
+}

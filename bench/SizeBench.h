@@ -1,0 +1,28 @@
+#pragma once
+
+#include "BenchOptions.h"
+#include "SizeFigures.h"
+
+class SyntheticInstallation;
+
+// Measures one laid-out installation: each figure the options ask for, its result checked against
+// what the layout holds.
+class SizeBench
+{
+public:
+    SizeBench(const SyntheticInstallation &installation, const BenchOptions &options, SizeFigures &figures);
+
+    void measureAnalysis();
+    void measureFloor();
+    void measureWindow();
+    void measureReport();
+
+private:
+    void check(bool holds, const QString &problem);
+    void checkSpaceText(const QString &what, const QString &text);
+    [[nodiscard]] Timing timed(const std::function<void()> &work) const;
+
+    const SyntheticInstallation &m_installation;
+    const BenchOptions &m_options;
+    SizeFigures &m_figures;
+};

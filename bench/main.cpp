@@ -1,0 +1,109 @@
+// dialtrim-bench: times the analysis on synthetic installations against the least I/O it needs,
+// and through the main window.
+
+#include "BenchOptions.h"
+#include "FigurePrinter.h"
+#include "SizeBench.h"
+#include "SyntheticInstallation.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+enum ExitCode {
+    Done = 0,
+    WrongResult = 1,
+    WrongUsage = 2,
+};
+
+void say(const QString &text)
+{
+    std::fputs(qPrintable(text), stdout);
+    std::fflush(stdout);
+}
+
+InstallationShape shapeNamed(const QString &name)
+{
+    for (const InstallationShape &shape : InstallationShape::standard()) {
+        if (shape.name == name)
+            return shape;
+    }
+    throw std::invalid_argument("no installation size " + name.toStdString());
+}
+
+void measure(const SyntheticInstallation &installation, const BenchOptions &options, SizeFigures &figures)
+{
+    SizeBench bench(installation, options, figures);
+    if (options.wants(QStringLiteral("analysis")))
+        bench.measureAnalysis();
+    if (options.wants(QStringLiteral("floor")))
+        bench.measureFloor();
+    if (options.wants(QStringLiteral("window")))
+        bench.measureWindow();
+    if (options.wants(QStringLiteral("report")))
+        bench.measureReport();
+}
+
+SizeFigures benchSize(const InstallationShape &shape, const BenchOptions &options)
+{
+    SizeFigures figures;
+    figures.name = shape.name;
+    say(QStringLiteral("\n%1: %2 aircraft folders (%3 x %4), %5 gauge files of which %6 unused; laying out... ")
+            .arg(shape.name)
+            .arg(shape.aircraft())
+            .arg(shape.groups)
+            .arg(shape.aircraftPerGroup)
+            .arg(shape.gaugeFiles)
+            .arg(shape.unusedGauges));
+    const auto start = std::chrono::steady_clock::now();
+    const SyntheticInstallation installation(shape, options.parentFolder);
+    figures.layOutMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    say(QStringLiteral("%1 s (not timed)\n").arg(figures.layOutMilliseconds / 1000, 0, 'f', 1));
+    measure(installation, options, figures);
+    FigurePrinter::printSize(figures);
+    return figures;
+}
+
+int run(const BenchOptions &options)
+{
+    std::vector<SizeFigures> all;
+    for (const QString &size : options.sizes)
+        all.push_back(benchSize(shapeNamed(size), options));
+    FigurePrinter::printSummary(all);
+    for (const SizeFigures &figures : all) {
+        if (!figures.problems.isEmpty())
+            return WrongResult;
+    }
+    return Done;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The window runs need no display; the progress window is still created, shown and painted.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString error;
+    auto options = parseBenchOptions(QApplication::arguments().mid(1), error);
+    if (!options) {
+        std::fprintf(stderr, "dialtrim-bench: %s\n%s", qPrintable(error), qPrintable(benchUsage()));
+        return WrongUsage;
+    }
+    if (options->help) {
+        say(benchUsage());
+        return Done;
+    }
+    if (options->reportProgram.isEmpty())
+        options->reportProgram = QStringLiteral(DIALTRIM_REPORT_PROGRAM);
+    try {
+        return run(*options);
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "dialtrim-bench: %s\n", failure.what());
+        return WrongResult;
+    }
+}
