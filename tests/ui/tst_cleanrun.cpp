@@ -1,0 +1,487 @@
+#include "BackupDirForm.h"
+#include "DirListBox.h"
+#include "MainForm.h"
+#include "MsgBox.h"
+#include "SortedListBox.h"
+
+#include "analysis/Views.h"
+#include "platform/DriveMap.h"
+#include "platform/FaultSeam.h"
+#include "platform/WinFileSystem.h"
+
+#include "TempTree.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <functional>
+#include <map>
+
+namespace Msg = GauModule::Msg;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kQuestion = u"Are you sure?"_s;
+const QString kComplete = u"Operation complete"_s;
+const QString kNothingToRemove =
+    u"There aren't gauges to remove...\rAnyway, if you want to recover some disk space, you can delete me. :-)"_s;
+const QString kInstallation = u"prefix/drive_c/FS98/"_s;
+const QString kBackup = u"prefix/drive_c/Backup"_s;
+
+const QByteArray kPanel = "[Window00]\r\ngauge00=Compass, 1, 1\r\ngauge01=clock, 2, 2\r\n";
+const QByteArray kPanelUsingAll = kPanel + "gauge02=Radio,3,3\r\ngauge03=ZULU,4,4\r\ngauge04=alpha,5,5\r\n";
+
+// The gauge files as installed; Compass and CLOCK are used, Radio is read-only.
+const std::map<QString, QByteArray> kGauges{
+    {u"Alpha.GAU"_s, QByteArray(10, 'a')}, {u"CLOCK.GAU"_s, QByteArray(200, 'k')},
+    {u"Compass.gau"_s, QByteArray(100, 'c')}, {u"Radio.gau"_s, QByteArray(2048, 'r')},
+    {u"zulu.gau"_s, QByteArray(1024, 'z')},
+};
+const QStringList kUsed{u"CLOCK.GAU"_s, u"Compass.gau"_s};
+
+struct Box
+{
+    QString prompt;
+    int flags = 0;
+    QString title;
+};
+
+// The backup copy's name for a gauge file: its name with the extension in capitals.
+QString backupName(const QString &gaugeFile)
+{
+    return gaugeFile.left(gaugeFile.size() - 4) + u".GAU"_s;
+}
+
+QStringList backupNames(const QStringList &gaugeFiles)
+{
+    QStringList names;
+    for (const QString &file : gaugeFiles)
+        names << backupName(file);
+    names.sort();
+    return names;
+}
+
+QStringList allGauges()
+{
+    QStringList names;
+    for (const auto &[name, content] : kGauges)
+        names << name;
+    return names;
+}
+
+QStringList without(QStringList names, const QStringList &gone)
+{
+    for (const QString &name : gone)
+        names.removeAll(name);
+    return names;
+}
+
+} // namespace
+
+class tst_CleanRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void cleanRun_data();
+    void cleanRun();
+    void backupChoice_data();
+    void backupChoice();
+    void faultStopsTheRunAndLosesNothing_data();
+    void faultStopsTheRunAndLosesNothing();
+
+private:
+    void makeForm();
+    template <typename T>
+    [[nodiscard]] T *control(const QString &name) const
+    {
+        T *found = m_form->findChild<T *>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    [[nodiscard]] QStringList gauList() const { return control<SortedListBox>(u"GauList"_s)->entries(); }
+    [[nodiscard]] QString label(const QString &name) const { return control<QLabel>(name)->text(); }
+    [[nodiscard]] QStringList filesIn(const QString &folder) const
+    {
+        return QDir(m_tree->path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    [[nodiscard]] QStringList gaugeFiles() const { return filesIn(kInstallation + u"GAUGES"_s); }
+    [[nodiscard]] QStringList prompts() const;
+    void click(const QString &button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+    // Clicks chkBackup; when that opens the dialog, `inDialog` acts in it while it is shown modal.
+    bool clickBackup(const std::function<void(BackupDirForm &)> &inDialog);
+    void confirmFolder(const QString &folder);
+
+    std::unique_ptr<TempTree> m_tree;
+    QString m_savedCurrent;
+    std::unique_ptr<platform::WinFileSystem> m_fs;
+    std::unique_ptr<MainForm> m_form;
+    std::unique_ptr<MsgBox::ScopedHook> m_boxHook;
+    QList<Box> m_boxes;
+    int m_answer = Msg::AnswerYes;
+    QStringList m_dialogStarts; // where each dialog's Dir stood when it opened
+};
+
+void tst_CleanRun::init()
+{
+    m_savedCurrent = QDir::currentPath();
+    m_tree = std::make_unique<TempTree>();
+    const QString prefix = m_tree->makeWinePrefix();
+    m_tree->add({{kInstallation + u"FLTSIM98.EXE"_s, "MZ"},
+                 {kInstallation + u"AIRCRAFT/Cessna/panel.cfg"_s, kPanel},
+                 {kBackup + u"/"_s, {}},
+                 {u"prefix/drive_c/Start/"_s, {}}});
+    for (const auto &[name, content] : kGauges)
+        m_tree->writeFile(kInstallation + u"GAUGES/"_s + name, content);
+    QFile::setPermissions(m_tree->path(kInstallation + u"GAUGES/Radio.gau"_s), QFile::ReadOwner | QFile::ReadGroup);
+    m_tree->writeFile(u"prefix/system.reg"_s,
+                      "WINE REGISTRY Version 2\n\n#arch=win32\n\n"
+                      "[Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\FlightSimulator] 1700000000\n"
+                      "\"Path\"=\"C:\\\\FS98\"\n");
+    qputenv("WINEPREFIX", QFile::encodeName(prefix));
+    QVERIFY(QDir::setCurrent(m_tree->path(u"prefix/drive_c/Start"_s)));
+    m_boxes.clear();
+    m_dialogStarts.clear();
+    m_answer = Msg::AnswerYes;
+    m_boxHook = std::make_unique<MsgBox::ScopedHook>([this](const QString &prompt, int flags, const QString &title) {
+        m_boxes << Box{prompt, flags, title};
+        return (flags & 0x7) == 4 ? m_answer : Msg::AnswerOk;
+    });
+    makeForm();
+}
+
+void tst_CleanRun::cleanup()
+{
+    m_form.reset();
+    m_fs.reset();
+    m_boxHook.reset();
+    QDir::setCurrent(m_savedCurrent);
+    qunsetenv("WINEPREFIX");
+    m_tree.reset();
+}
+
+void tst_CleanRun::makeForm()
+{
+    m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromEnvironment());
+    m_form = std::make_unique<MainForm>(*m_fs);
+    m_form->load();
+    m_form->show();
+    QCOMPARE(m_form->dirPath(), u"C:\\FS98"_s);
+}
+
+QStringList tst_CleanRun::prompts() const
+{
+    QStringList texts;
+    for (const Box &box : m_boxes)
+        texts << box.prompt;
+    return texts;
+}
+
+bool tst_CleanRun::clickBackup(const std::function<void(BackupDirForm &)> &inDialog)
+{
+    bool shown = false;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        auto *dialog = qobject_cast<BackupDirForm *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = true;
+        m_dialogStarts << dialog->findChild<DirListBox *>(u"Dir"_s)->path();
+        inDialog(*dialog);
+    });
+    QTest::mouseClick(control<QCheckBox>(u"chkBackup"_s), Qt::LeftButton);
+    return shown;
+}
+
+void tst_CleanRun::confirmFolder(const QString &folder)
+{
+    const bool shown = clickBackup([&](BackupDirForm &dialog) {
+        dialog.findChild<DirListBox *>(u"Dir"_s)->setPath(folder);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdConfirm"_s), Qt::LeftButton);
+    });
+    QVERIFY(shown);
+    QCOMPARE(m_form->fields().cPathBackup, folder);
+}
+
+// --- the clean run ---------------------------------------------------------------------------------
+
+void tst_CleanRun::cleanRun_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("everyGaugeUsed");
+    QTest::addColumn<bool>("withBackup");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<QStringList>("deleted");
+    QTest::addColumn<QStringList>("expectedPrompts");
+    QTest::addColumn<QStringList>("shownAfter");
+
+    const QStringList unused{u"Alpha.GAU"_s, u"Radio.gau"_s, u"zulu.gau"_s};
+    const QStringList analysed{u"*Alpha"_s, u"*Radio"_s, u"*zulu"_s, u"CLOCK"_s, u"Compass"_s};
+    const QStringList allUsed{u"Alpha"_s, u"CLOCK"_s, u"Compass"_s, u"Radio"_s, u"zulu"_s};
+    QTest::newRow("No does nothing") << int(Msg::AnswerNo) << false << true << 1 << QStringList{}
+                                     << QStringList{kQuestion} << analysed;
+    QTest::newRow("Yes with nothing unused") << int(Msg::AnswerYes) << true << true << 1 << QStringList{}
+                                             << QStringList{kQuestion, kNothingToRemove} << allUsed;
+    QTest::newRow("Yes without backup") << int(Msg::AnswerYes) << false << false << 1 << unused
+                                        << QStringList{kQuestion, kComplete} << QStringList{};
+    QTest::newRow("Yes with backup") << int(Msg::AnswerYes) << false << true << 1 << unused
+                                     << QStringList{kQuestion, kComplete} << QStringList{};
+    QTest::newRow("two runs in a row") << int(Msg::AnswerYes) << false << true << 2 << unused
+                                       << QStringList{kQuestion, kComplete, kQuestion, kNothingToRemove}
+                                       << QStringList{u"CLOCK"_s, u"Compass"_s};
+}
+
+// Radio.gau is read-only and has a lower-case extension: it is deleted, and saved as Radio.GAU.
+void tst_CleanRun::cleanRun()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, everyGaugeUsed);
+    QFETCH(bool, withBackup);
+    QFETCH(int, runs);
+    QFETCH(QStringList, deleted);
+    QFETCH(QStringList, expectedPrompts);
+    QFETCH(QStringList, shownAfter);
+
+    if (everyGaugeUsed)
+        m_tree->writeFile(kInstallation + u"AIRCRAFT/Cessna/panel.cfg"_s, kPanelUsingAll);
+    if (withBackup)
+        confirmFolder(u"C:\\Backup"_s);
+    click(u"cmdTest"_s);
+    const QString spaceBefore = label(u"lblSpace"_s);
+    m_boxes.clear();
+    m_answer = answer;
+
+    for (int run = 0; run < runs; ++run)
+        click(u"cmdClean"_s);
+
+    QCOMPARE(prompts(), expectedPrompts);
+    for (const Box &box : std::as_const(m_boxes)) {
+        QCOMPARE(box.title, u"Dialtrim"_s);
+        QCOMPARE(box.flags, box.prompt == kQuestion ? 36 : 64);
+    }
+    QCOMPARE(gaugeFiles(), without(allGauges(), deleted));
+    QCOMPARE(filesIn(kBackup), withBackup ? backupNames(deleted) : QStringList{});
+    for (const QString &file : deleted) {
+        if (withBackup)
+            QCOMPARE(m_tree->read(kBackup + u"/"_s + backupName(file)), kGauges.at(file));
+    }
+    QCOMPARE(gauList(), shownAfter);
+    if (deleted.isEmpty())
+        QCOMPARE(label(u"lblSpace"_s), spaceBefore);
+    else
+        QCOMPARE(label(u"lblSpace"_s), QString());
+    QVERIFY(!m_form->progress().isLoaded());
+}
+
+// --- the backup folder choice ----------------------------------------------------------------------
+
+void tst_CleanRun::backupChoice_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("lblBackupDir");
+    QTest::addColumn<QString>("cPathBackup");
+
+    const QString folder = u"C:\\Backup"_s;
+    QTest::newRow("check, open a folder, Confirm") << QStringList{u"confirm"_s} << true << folder << folder;
+    QTest::newRow("check, Cancel") << QStringList{u"cancel"_s} << false << QString() << QString();
+    QTest::newRow("uncheck after a Confirm") << QStringList{u"confirm"_s, u"uncheck"_s} << false << folder << QString();
+    QTest::newRow("check again after a Confirm, Cancel")
+        << QStringList{u"confirm"_s, u"uncheck"_s, u"cancel"_s} << false << QString() << QString();
+    QTest::newRow("closed with Escape") << QStringList{u"escape"_s} << true << QString() << QString();
+    QTest::newRow("closed with Escape after a Confirm")
+        << QStringList{u"confirm"_s, u"uncheck"_s, u"escape"_s} << true << folder << folder;
+}
+
+void tst_CleanRun::backupChoice()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, checked);
+    QFETCH(QString, lblBackupDir);
+    QFETCH(QString, cPathBackup);
+
+    auto *chkBackup = control<QCheckBox>(u"chkBackup"_s);
+    int dialogs = 0;
+    for (const QString &step : std::as_const(steps)) {
+        if (step == u"uncheck"_s) {
+            QVERIFY(chkBackup->isChecked());
+            QTest::mouseClick(chkBackup, Qt::LeftButton);
+            QVERIFY(!QApplication::activeModalWidget());
+            continue;
+        }
+        ++dialogs;
+        const bool shown = clickBackup([&](BackupDirForm &dialog) {
+            auto *dir = dialog.findChild<DirListBox *>(u"Dir"_s);
+            dir->setPath(u"C:\\Backup"_s);
+            if (step == u"confirm"_s)
+                QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdConfirm"_s), Qt::LeftButton);
+            else if (step == u"cancel"_s)
+                QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdCancel"_s), Qt::LeftButton);
+            else
+                QTest::keyClick(dir, Qt::Key_Escape);
+        });
+        QVERIFY(shown);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+    QCOMPARE(chkBackup->isChecked(), checked);
+    QCOMPARE(label(u"lblBackupDir"_s), lblBackupDir);
+    QCOMPARE(m_form->fields().cPathBackup, cPathBackup);
+    // Every selection starts afresh, at the process's current folder.
+    QCOMPARE(m_dialogStarts, QStringList(dialogs, u"C:\\Start"_s));
+    QVERIFY(m_boxes.isEmpty());
+
+    // The clean run copies exactly when cPathBackup names a folder.
+    click(u"cmdClean"_s);
+    QCOMPARE(prompts(), (QStringList{kQuestion, kComplete}));
+    QCOMPARE(filesIn(kBackup).isEmpty(), cPathBackup.isEmpty());
+}
+
+// --- failures --------------------------------------------------------------------------------------
+
+namespace {
+
+// A fault at the k-th distinct gauge file (a path ending in ".GAU") that an operation touches.
+// An error of 0 makes the file vanish just before the operation instead.
+struct Fault
+{
+    int op = -1;
+    int k = 0;
+    int error = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+void tst_CleanRun::faultStopsTheRunAndLosesNothing_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("backup");      // as chosen in the dialog; empty: none
+    QTest::addColumn<QString>("arrangement"); // "remove backup", "backup holds Radio", or nothing
+    QTest::addColumn<QString>("inMessage");
+    QTest::addColumn<QStringList>("copied");
+    QTest::addColumn<QStringList>("deleted");
+    QTest::addColumn<QString>("vanished");
+
+    using platform::FileOp;
+    const QString backup = u"C:\\Backup"_s;
+    const QStringList all{u"Alpha.GAU"_s, u"Radio.gau"_s, u"zulu.gau"_s};
+    const QStringList none;
+    QTest::newRow("1st copy: disk full") << Fault{int(FileOp::CopyWrite), 1, ENOSPC} << backup << QString()
+                                         << u"Cannot copy C:\\Backup\\Alpha.GAU: No space left on device"_s
+                                         << none << none << QString();
+    QTest::newRow("3rd copy: disk full") << Fault{int(FileOp::CopyWrite), 3, ENOSPC} << backup << QString()
+                                         << u"zulu.GAU: No space left"_s << QStringList{u"Alpha.GAU"_s, u"Radio.gau"_s}
+                                         << none << QString();
+    QTest::newRow("2nd gauge vanishes before its copy")
+        << Fault{int(FileOp::CopyRead), 2, 0} << backup << QString() << u"Radio.GAU: No such file"_s
+        << QStringList{u"Alpha.GAU"_s} << none << u"Radio.gau"_s;
+    QTest::newRow("1st deletion: permission denied")
+        << Fault{int(FileOp::Delete), 1, EACCES} << backup << QString()
+        << u"Cannot delete C:\\FS98\\GAUGES\\Alpha.GAU: Permission denied"_s << all << none << QString();
+    QTest::newRow("3rd deletion: permission denied")
+        << Fault{int(FileOp::Delete), 3, EACCES} << backup << QString() << u"zulu.GAU: Permission denied"_s << all
+        << QStringList{u"Alpha.GAU"_s, u"Radio.gau"_s} << QString();
+    QTest::newRow("2nd deletion without backup: permission denied")
+        << Fault{int(FileOp::Delete), 2, EACCES} << QString() << QString() << u"Radio.GAU: Permission denied"_s
+        << none << QStringList{u"Alpha.GAU"_s} << QString();
+    QTest::newRow("2nd attribute read: permission denied")
+        << Fault{int(FileOp::ReadAttributes), 2, EACCES} << backup << QString()
+        << u"Cannot read attributes of C:\\FS98\\GAUGES\\Radio.GAU"_s << all << QStringList{u"Alpha.GAU"_s} << QString();
+    QTest::newRow("read-only attribute cannot be cleared")
+        << Fault{int(FileOp::SetAttributes), 1, EACCES} << QString() << QString()
+        << u"Cannot set attributes of C:\\FS98\\GAUGES\\Radio.GAU"_s << none << QStringList{u"Alpha.GAU"_s} << QString();
+    QTest::newRow("2nd gauge vanishes before its deletion")
+        << Fault{int(FileOp::ReadAttributes), 2, 0} << backup << QString() << u"Radio.GAU: No such file"_s << all
+        << QStringList{u"Alpha.GAU"_s} << u"Radio.gau"_s;
+    QTest::newRow("backup folder missing") << Fault{} << backup << u"remove backup"_s << u"C:\\Backup"_s << none
+                                           << none << QString();
+    QTest::newRow("backup folder is GAUGES") << Fault{} << u"C:\\FS98\\GAUGES"_s << QString()
+                                             << u"It is the GAUGES folder itself"_s << none << none << QString();
+    QTest::newRow("backup folder holds one of the names")
+        << Fault{} << backup << u"backup holds Radio"_s << u"Cannot copy C:\\Backup\\Radio.GAU: File exists"_s << none
+        << none << QString();
+}
+
+void tst_CleanRun::faultStopsTheRunAndLosesNothing()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, backup);
+    QFETCH(QString, arrangement);
+    QFETCH(QString, inMessage);
+    QFETCH(QStringList, copied);
+    QFETCH(QStringList, deleted);
+    QFETCH(QString, vanished);
+
+    if (!backup.isEmpty())
+        confirmFolder(backup);
+    if (arrangement == u"remove backup"_s)
+        QVERIFY(QDir(m_tree->path(kBackup)).removeRecursively());
+    if (arrangement == u"backup holds Radio"_s)
+        m_tree->writeFile(kBackup + u"/RADIO.GAU"_s, "an older radio");
+    const QStringList backupBefore = filesIn(kBackup);
+
+    QStringList seen;
+    bool fired = false;
+    {
+        platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &path) {
+            if (fired || int(op) != fault.op || !path.endsWith(u".GAU"_s))
+                return 0;
+            if (!seen.contains(path))
+                seen << path;
+            if (seen.indexOf(path) + 1 != fault.k)
+                return 0;
+            fired = true;
+            if (fault.error == 0)
+                QFile::remove(m_fs->hostPath(path, u"find"_s));
+            return fault.error;
+        });
+        click(u"cmdClean"_s);
+    }
+
+    // The question, then one error box.
+    QCOMPARE(m_boxes.size(), 2);
+    QCOMPARE(m_boxes[1].flags, Msg::Critical);
+    QCOMPARE(m_boxes[1].title, u"Dialtrim"_s);
+    QVERIFY2(m_boxes[1].prompt.contains(inMessage), qPrintable(m_boxes[1].prompt));
+    QVERIFY(!m_form->progress().isLoaded());
+
+    // Which files are where: no partial or stray copy, nothing else gone.
+    QStringList gone = deleted;
+    if (!vanished.isEmpty())
+        gone << vanished;
+    QCOMPARE(gaugeFiles(), without(allGauges(), gone));
+    QStringList expectedBackup = backupBefore + backupNames(copied);
+    expectedBackup.sort();
+    if (arrangement != u"remove backup"_s && backup == u"C:\\Backup"_s)
+        QCOMPARE(filesIn(kBackup), expectedBackup);
+    if (arrangement == u"backup holds Radio"_s)
+        QCOMPARE(m_tree->read(kBackup + u"/RADIO.GAU"_s), QByteArray("an older radio"));
+    // With a backup folder every gauge is still in GAUGES or has an identical copy there; a used
+    // gauge always stays.
+    for (const auto &[name, content] : kGauges) {
+        if (name == vanished || (backup.isEmpty() && deleted.contains(name)))
+            continue;
+        const bool kept = m_tree->read(kInstallation + u"GAUGES/"_s + name) == content;
+        const bool saved = !backup.isEmpty() && m_tree->read(kBackup + u"/"_s + backupName(name)) == content;
+        QVERIFY2(kept || (saved && !kUsed.contains(name)), qPrintable(name));
+    }
+
+    // The window still works.
+    click(u"cmdTest"_s);
+    QCOMPARE(m_boxes.size(), 2);
+    QCOMPARE(gauList().size(), kGauges.size() - gone.size());
+    QVERIFY(gauList().first().startsWith(u'*'));
+}
+
+QTEST_MAIN(tst_CleanRun)
+#include "tst_cleanrun.moc"
