@@ -1,0 +1,262 @@
+#include "BackupDirForm.h"
+#include "DirListBox.h"
+#include "DriveListBox.h"
+#include "Twips.h"
+
+#include "platform/DriveMap.h"
+#include "platform/WinFileSystem.h"
+
+#include "TempTree.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The dialog on its own, with a label and a check box standing in for the main window's.
+class tst_BackupDirForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void window();
+    void layoutInTwips_data();
+    void layoutInTwips();
+    void startsAtTheProcessCurrentFolder_data();
+    void startsAtTheProcessCurrentFolder();
+    void keyboard();
+    void confirmTakesTheOpenFolder_data();
+    void confirmTakesTheOpenFolder();
+    void driveNotReadyIsIgnored();
+    void cancelUnchecksFirstThenEmptiesTheLabel();
+
+private:
+    BackupDirForm &makeDialog();
+    template <typename T>
+    [[nodiscard]] T *control(const QString &name) const
+    {
+        T *found = m_dialog->findChild<T *>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
+    [[nodiscard]] DirListBox *dir() const { return control<DirListBox>(u"Dir"_s); }
+
+    std::unique_ptr<TempTree> m_tree;
+    QString m_savedCurrent;
+    std::unique_ptr<platform::WinFileSystem> m_fs;
+    std::unique_ptr<QWidget> m_main; // holds the stand-ins
+    QLabel *m_lblBackupDir = nullptr;
+    QCheckBox *m_chkBackup = nullptr;
+    std::unique_ptr<BackupDirForm> m_dialog;
+};
+
+void tst_BackupDirForm::init()
+{
+    m_savedCurrent = QDir::currentPath();
+    m_tree = std::make_unique<TempTree>();
+    const QString prefix = m_tree->makeWinePrefix();
+    m_tree->add({{u"prefix/drive_c/Start/Sub/"_s, {}}, {u"prefix/drive_c/Backup/"_s, {}}, {u"d/Saves/"_s, {}}});
+    m_tree->addDrive(QLatin1Char('d'), m_tree->path(u"d"_s));
+    m_tree->addDrive(QLatin1Char('e'), m_tree->path(u"no-medium"_s));
+    QVERIFY(QDir::setCurrent(m_tree->path(u"prefix/drive_c/Start"_s)));
+    m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromPrefix(prefix));
+    m_main = std::make_unique<QWidget>();
+    m_lblBackupDir = new QLabel(u"C:\\Earlier"_s, m_main.get());
+    m_chkBackup = new QCheckBox(m_main.get());
+    m_chkBackup->setChecked(true);
+}
+
+void tst_BackupDirForm::cleanup()
+{
+    m_dialog.reset();
+    m_main.reset();
+    m_fs.reset();
+    QDir::setCurrent(m_savedCurrent);
+    m_tree.reset();
+}
+
+BackupDirForm &tst_BackupDirForm::makeDialog()
+{
+    m_dialog = std::make_unique<BackupDirForm>(*m_fs, *m_lblBackupDir, *m_chkBackup);
+    return *m_dialog;
+}
+
+void tst_BackupDirForm::window()
+{
+    BackupDirForm &dialog = makeDialog();
+    QCOMPARE(dialog.windowTitle(), u"Dialtrim"_s);
+    QVERIFY(dialog.isModal());
+    QVERIFY(!dialog.parentWidget());
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(flags & Qt::WindowTitleHint);
+    for (const Qt::WindowType button : {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
+                                        Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
+        QVERIFY(!(flags & button));
+    QCOMPARE(dialog.size(), Twips::size(&dialog, 3990, 3180));
+    QVERIFY(!(flags & Qt::MSWindowsFixedSizeDialogHint));
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    QVERIFY(qAbs(dialog.geometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(dialog.geometry().center().y() - screen.center().y()) <= 1);
+
+    QCOMPARE(control<QLabel>(u"Label1"_s)->text(), u"Select a backup directory for your gauges"_s);
+    QCOMPARE(control<QPushButton>(u"cmdConfirm"_s)->text(), u"Confirm"_s);
+    QCOMPARE(control<QPushButton>(u"cmdCancel"_s)->text(), u"Cancel"_s);
+    for (const char *name : {"cmdConfirm", "cmdCancel"}) {
+        const auto *button = control<QPushButton>(QString::fromLatin1(name));
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+    }
+}
+
+void tst_BackupDirForm::layoutInTwips_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<bool>("sizesItself");
+    QTest::newRow("Label1") << u"Label1"_s << QRect(240, 120, 2955, 195) << true;
+    QTest::newRow("Drive") << u"Drive"_s << QRect(240, 480, 855, 315) << false;
+    QTest::newRow("Dir") << u"Dir"_s << QRect(240, 840, 3495, 1665) << false;
+    QTest::newRow("cmdConfirm") << u"cmdConfirm"_s << QRect(1200, 2640, 1215, 375) << false;
+    QTest::newRow("cmdCancel") << u"cmdCancel"_s << QRect(2520, 2640, 1215, 375) << false;
+}
+
+void tst_BackupDirForm::layoutInTwips()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    QFETCH(bool, sizesItself);
+    BackupDirForm &dialog = makeDialog();
+    const QWidget *widget = control<QWidget>(name);
+    const QRect expected = Twips::rect(&dialog, twips.left(), twips.top(), twips.width(), twips.height());
+    if (sizesItself) {
+        QCOMPARE(widget->pos(), expected.topLeft());
+        QCOMPARE(widget->size(), widget->sizeHint());
+        QVERIFY(widget->geometry().right() < dialog.width());
+    } else {
+        QCOMPARE(widget->geometry(), expected);
+    }
+}
+
+void tst_BackupDirForm::startsAtTheProcessCurrentFolder_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("on C:") << u"prefix/drive_c/Start"_s << u"c:"_s << u"C:\\Start"_s;
+    QTest::newRow("on D:") << u"d/Saves"_s << u"d:"_s << u"D:\\Saves"_s;
+}
+
+void tst_BackupDirForm::startsAtTheProcessCurrentFolder()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, drive);
+    QFETCH(QString, folder);
+    QVERIFY(QDir::setCurrent(m_tree->path(current)));
+    makeDialog();
+    QVERIFY(control<DriveListBox>(u"Drive"_s)->drive().startsWith(drive));
+    QCOMPARE(dir()->path(), folder);
+    // The label is the main window's and stays as it was until a button is pressed.
+    QCOMPARE(m_lblBackupDir->text(), u"C:\\Earlier"_s);
+}
+
+void tst_BackupDirForm::keyboard()
+{
+    BackupDirForm &dialog = makeDialog();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, (QStringList{u"Drive"_s, u"Dir"_s, u"cmdConfirm"_s, u"cmdCancel"_s}));
+
+    // Enter presses neither button; Escape closes the dialog without running a handler.
+    QSignalSpy confirms(control<QPushButton>(u"cmdConfirm"_s), &QPushButton::clicked);
+    QSignalSpy cancels(control<QPushButton>(u"cmdCancel"_s), &QPushButton::clicked);
+    QTest::keyClick(control<QPushButton>(u"cmdConfirm"_s), Qt::Key_Return);
+    QTest::keyClick(control<QPushButton>(u"cmdCancel"_s), Qt::Key_Enter);
+    QVERIFY(dialog.isVisible());
+    QTest::keyClick(control<QPushButton>(u"cmdCancel"_s), Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(confirms.count() + cancels.count(), 0);
+    QCOMPARE(m_lblBackupDir->text(), u"C:\\Earlier"_s);
+    QVERIFY(m_chkBackup->isChecked());
+}
+
+void tst_BackupDirForm::confirmTakesTheOpenFolder_data()
+{
+    QTest::addColumn<QString>("opened");      // empty: none
+    QTest::addColumn<QString>("highlighted"); // a row selected by a single click; empty: none
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("no folder opened") << QString() << QString() << u"C:\\Start"_s;
+    QTest::newRow("a folder opened") << u"C:\\Backup"_s << QString() << u"C:\\Backup"_s;
+    QTest::newRow("only highlighted") << QString() << u"C:\\Start\\Sub"_s << u"C:\\Start"_s;
+    QTest::newRow("a drive's root") << u"D:\\"_s << QString() << u"D:\\"_s;
+}
+
+void tst_BackupDirForm::confirmTakesTheOpenFolder()
+{
+    QFETCH(QString, opened);
+    QFETCH(QString, highlighted);
+    QFETCH(QString, taken);
+    BackupDirForm &dialog = makeDialog();
+    dialog.show();
+    if (!opened.isEmpty())
+        dir()->setPath(opened);
+    if (!highlighted.isEmpty()) {
+        const QList<QTreeWidgetItem *> rows = dir()->findItems(highlighted.section(u'\\', -1), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(rows.size(), 1);
+        const QRect place = dir()->visualItemRect(rows.first());
+        QTest::mouseClick(dir()->viewport(), Qt::LeftButton, {}, place.center());
+        QCOMPARE(dir()->currentItem(), rows.first());
+    }
+    QTest::mouseClick(control<QPushButton>(u"cmdConfirm"_s), Qt::LeftButton);
+    QCOMPARE(m_lblBackupDir->text(), taken);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(m_chkBackup->isChecked());
+}
+
+void tst_BackupDirForm::driveNotReadyIsIgnored()
+{
+    BackupDirForm &dialog = makeDialog();
+    dialog.show();
+    auto *drive = control<DriveListBox>(u"Drive"_s);
+    drive->setCurrentIndex(drive->findText(u"e:"_s, Qt::MatchStartsWith)); // as the user picks it
+    QVERIFY(drive->drive().startsWith(u"e:"_s));
+    QCOMPARE(dir()->path(), u"C:\\Start"_s);
+    QVERIFY(dialog.isVisible());
+
+    drive->setCurrentIndex(drive->findText(u"d:"_s, Qt::MatchStartsWith));
+    QCOMPARE(dir()->path(), u"D:\\"_s);
+}
+
+// Unchecking runs the main window's handler while the dialog is still open, before the label is
+// emptied.
+void tst_BackupDirForm::cancelUnchecksFirstThenEmptiesTheLabel()
+{
+    BackupDirForm &dialog = makeDialog();
+    dialog.show();
+    QStringList labelAtUncheck;
+    connect(m_chkBackup, &QCheckBox::toggled, this, [&] {
+        labelAtUncheck << m_lblBackupDir->text() << QString::number(dialog.isVisible());
+    });
+    QTest::mouseClick(control<QPushButton>(u"cmdCancel"_s), Qt::LeftButton);
+    QCOMPARE(labelAtUncheck, (QStringList{u"C:\\Earlier"_s, u"1"_s}));
+    QVERIFY(!m_chkBackup->isChecked());
+    QCOMPARE(m_lblBackupDir->text(), QString());
+    QVERIFY(!dialog.isVisible());
+}
+
+QTEST_MAIN(tst_BackupDirForm)
+#include "tst_backupdirform.moc"
