@@ -108,7 +108,7 @@ void frmAbout::createLabels()
              QStringLiteral("The Dialtrim developers,\nthrough the project's issue tracker"),
              Twips::rect(this, 1050, 1440, 3885, 450));
     addLabel(QStringLiteral("Label2"),
-             QStringLiteral("Home page: the project's repository,\nnamed in the README file"),
+             QStringLiteral("Home page: the repository Dialtrim\ncomes from (see its README)"),
              Twips::rect(this, 1050, 1920, 3885, 450));
     addLabel(QStringLiteral("lblDisclaimer"),
              QStringLiteral("No warranty: use it at your own risk, and keep a backup of your gauges."),

@@ -135,7 +135,7 @@ void tst_frmAbout::showsTexts_data()
     QTest::newRow("lblTitle") << "lblTitle" << "Dialtrim v1.3";
     QTest::newRow("lblDescription") << "lblDescription" << "Contact the author: ";
     QTest::newRow("Label1") << "Label1" << "The Dialtrim developers,\nthrough the project's issue tracker";
-    QTest::newRow("Label2") << "Label2" << "Home page: the project's repository,\nnamed in the README file";
+    QTest::newRow("Label2") << "Label2" << "Home page: the repository Dialtrim\ncomes from (see its README)";
     QTest::newRow("lblDisclaimer") << "lblDisclaimer"
                                    << "No warranty: use it at your own risk, and keep a backup of your gauges.";
 }
