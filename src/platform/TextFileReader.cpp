@@ -4,6 +4,7 @@
 #include "PlatformError.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -88,7 +89,9 @@ QString decodeAs(bool utf8, QByteArrayView bytes)
 {
     if (!utf8)
         return fromWindows1252(bytes);
-    return QString::fromUtf8(bytes.startsWith(kUtf8Bom) ? bytes.sliced(kUtf8Bom.size()) : bytes);
+    // QString::fromUtf8 would drop a second mark of its own accord: one mark is all that goes.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes.startsWith(kUtf8Bom) ? bytes.sliced(kUtf8Bom.size()) : bytes);
 }
 
 // Closes the descriptor whatever happens; don't retry close on EINTR.

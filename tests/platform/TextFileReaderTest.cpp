@@ -87,6 +87,8 @@ const LinesCase kLinesCases[] = {
     {"BomThenWindows1252", bytes("\xEF\xBB\xBF" "D\xE9j\xE0"s), {kDeja}, false},
     {"BomAtLineStartSkipped", bytes("a\n\xEF\xBB\xBF" "b"s), {u"a"_s, u"b"_s}, true},
     {"BomInsideLineKept", bytes("a\xEF\xBB\xBF" "b"s), {QStringLiteral(u"a\uFEFFb")}, true},
+    {"ThirdBomAtFileStartKept", bytes("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" "a"s), {QStringLiteral(u"\uFEFFa")}, true},
+    {"SecondBomAtLineStartKept", bytes("a\n\xEF\xBB\xBF\xEF\xBB\xBF"s), {u"a"_s, QStringLiteral(u"\uFEFF")}, true},
     {"Utf8", bytes("D\xC3\xA9j\xC3\xA0\r\n"s), {kDeja}, true},
     {"Utf8FourBytes", bytes("\xF0\x9F\x9B\xA9"s), {QStringLiteral(u"\U0001F6E9")}, true},
     {"Windows1252", bytes("D\xE9j\xE0\r\n"s), {kDeja}, false},
