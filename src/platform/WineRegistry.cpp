@@ -24,7 +24,9 @@ constexpr int kRegExpandSz = 2;
 QByteArrayView nextLine(QByteArrayView text, qsizetype &pos)
 {
     const qsizetype start = pos;
-    const void *found = std::memchr(text.data() + start, '\n', static_cast<size_t>(text.size() - start));
+    // An empty registry has no data pointer at all, and memchr must not be handed a null one.
+    const void *found =
+        start < text.size() ? std::memchr(text.data() + start, '\n', static_cast<size_t>(text.size() - start)) : nullptr;
     const qsizetype end = found ? static_cast<const char *>(found) - text.data() : text.size();
     pos = found ? end + 1 : end;
     QByteArrayView line = text.sliced(start, end - start);
