@@ -32,10 +32,16 @@ struct MarkedGauge
 [[nodiscard]] std::vector<MarkedGauge> markedGauges(const MainFields &fields)
 {
     std::vector<MarkedGauge> gauges;
+    QSet<QString> names;
     for (const QString &entry : colGauFiles()) {
         if (!entry.startsWith(QLatin1Char('*')))
             continue;
+        // Two files whose names differ only in the extension's case give one path; once that file
+        // is gone, a second pass over the path would reach a file the analysis never measured.
         const QString name = entry.mid(1);
+        if (names.contains(name))
+            continue;
+        names.insert(name);
         gauges.push_back({name, fields.cPathFS98 + QStringLiteral("GAUGES\\") + name + QStringLiteral(".GAU"),
                           fields.cPathBackup.isEmpty() ? QString() : backupCopyPath(fields.cPathBackup, name)});
     }

@@ -194,3 +194,16 @@ TEST_F(CleanRun, NamesDifferingInCaseShareOneBackupName)
     run();
     EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
 }
+
+// Clock.GAU and Clock.gau both give the path ...\Clock.GAU: it names one file, handled once, and the
+// file the analysis never measured stays.
+TEST_F(CleanRun, OnePathIsHandledOnce)
+{
+    fixture.add({{u"GAUGES/Clock.GAU"_s, "clock in capitals"}});
+    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    run();
+    EXPECT_EQ(log.only(u"text:Deleting gauge Clock"_s).size(), 1);
+    EXPECT_EQ(gauges(), (QStringList{u"Clock.gau"_s, u"Compass.GAU"_s}));
+    EXPECT_EQ(filesIn(u"Backup"_s), (QStringList{u"Clock.GAU"_s, u"Radio.GAU"_s}));
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Backup/Clock.GAU"_s), "clock in capitals");
+}
