@@ -7,13 +7,26 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
     ReportOptions options;
     QStringList folders;
     bool optionsEnded = false;
-    for (const QString &argument : arguments) {
+    bool backupGiven = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
         if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
             folders.append(argument);
         } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
         } else if (argument == QLatin1String("--json")) {
             options.json = true;
+        } else if (argument == QLatin1String("--clean")) {
+            options.mode = Mode::Clean;
+        } else if (argument == QLatin1String("--yes")) {
+            options.yes = true;
+        } else if (argument == QLatin1String("--backup") || argument.startsWith(QLatin1String("--backup="))) {
+            if (argument == QLatin1String("--backup") && i + 1 >= arguments.size())
+                return UsageError{QStringLiteral("--backup needs a folder")};
+            options.backup = argument == QLatin1String("--backup") ? arguments[++i] : argument.mid(9);
+            backupGiven = true;
+            if (options.backup.isEmpty())
+                return UsageError{QStringLiteral("--backup needs a folder")};
         } else if (argument == QLatin1String("--help")) {
             options.mode = Mode::Help;
             return options;
@@ -21,6 +34,12 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
             return UsageError{QStringLiteral("unknown option ") + argument};
         }
     }
+    if (options.mode == Mode::Clean && !options.yes)
+        return UsageError{QStringLiteral("--clean deletes gauge files and asks nothing: add --yes")};
+    if (options.mode != Mode::Clean && (options.yes || backupGiven))
+        return UsageError{QStringLiteral("--yes and --backup go with --clean only")};
+    if (options.mode == Mode::Clean && options.json)
+        return UsageError{QStringLiteral("--json does not go with --clean")};
     if (folders.size() != 1)
         return UsageError{folders.isEmpty() ? QStringLiteral("no FOLDER given") : QStringLiteral("more than one FOLDER given")};
     options.folder = folders.first();
@@ -29,7 +48,8 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
 
 QString usageLine()
 {
-    return QStringLiteral("usage: dialtrim-report [--json] FOLDER");
+    return QStringLiteral("usage: dialtrim-report [--json] FOLDER\n"
+                          "       dialtrim-report --clean [--backup DIR] --yes FOLDER");
 }
 
 QString helpText()
@@ -52,8 +72,15 @@ QString helpText()
         "           of unused gauges (at most 32767), \"space\": the space text}\n"
         "  --help   this text\n"
         "\n"
-        "Exit status: 0 done; 1 the analysis failed (the reason on standard error, nothing on standard\n"
-        "output); 2 wrong usage.\n");
+        "--clean does what Dialtrim's \"Clean now!!!\" does, without asking: it analyses FOLDER afresh and\n"
+        "deletes every unused gauge file. --yes is required. With --backup DIR (given like FOLDER) every\n"
+        "unused gauge is first copied into DIR as its name followed by \".GAU\"; nothing is deleted unless\n"
+        "every copy was made, and a file already in DIR is never replaced: the run stops before copying\n"
+        "anything if DIR already holds one of the names, or is the GAUGES folder itself. Progress goes to\n"
+        "standard error, the closing message to standard output.\n"
+        "\n"
+        "Exit status: 0 done; 1 the analysis or the clean run failed (the reason on standard error,\n"
+        "nothing on standard output); 2 wrong usage.\n");
 }
 
 } // namespace report

@@ -10,6 +10,7 @@ namespace report {
 enum class Mode {
     Help,
     Analyse,
+    Clean,
 };
 
 // What the command line asks for. New modes (a clean run, the folder from the registry) add a Mode
@@ -19,6 +20,8 @@ struct ReportOptions
     Mode mode = Mode::Analyse;
     bool json = false;
     QString folder; // as given: a Windows path or a host path
+    bool yes = false; // --clean asks nothing: --yes must answer its question beforehand
+    QString backup;   // --backup DIR, as given; empty: no backup
 };
 
 struct UsageError

@@ -1,5 +1,6 @@
 // dialtrim-report: Dialtrim's analysis without windows, for scripts.
 
+#include "ReportClean.h"
 #include "ReportOptions.h"
 #include "ReportOutput.h"
 #include "ReportTarget.h"
@@ -55,10 +56,11 @@ void write(std::FILE *stream, const QString &text)
         write(stdout, report::helpText());
         return Done;
     case report::Mode::Analyse:
+    case report::Mode::Clean:
         break;
     }
     try {
-        write(stdout, analyse(options));
+        write(stdout, options.mode == report::Mode::Clean ? report::cleanInstallation(options) : analyse(options));
         return Done;
     } catch (const platform::PlatformError &error) {
         write(stderr, QStringLiteral("dialtrim-report: ") + error.message() + QLatin1Char('\n'));

@@ -1,0 +1,149 @@
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// An installation C:\FS98 in a Wine-style prefix, with an empty folder C:\Backup. Compass is used;
+// Clock and Zulu are not.
+class CleanFixture
+{
+public:
+    CleanFixture()
+    {
+        m_prefix = m_tree.makeWinePrefix();
+        m_tree.add({{u"prefix/drive_c/FS98/FLTSIM98.EXE"_s, "exe"},
+                    {u"prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=Compass,1\r\n"},
+                    {u"prefix/drive_c/FS98/GAUGES/Compass.gau"_s, "c"},
+                    {u"prefix/drive_c/FS98/GAUGES/Clock.gau"_s, "clock"},
+                    {u"prefix/drive_c/FS98/GAUGES/Zulu.GAU"_s, QByteArray(3000, 'z')},
+                    {u"prefix/drive_c/Backup/"_s, {}}});
+    }
+
+    [[nodiscard]] Result run(const QStringList &arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"WINEPREFIX"_s, m_prefix);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(DIALTRIM_REPORT_PROGRAM), arguments);
+        if (!process.waitForFinished(-1))
+            return {};
+        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    [[nodiscard]] QStringList filesIn(const QString &folder) const
+    {
+        return QDir(host(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    [[nodiscard]] QString host(const QString &name) const { return m_tree.path(u"prefix/drive_c/"_s + name); }
+    [[nodiscard]] TempTree &tree() { return m_tree; }
+
+private:
+    TempTree m_tree;
+    QString m_prefix;
+};
+
+const QStringList kAllGauges{u"Clock.gau"_s, u"Compass.gau"_s, u"Zulu.GAU"_s};
+
+std::string text(const QByteArray &bytes)
+{
+    return bytes.toStdString();
+}
+
+struct UsageCase
+{
+    const char *name;
+    QStringList arguments;
+};
+
+void PrintTo(const UsageCase &usage, std::ostream *out)
+{
+    *out << usage.arguments.join(u' ').toStdString();
+}
+
+class ReportCleanUsage : public testing::TestWithParam<UsageCase>
+{
+};
+
+} // namespace
+
+// Nothing is touched unless the command line says exactly what to do.
+TEST_P(ReportCleanUsage, IsRefusedWithTheUsage)
+{
+    CleanFixture fixture;
+    const Result result = fixture.run(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains("dialtrim-report --clean [--backup DIR] --yes FOLDER")) << text(result.err);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), kAllGauges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, ReportCleanUsage,
+    testing::Values(UsageCase{"CleanWithoutYes", {u"--clean"_s, u"C:\\FS98"_s}},
+                    UsageCase{"CleanWithBackupWithoutYes", {u"--clean"_s, u"--backup"_s, u"C:\\Backup"_s, u"C:\\FS98"_s}},
+                    UsageCase{"YesWithoutClean", {u"--yes"_s, u"C:\\FS98"_s}},
+                    UsageCase{"BackupWithoutClean", {u"--backup"_s, u"C:\\Backup"_s, u"C:\\FS98"_s}},
+                    UsageCase{"CleanWithJson", {u"--clean"_s, u"--yes"_s, u"--json"_s, u"C:\\FS98"_s}},
+                    UsageCase{"BackupWithoutFolder", {u"--clean"_s, u"--yes"_s, u"C:\\FS98"_s, u"--backup"_s}}),
+    [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
+
+TEST(ReportClean, WithABackupGivenAsAHostPath)
+{
+    CleanFixture fixture;
+    const Result result = fixture.run({u"--clean"_s, u"--backup"_s, fixture.host(u"Backup"_s), u"--yes"_s, u"C:\\FS98"_s});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    EXPECT_EQ(text(result.out), "Operation complete\n");
+    const qsizetype saved = result.err.indexOf("Saving gauge Clock\nSaving gauge Zulu\n");
+    const qsizetype deleted = result.err.indexOf("Deleting gauge Clock\nDeleting gauge Zulu\n");
+    EXPECT_GE(saved, 0) << text(result.err);
+    EXPECT_GT(deleted, saved) << text(result.err);
+    EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), QStringList{u"Compass.gau"_s});
+    EXPECT_EQ(fixture.filesIn(u"Backup"_s), (QStringList{u"Clock.GAU"_s, u"Zulu.GAU"_s}));
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/Backup/Zulu.GAU"_s), QByteArray(3000, 'z'));
+}
+
+TEST(ReportClean, WithoutBackupThenAgain)
+{
+    CleanFixture fixture;
+    Result result = fixture.run({u"--clean"_s, u"--yes"_s, u"c:\\fs98"_s});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    EXPECT_EQ(text(result.out), "Operation complete\n");
+    EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), QStringList{u"Compass.gau"_s});
+
+    result = fixture.run({u"--clean"_s, u"--yes"_s, fixture.host(u"FS98"_s)});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    EXPECT_EQ(text(result.out), "There aren't gauges to remove...\n"
+                                "Anyway, if you want to recover some disk space, you can delete me. :-)\n");
+}
+
+TEST(ReportClean, FailureDeletesNothingAndSaysWhy)
+{
+    CleanFixture fixture;
+    fixture.tree().writeFile(u"prefix/drive_c/Backup/ZULU.GAU"_s, "older");
+    Result result = fixture.run({u"--clean"_s, u"--yes"_s, u"--backup=C:\\Backup"_s, u"C:\\FS98"_s});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.contains("dialtrim-report: Cannot copy C:\\Backup\\Zulu.GAU: File exists")) << text(result.err);
+    EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), kAllGauges);
+    EXPECT_EQ(fixture.filesIn(u"Backup"_s), QStringList{u"ZULU.GAU"_s});
+
+    result = fixture.run({u"--clean"_s, u"--yes"_s, u"--backup"_s, u"C:\\Gone"_s, u"C:\\FS98"_s});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("C:\\Gone")) << text(result.err);
+    EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), kAllGauges);
+}
