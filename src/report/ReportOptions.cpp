@@ -40,15 +40,18 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
         return UsageError{QStringLiteral("--yes and --backup go with --clean only")};
     if (options.mode == Mode::Clean && options.json)
         return UsageError{QStringLiteral("--json does not go with --clean")};
-    if (folders.size() != 1)
-        return UsageError{folders.isEmpty() ? QStringLiteral("no FOLDER given") : QStringLiteral("more than one FOLDER given")};
-    options.folder = folders.first();
+    // Deleting needs the folder named; an analysis may take the one the registry records.
+    if (folders.isEmpty() && options.mode == Mode::Clean)
+        return UsageError{QStringLiteral("--clean needs the FOLDER named")};
+    if (folders.size() > 1)
+        return UsageError{QStringLiteral("more than one FOLDER given")};
+    options.folder = folders.value(0);
     return options;
 }
 
 QString usageLine()
 {
-    return QStringLiteral("usage: dialtrim-report [--json] FOLDER\n"
+    return QStringLiteral("usage: dialtrim-report [--json] [FOLDER]\n"
                           "       dialtrim-report --clean [--backup DIR] --yes FOLDER");
 }
 
@@ -63,7 +66,8 @@ QString helpText()
         "named by WINEPREFIX (else ~/.wine), or as a host path (/home/me/.wine/drive_c/FS98; a relative\n"
         "host path is taken from the current folder). A host path is shown as a Windows path through the\n"
         "prefix's drive that covers it; when no drive covers it, drive C: stands for \"/\" and the path is\n"
-        "read through that drive alone.\n"
+        "read through that drive alone. Without FOLDER, the installation folder that the simulator's\n"
+        "setup recorded in the prefix's registry is analysed.\n"
         "\n"
         "Output: every gauge, sorted as Dialtrim's list shows them (unused ones marked \"*\" first), then\n"
         "how much space removing the unused ones frees.\n"

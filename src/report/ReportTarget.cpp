@@ -1,5 +1,8 @@
 #include "ReportTarget.h"
 
+#include "install/Installation.h"
+#include "platform/PlatformError.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,14 +19,26 @@ namespace {
 
 ReportTarget resolveTarget(const QString &folder, platform::DriveMap environment)
 {
+    if (folder.isEmpty()) {
+        const QString recorded = GauModule::GetFS98Path(environment);
+        if (recorded.isEmpty())
+            throw platform::PlatformError(QStringLiteral("find the installation folder in"),
+                                          environment.prefixFolder() + QStringLiteral("/system.reg"),
+                                          QStringLiteral("No Flight Simulator 98 installation is recorded"));
+        return {std::move(environment), recorded};
+    }
     if (isWindowsPath(folder))
         return {std::move(environment), folder};
     const QString host = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     if (const std::optional<QString> windows = environment.toWindowsPath(host))
         return {std::move(environment), *windows};
     platform::DriveMap root = platform::DriveMap::singleRoot();
-    const QString windows = root.toWindowsPath(host).value_or(QStringLiteral("C:\\"));
-    return {std::move(root), windows};
+    const std::optional<QString> windows = root.toWindowsPath(host);
+    // Never fall back on another folder: a clean run would act on it.
+    if (!windows)
+        throw platform::PlatformError(QStringLiteral("open"), host,
+                                      QStringLiteral("The folder cannot be named as a Windows path"));
+    return {std::move(root), *windows};
 }
 
 } // namespace report

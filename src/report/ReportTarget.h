@@ -13,7 +13,8 @@ struct ReportTarget
     QString windowsFolder;
 };
 
-// A Windows path ("C:\FS98") is read through the environment's drives; a host path through the
+// An empty folder stands for the installation folder recorded in the environment's registry (a
+// failure when none is). A Windows path ("C:\FS98") is read through the environment's drives; a host path through the
 // environment's drive that covers it, else through a map whose C: stands for "/".
 [[nodiscard]] ReportTarget resolveTarget(const QString &folder, platform::DriveMap environment);
 

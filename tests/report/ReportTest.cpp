@@ -173,6 +173,46 @@ TEST(Report, UnreadableFolderFails)
     EXPECT_TRUE(result.err.contains("Cessna")) << result.err.toStdString();
 }
 
+void writeRegistry(const QString &prefix, const QByteArray &path)
+{
+    QFile reg(prefix + u"/system.reg"_s);
+    ASSERT_TRUE(reg.open(QIODevice::WriteOnly));
+    reg.write("WINE REGISTRY Version 2\n#arch=win64\n\n"
+              "[Software\\\\Wow6432Node\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\FlightSimulator] 1\n"
+              "\"Path\"=\"" + path + "\"\n");
+}
+
+TEST(Report, WithoutFolderAnalysesTheRecordedInstallation)
+{
+    const ReportFixture fixture(kInstallation);
+    writeRegistry(fixture.prefix(), "C:\\\\FS98");
+    const Result result = runReport(fixture.prefix(), {u"--json"_s});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(result.out).toJson(QJsonDocument::Compact).toStdString(), jsonText(expectedJson()));
+}
+
+TEST(Report, WithoutFolderOrRecordedInstallationFails)
+{
+    const ReportFixture fixture(kInstallation);
+    const Result result = runReport(fixture.prefix(), {});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.contains("No Flight Simulator 98 installation is recorded")) << result.err.toStdString();
+}
+
+// A host folder no drive can name must fail, not quietly stand in for some other folder.
+TEST(Report, HostFolderWithoutWindowsNameFails)
+{
+    TempTree tree;
+    const QString prefix = tree.makeWinePrefix();
+    tree.add({{u"odd:name/FS98/FLTSIM98.EXE"_s, "x"}, {u"odd:name/FS98/GAUGES/Clock.GAU"_s, "k"},
+              {u"odd:name/FS98/AIRCRAFT/"_s, {}}});
+    const Result result = runReport(prefix, {u"--json"_s, tree.path(u"odd:name/FS98"_s)});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_TRUE(result.err.contains("cannot be named as a Windows path")) << result.err.toStdString();
+}
+
 struct UsageCase
 {
     const char *name;
@@ -193,11 +233,11 @@ TEST_P(ReportUsage, WrongUsageExitsWithTwo)
     const Result result = runReport(QString(), GetParam().arguments);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.out.isEmpty());
-    EXPECT_TRUE(result.err.contains("usage: dialtrim-report [--json] FOLDER"));
+    EXPECT_TRUE(result.err.contains("usage: dialtrim-report [--json] [FOLDER]"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportUsage,
-                         testing::Values(UsageCase{"NoArguments", {}}, UsageCase{"NoFolder", {u"--json"_s}},
+                         testing::Values(UsageCase{"CleanWithoutFolder", {u"--clean"_s, u"--yes"_s}},
                                          UsageCase{"UnknownOption", {u"--bogus"_s, u"C:\\FS98"_s}},
                                          UsageCase{"TwoFolders", {u"C:\\A"_s, u"C:\\B"_s}}),
                          [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
