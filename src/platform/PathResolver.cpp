@@ -115,22 +115,52 @@ std::optional<QString> PathResolver::findName(const ResolvedPath &folder, const 
     struct stat st {};
     if (::lstat(hostChild(folder.hostPath, name.toUtf8()).constData(), &st) == 0)
         return name;
-    if (errno == ENOTDIR)
-        return std::nullopt;
-    if (errno != ENOENT)
-        throw PlatformError::fromErrno(operation, windowsPath, errno);
+    return findAfterExactMiss(folder, name, errno, operation, windowsPath);
+}
 
-    // Not there as written: the one name that differs only in case, if there is exactly one.
+std::optional<QString> PathResolver::findAfterExactMiss(const ResolvedPath &folder, const QString &name, int error,
+                                                        const QString &operation, const QString &windowsPath) const
+{
+    if (error == ENOTDIR)
+        return std::nullopt;
+    if (error != ENOENT)
+        throw PlatformError::fromErrno(operation, windowsPath, error);
+    return findByCase(folder, name, operation, windowsPath);
+}
+
+// Not there as written: the one name that differs only in case, if there is exactly one.
+std::optional<QString> PathResolver::findByCase(const ResolvedPath &folder, const QString &name,
+                                                const QString &operation, const QString &windowsPath) const
+{
+    const QString wanted = upperName(name);
+    if (m_cache) {
+        QString stored;
+        switch (m_cache->lookup(folder.hostPath, wanted, stored)) {
+        case FolderNameCache::Answer::Found:
+            return stored;
+        case FolderNameCache::Answer::Missing:
+            return std::nullopt;
+        case FolderNameCache::Answer::Ambiguous:
+            throw PlatformError(operation, windowsPath, ambiguousReason());
+        case FolderNameCache::Answer::Unknown:
+            break;
+        }
+    }
+    const auto stamp = m_cache ? m_cache->settledStamp(folder.hostPath) : std::nullopt;
     HostDir dir(folder.hostPath);
     if (dir.openError() == ENOENT || dir.openError() == ENOTDIR)
         return std::nullopt;
     if (dir.openError() != 0)
         throw PlatformError::fromErrno(operation, windowsPath, dir.openError());
-    const QString wanted = upperName(name);
+    FolderNameCache::Reading reading;
     std::optional<QString> match;
     HostDir::Entry entry;
     while (dir.next(entry)) {
-        if (upperName(entry.name) != wanted)
+        QString upper = upperName(entry.name);
+        const bool matches = upper == wanted;
+        if (stamp)
+            reading.add(upper, entry.name);
+        if (!matches)
             continue;
         if (match)
             throw PlatformError(operation, windowsPath, ambiguousReason());
@@ -138,13 +168,42 @@ std::optional<QString> PathResolver::findName(const ResolvedPath &folder, const 
     }
     if (dir.readError() != 0)
         throw PlatformError::fromErrno(operation, windowsPath, dir.readError());
+    if (stamp)
+        m_cache->store(folder.hostPath, *stamp, std::move(reading));
     return match;
+}
+
+bool PathResolver::findSpeltAsStored(const ResolvedPath &root, const WinPath &path, const QString &operation,
+                                     const QString &windowsPath, std::optional<ResolvedPath> &answer) const
+{
+    if (path.names.isEmpty())
+        return false;
+    ResolvedPath folder = root;
+    for (qsizetype i = 0; i + 1 < path.names.size(); ++i)
+        folder.hostPath = hostChild(folder.hostPath, path.names[i].toUtf8());
+    const QByteArray hostPath = hostChild(folder.hostPath, path.names.last().toUtf8());
+    struct stat st {};
+    if (::lstat(hostPath.constData(), &st) == 0) {
+        answer = ResolvedPath{root.drive, hostPath, path.names};
+        return true;
+    }
+    const int error = errno;
+    // The walk would reach the same folder by the same names: only the last name is left to find.
+    if (path.names.size() < 2 || ::lstat(folder.hostPath.constData(), &st) != 0)
+        return false;
+    folder.names = path.names.first(path.names.size() - 1);
+    const auto stored = findAfterExactMiss(folder, path.names.last(), error, operation, windowsPath);
+    answer = stored ? std::optional(child(folder, *stored)) : std::nullopt;
+    return true;
 }
 
 std::optional<ResolvedPath> PathResolver::find(const WinPath &path, const QString &operation,
                                                const QString &windowsPath) const
 {
     ResolvedPath found = root(path.drive, operation, windowsPath);
+    // Most paths are spelt as stored: one lstat() then answers for every name on the way.
+    if (std::optional<ResolvedPath> answer; findSpeltAsStored(found, path, operation, windowsPath, answer))
+        return answer;
     for (const QString &name : path.names) {
         const auto stored = findName(found, name, operation, windowsPath);
         if (!stored)

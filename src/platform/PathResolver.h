@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DriveMap.h"
+#include "FolderNameCache.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,12 +31,15 @@ struct ResolvedPath
 };
 
 // Windows paths to host paths, name by name: the exact name first (one lstat), else the only name
-// that matches without regard to case (one reading of the folder). Failures are PlatformErrors
-// that carry the caller's operation and Windows path.
+// that matches without regard to case (one reading of the folder, or a kept reading that is still
+// current when a cache is given). Failures are PlatformErrors that carry the caller's operation and
+// Windows path.
 class PathResolver
 {
 public:
-    explicit PathResolver(const DriveMap &drives) : m_drives(drives) {}
+    explicit PathResolver(const DriveMap &drives, FolderNameCache *cache = nullptr) : m_drives(drives), m_cache(cache)
+    {
+    }
 
     // Splits "C:\A\..\B" into drive and names; "C:name" and "C:" start at the drive's current folder,
     // a path without drive at the current drive. Throws for an unknown drive or an invalid name.
@@ -60,8 +64,18 @@ public:
 
 private:
     [[nodiscard]] ResolvedPath root(QChar letter, const QString &operation, const QString &windowsPath) const;
+    // Answers for a path spelt as stored at least up to its folder without a walk, and says whether
+    // it answered.
+    [[nodiscard]] bool findSpeltAsStored(const ResolvedPath &root, const WinPath &path, const QString &operation,
+                                         const QString &windowsPath, std::optional<ResolvedPath> &answer) const;
+    // What findName does once lstat of the exact name has failed with `error`.
+    [[nodiscard]] std::optional<QString> findAfterExactMiss(const ResolvedPath &folder, const QString &name, int error,
+                                                            const QString &operation, const QString &windowsPath) const;
+    [[nodiscard]] std::optional<QString> findByCase(const ResolvedPath &folder, const QString &name,
+                                                    const QString &operation, const QString &windowsPath) const;
 
-    const DriveMap &m_drives; // non-owning: the file system object owns both
+    const DriveMap &m_drives;         // non-owning: the file system object owns both
+    FolderNameCache *m_cache = nullptr; // non-owning, may be null
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "Attributes.h"
 #include "DirSearch.h"
 #include "FaultSeam.h"
+#include "FolderNameCache.h"
 #include "HostAttributes.h"
 #include "HostDir.h"
 #include "PathResolver.h"
@@ -34,7 +35,8 @@ bool isFolder(const QByteArray &hostPath)
 
 } // namespace
 
-WinFileSystem::WinFileSystem(DriveMap drives) : m_drives(std::move(drives))
+WinFileSystem::WinFileSystem(DriveMap drives)
+    : m_drives(std::move(drives)), m_names(std::make_unique<FolderNameCache>())
 {
 }
 
@@ -44,15 +46,17 @@ WinFileSystem::~WinFileSystem() = default;
 
 namespace {
 
-ResolvedPath resolvePath(const DriveMap &drives, const QString &windowsPath, const QString &operation)
+ResolvedPath resolvePath(const DriveMap &drives, FolderNameCache *cache, const QString &windowsPath,
+                         const QString &operation)
 {
-    const PathResolver resolver(drives);
+    const PathResolver resolver(drives, cache);
     return resolver.resolve(resolver.parse(windowsPath, operation), operation, windowsPath);
 }
 
-ResolvedPath resolveFolder(const DriveMap &drives, const QString &windowsFolder, const QString &operation)
+ResolvedPath resolveFolder(const DriveMap &drives, FolderNameCache *cache, const QString &windowsFolder,
+                           const QString &operation)
 {
-    ResolvedPath folder = resolvePath(drives, windowsFolder, operation);
+    ResolvedPath folder = resolvePath(drives, cache, windowsFolder, operation);
     if (!isFolder(folder.hostPath))
         throw PlatformError::fromErrno(operation, windowsFolder, ENOTDIR);
     return folder;
@@ -62,18 +66,18 @@ ResolvedPath resolveFolder(const DriveMap &drives, const QString &windowsFolder,
 
 QString WinFileSystem::hostPath(const QString &windowsPath, const QString &operation) const
 {
-    return QFile::decodeName(resolvePath(m_drives, windowsPath, operation).hostPath);
+    return QFile::decodeName(resolvePath(m_drives, m_names.get(), windowsPath, operation).hostPath);
 }
 
 QString WinFileSystem::hostFolder(const QString &windowsFolder) const
 {
-    return QFile::decodeName(resolveFolder(m_drives, windowsFolder, openOperation).hostPath);
+    return QFile::decodeName(resolveFolder(m_drives, m_names.get(), windowsFolder, openOperation).hostPath);
 }
 
 QString WinFileSystem::canonicalFolder(const QString &windowsFolder) const
 {
     checkFault(FileOp::List, openOperation, windowsFolder);
-    const ResolvedPath folder = resolveFolder(m_drives, windowsFolder, openOperation);
+    const ResolvedPath folder = resolveFolder(m_drives, m_names.get(), windowsFolder, openOperation);
     const HostDir dir(folder.hostPath);
     if (dir.openError() != 0)
         throw PlatformError::fromErrno(openOperation, windowsFolder, dir.openError());
@@ -83,7 +87,7 @@ QString WinFileSystem::canonicalFolder(const QString &windowsFolder) const
 QStringList WinFileSystem::subfolders(const QString &windowsFolder) const
 {
     checkFault(FileOp::List, listOperation, windowsFolder);
-    const ResolvedPath folder = resolveFolder(m_drives, windowsFolder, listOperation);
+    const ResolvedPath folder = resolveFolder(m_drives, m_names.get(), windowsFolder, listOperation);
     HostDir dir(folder.hostPath);
     if (dir.openError() != 0)
         throw PlatformError::fromErrno(listOperation, windowsFolder, dir.openError());
@@ -106,7 +110,7 @@ QStringList WinFileSystem::subfolders(const QString &windowsFolder) const
 QString WinFileSystem::findFirst(const QString &pattern, int attributeFilter)
 {
     m_search.reset();
-    m_search = std::make_unique<DirSearch>(PathResolver(m_drives), pattern, attributeFilter);
+    m_search = std::make_unique<DirSearch>(PathResolver(m_drives, m_names.get()), pattern, attributeFilter);
     return m_search->next();
 }
 
@@ -121,7 +125,7 @@ int WinFileSystem::attributes(const QString &windowsPath)
 {
     const QString operation = QStringLiteral("read attributes of");
     checkFault(FileOp::ReadAttributes, operation, windowsPath);
-    const ResolvedPath path = resolvePath(m_drives, windowsPath, operation);
+    const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, operation);
     int error = 0;
     const auto word = hostAttributes(path.hostPath, path.lastName(), error);
     if (!word)
@@ -133,7 +137,7 @@ void WinFileSystem::setAttributes(const QString &windowsPath, int attributes)
 {
     const QString operation = QStringLiteral("set attributes of");
     checkFault(FileOp::SetAttributes, operation, windowsPath);
-    const ResolvedPath path = resolvePath(m_drives, windowsPath, operation);
+    const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, operation);
     if (const int error = setHostAttributes(path.hostPath, path.lastName(), attributes))
         throw PlatformError::fromErrno(operation, windowsPath, error);
 }
@@ -142,7 +146,7 @@ qint64 WinFileSystem::fileLength(const QString &windowsPath)
 {
     const QString operation = QStringLiteral("get the length of");
     checkFault(FileOp::Length, operation, windowsPath);
-    const ResolvedPath path = resolvePath(m_drives, windowsPath, operation);
+    const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, operation);
     struct stat st {};
     if (::stat(path.hostPath.constData(), &st) != 0)
         throw PlatformError::fromErrno(operation, windowsPath, errno);
@@ -154,10 +158,10 @@ qint64 WinFileSystem::fileLength(const QString &windowsPath)
 void WinFileSystem::copyFile(const QString &sourceWindowsPath, const QString &destinationWindowsPath)
 {
     checkFault(FileOp::CopyRead, copyOperation, sourceWindowsPath);
-    const ResolvedPath source = resolvePath(m_drives, sourceWindowsPath, copyOperation);
+    const ResolvedPath source = resolvePath(m_drives, m_names.get(), sourceWindowsPath, copyOperation);
 
     checkFault(FileOp::CopyWrite, copyOperation, destinationWindowsPath);
-    const PathResolver resolver(m_drives);
+    const PathResolver resolver(m_drives, m_names.get());
     WinPath destination = resolver.parse(destinationWindowsPath, copyOperation);
     if (destination.names.isEmpty())
         throw PlatformError::fromErrno(copyOperation, destinationWindowsPath, EISDIR);
@@ -174,7 +178,7 @@ void WinFileSystem::deleteFile(const QString &windowsPath)
 {
     const QString operation = QStringLiteral("delete");
     checkFault(FileOp::Delete, operation, windowsPath);
-    const ResolvedPath path = resolvePath(m_drives, windowsPath, operation);
+    const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, operation);
     struct stat st {};
     if (::lstat(path.hostPath.constData(), &st) != 0)
         throw PlatformError::fromErrno(operation, windowsPath, errno);
@@ -190,7 +194,7 @@ void WinFileSystem::deleteFile(const QString &windowsPath)
 TextFileReader WinFileSystem::openText(const QString &windowsPath)
 {
     checkFault(FileOp::OpenText, openOperation, windowsPath);
-    const ResolvedPath path = resolvePath(m_drives, windowsPath, openOperation);
+    const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, openOperation);
     return TextFileReader(QFile::decodeName(path.hostPath), windowsPath);
 }
 

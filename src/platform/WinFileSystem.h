@@ -11,6 +11,7 @@
 namespace platform {
 
 class DirSearch;
+class FolderNameCache;
 
 // Windows' file operations over the host: Windows paths ("C:\FS98\GAUGES\Clock.GAU", '\' as
 // separator, names without regard to case) resolved through a DriveMap, and the program's one
@@ -76,6 +77,7 @@ public:
 private:
     DriveMap m_drives;
     std::unique_ptr<DirSearch> m_search;
+    std::unique_ptr<FolderNameCache> m_names; // folders read to find a name by case
 };
 
 } // namespace platform
