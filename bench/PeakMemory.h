@@ -18,5 +18,13 @@ struct ChildRun
 
 // Runs a program with the arguments, one extra environment setting ("NAME=value") and its standard
 // output thrown away, and waits for it. nullopt when it cannot be started.
+//
+// Linux counts the memory of the process that starts a program into the program's peak, so the
+// program is started by a small helper (this program again, see runChildHelper) and not from here.
 [[nodiscard]] std::optional<ChildRun> runChild(const QString &program, const QStringList &arguments,
                                                const QString &environmentSetting);
+
+// The helper's option, and what it does: runs argv[0] with the rest of argv and prints
+// "<exit status> <milliseconds> <peak kilobytes>". Returns its own exit status.
+inline constexpr char kChildHelperOption[] = "--peak-of";
+int runChildHelper(char **argv);

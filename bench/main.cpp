@@ -3,14 +3,19 @@
 
 #include "BenchOptions.h"
 #include "FigurePrinter.h"
+#include "PeakMemory.h"
 #include "SizeBench.h"
 #include "SyntheticInstallation.h"
+
+#include "platform/FolderNameCache.h"
 
 #include <QApplication>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -48,6 +53,25 @@ void measure(const SyntheticInstallation &installation, const BenchOptions &opti
         bench.measureReport();
 }
 
+QtMessageHandler defaultHandler = nullptr;
+
+// The offscreen platform says so each time the progress window is shown; it tells nothing here.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message == QLatin1String("This plugin does not support raise()"))
+        return;
+    defaultHandler(type, context, message);
+}
+
+// Folders read to find a name by case are kept only once they have not changed for a few seconds,
+// as an installation that is not being copied has not; a fresh layout has to age first.
+void waitUntilSettled()
+{
+    const int seconds = int(platform::FolderNameCache::kSettledSeconds) + 1;
+    say(QStringLiteral("  waiting %1 s for the new folders to settle\n").arg(seconds));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
 SizeFigures benchSize(const InstallationShape &shape, const BenchOptions &options)
 {
     SizeFigures figures;
@@ -63,6 +87,8 @@ SizeFigures benchSize(const InstallationShape &shape, const BenchOptions &option
     const SyntheticInstallation installation(shape, options.parentFolder);
     figures.layOutMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     say(QStringLiteral("%1 s (not timed)\n").arg(figures.layOutMilliseconds / 1000, 0, 'f', 1));
+    if (options.settle)
+        waitUntilSettled();
     measure(installation, options, figures);
     FigurePrinter::printSize(figures);
     return figures;
@@ -85,8 +111,12 @@ int run(const BenchOptions &options)
 
 int main(int argc, char *argv[])
 {
+    // Before anything else, so that the helper stays small (see runChild).
+    if (argc >= 3 && std::strcmp(argv[1], kChildHelperOption) == 0)
+        return runChildHelper(argv + 2);
     // The window runs need no display; the progress window is still created, shown and painted.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     QString error;
     auto options = parseBenchOptions(QApplication::arguments().mid(1), error);
