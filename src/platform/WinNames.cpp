@@ -84,14 +84,62 @@ bool isValidWindowsName(QStringView name)
     return std::none_of(name.begin(), name.end(), [](QChar c) { return isForbiddenAscii(c.unicode()); });
 }
 
+namespace {
+
+// Among ASCII characters only a to z change, and into ASCII, so a name of ASCII needs no case
+// tables. The position of the first character that changes, the size when none does, or nullopt
+// for a name that is not all ASCII.
+std::optional<qsizetype> firstAsciiLower(QStringView name)
+{
+    qsizetype first = name.size();
+    for (qsizetype i = name.size(); i-- > 0;) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        if (c >= u'a' && c <= u'z')
+            first = i;
+    }
+    return first;
+}
+
+void upperAsciiFrom(QString &name, qsizetype first)
+{
+    QChar *data = name.data();
+    for (qsizetype i = first; i < name.size(); ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            data[i] = QChar(char16_t(c - (u'a' - u'A')));
+    }
+}
+
+} // namespace
+
 QString upperName(QStringView name)
 {
-    return name.toString().toUpper();
+    const auto first = firstAsciiLower(name);
+    if (!first)
+        return name.toString().toUpper();
+    QString upper = name.toString();
+    upperAsciiFrom(upper, *first);
+    return upper;
+}
+
+QString upperName(const QString &name)
+{
+    const auto first = firstAsciiLower(name);
+    if (!first)
+        return name.toUpper();
+    if (*first == name.size())
+        return name;
+    QString upper = name;
+    upperAsciiFrom(upper, *first);
+    return upper;
 }
 
 bool codeUnitLess(QStringView a, QStringView b)
 {
-    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+    // Qt compares UTF-16 code units, not code points.
+    return a.compare(b, Qt::CaseSensitive) < 0;
 }
 
 bool listingLess(const QString &a, const QString &b)

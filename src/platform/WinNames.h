@@ -22,6 +22,8 @@ namespace platform {
 
 // The upper-case form used for every comparison of names (full Unicode upper case, as Wine does).
 [[nodiscard]] QString upperName(QStringView name);
+// The same; a name that is its own upper-case form comes back shared, not copied.
+[[nodiscard]] QString upperName(const QString &name);
 
 // Code unit by code unit (UTF-16) comparison, below Qt's own collation-free ordering on purpose.
 [[nodiscard]] bool codeUnitLess(QStringView a, QStringView b);
