@@ -1,12 +1,14 @@
 #include "GaugeList.h"
 
+#include "platform/WinNames.h"
+
 #include <stdexcept>
 
 namespace GauModule {
 
 QString gaugeKey(const QString &name)
 {
-    return name.toUpper();
+    return platform::upperName(name);
 }
 
 std::size_t GaugeList::index(int position) const

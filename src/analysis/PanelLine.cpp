@@ -24,6 +24,21 @@ bool isCommentedGaugeLine(const QString &line, QStringView rest)
     return line.toUpper().indexOf(QLatin1String("GAUGE"), 1) >= 0;
 }
 
+// Whether the first five characters upper-case to "GAUGE". Only the ASCII letters upper-case to
+// these, one character each, so no upper-case copy of the text is needed.
+bool startsWithGaugeWord(QStringView text)
+{
+    static constexpr char16_t word[] = u"GAUGE";
+    if (text.size() < 5)
+        return false;
+    for (qsizetype i = 0; i < 5; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != word[i] && c != word[i] + (u'a' - u'A'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString trimSpaces(QStringView text)
@@ -40,7 +55,7 @@ bool isGaugeLine(const QString &line)
     const QStringView rest = QStringView(line).mid(leadingSpaces(line));
     if (isCommentedGaugeLine(line, rest))
         return true;
-    return rest.size() >= 5 && rest.left(5).toString().toUpper() == QLatin1String("GAUGE");
+    return startsWithGaugeWord(rest);
 }
 
 std::optional<QString> gaugeNameOfLine(const QString &line)

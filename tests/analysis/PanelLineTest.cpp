@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"IndentedWithTab", u"\tgauge00=  alt_main , 12, 40"_s, none},
         LineCase{"SpacesThenTab", u"  \tgauge00=alt_main,1"_s, none},
         LineCase{"AnyLetterCase", u"gAuGe07=Mixed,1"_s, u"Mixed"_s},
+        LineCase{"FullwidthLetters", u"\uff27\uff21\uff35\uff27\uff25=Wide,1"_s, none},
+        LineCase{"AccentedLetter", u"g\u00e1uge00=Accent,1"_s, none},
         LineCase{"ApostropheBeforeGaugeLine", u"'gauge02=compass, 1, 1"_s, u"compass"_s},
         LineCase{"IndentedApostrophe", u"   'gauge02=compass, 1, 1"_s, u"compass"_s},
         LineCase{"ApostropheGaugeNoEquals", u"  'old Gauge here , 1"_s, u"'old Gauge here"_s},
