@@ -1,0 +1,213 @@
+// Any path text against a small real tree in a temporary folder: drive C: and D: of a Wine-style
+// prefix, E: a drive whose target is missing, and a folder beside the drives that no drive holds.
+// The input is a mode byte and the text, as UTF-8 or (low bit set) as raw UTF-16 code units.
+// What must hold:
+// - a path resolves inside its drive's folder, through names that are visible Windows names (no
+//   ".", "..", empty or invisible host name on the way), to something that exists;
+// - the host path, shown as a Windows path again, resolves to the same file;
+// - a search with the text as its pattern yields only names that exist in the tree and are not
+//   hidden, files only under filter 0, and ends;
+// - every failure is a PlatformError.
+#include "FuzzCheck.h"
+
+#include "platform/Attributes.h"
+#include "platform/DriveMap.h"
+#include "platform/PlatformError.h"
+#include "platform/WinFileSystem.h"
+#include "platform/WinNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using platform::WinFileSystem;
+
+// Host names as bytes, so that names no Windows program can see are in the tree too.
+const QByteArray kFiles[] = {
+    "drive_c/FS98/fltsim98.exe",
+    "drive_c/FS98/GAUGES/Clock.GAU",
+    "drive_c/FS98/GAUGES/clock.gau",
+    "drive_c/FS98/GAUGES/Compass.gau",
+    "drive_c/FS98/GAUGES/ Lead.GAU",
+    "drive_c/FS98/GAUGES/Trail.GAU ",
+    "drive_c/FS98/GAUGES/Stra\xC3\x9F" "e.GAU",
+    "drive_c/FS98/GAUGES/\xEF\xBB\xBF" "Bom.GAU",
+    "drive_c/FS98/GAUGES/.hidden.GAU",
+    "drive_c/FS98/GAUGES/bad\\name.GAU",
+    "drive_c/FS98/GAUGES/..\\x.GAU",
+    "drive_c/FS98/GAUGES/a:b.GAU",
+    "drive_c/FS98/GAUGES/\xFF.GAU",
+    "drive_c/FS98/AIRCRAFT/Cessna/panel.cfg",
+    "drive_c/FS98/AIRCRAFT/Heron Twin/PANEL.CFG",
+    "drive_d/Backup/old.GAU",
+    "outside/secret.GAU",
+};
+const QByteArray kFolders[] = {"drive_c/Windows", "drive_c/FS98/AIRCRAFT/Empty"};
+
+// Names that no search may yield: hidden, or not Windows names at all.
+const QSet<QString> kNeverListed = {u".hidden.GAU"_s, u"secret.GAU"_s};
+
+struct Tree
+{
+    QTemporaryDir dir;
+    QString driveC;
+    QString driveD;
+    QSet<QString> fileNames;   // every visible file name in the drives
+    QSet<QString> folderNames; // every visible folder name, links to folders included
+    std::unique_ptr<WinFileSystem> fs;
+};
+
+// Through the system calls: QFile would turn a name that is not UTF-8 into one that is.
+void makeFile(const QByteArray &path)
+{
+    QDir().mkpath(QFile::decodeName(path.left(path.lastIndexOf('/'))));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, "x", 1) != 1 || ::close(fd) != 0)
+        std::abort();
+}
+
+void addNames(QSet<QString> &names, const QByteArray &path)
+{
+    for (const QByteArray &part : path.split('/')) {
+        if (const auto name = platform::windowsNameFromHost(part))
+            names.insert(*name);
+    }
+}
+
+void setUp(Tree &t)
+{
+    const QByteArray root = QFile::encodeName(t.dir.path()) + '/';
+    for (const QByteArray &path : kFiles)
+        makeFile(root + path);
+    for (const QByteArray &path : kFolders)
+        QDir().mkpath(QFile::decodeName(root + path));
+    QDir().mkpath(QFile::decodeName(root + "dosdevices"));
+    const bool linked = ::symlink("../drive_c", root + "dosdevices/c:") == 0
+                        && ::symlink("../drive_d", root + "dosdevices/d:") == 0
+                        && ::symlink("../missing", root + "dosdevices/e:") == 0
+                        && ::symlink(".", root + "drive_c/FS98/loop") == 0
+                        && ::symlink("missing", root + "drive_c/FS98/dangling") == 0;
+    if (!linked)
+        std::abort();
+    for (const QByteArray &path : kFiles) {
+        if (path.startsWith("drive_")) {
+            const qsizetype slash = path.lastIndexOf('/');
+            addNames(t.folderNames, path.left(slash).mid(8));
+            addNames(t.fileNames, path.mid(slash + 1));
+        }
+    }
+    for (const QByteArray &path : kFolders)
+        addNames(t.folderNames, path.mid(8));
+    t.folderNames.insert(u"loop"_s);
+    t.driveC = QFileInfo(t.dir.path() + u"/drive_c"_s).canonicalFilePath();
+    t.driveD = QFileInfo(t.dir.path() + u"/drive_d"_s).canonicalFilePath();
+    // Relative paths start in C:\FS98.
+    if (!QDir::setCurrent(t.driveC + u"/FS98"_s))
+        std::abort();
+    t.fs = std::make_unique<WinFileSystem>(platform::DriveMap::fromPrefix(t.dir.path()));
+}
+
+// Made once: the tree is only read.
+Tree &tree()
+{
+    static Tree t;
+    static const bool ready = (setUp(t), true);
+    (void)ready;
+    return t;
+}
+
+QString decode(QByteArrayView bytes, bool utf16)
+{
+    if (!utf16)
+        return QString::fromUtf8(bytes);
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(static_cast<char16_t>(static_cast<uchar>(bytes[2 * i]) | static_cast<uchar>(bytes[2 * i + 1]) << 8));
+    return text;
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder + u'/');
+}
+
+// The drive folder the host path lies in: lexically, and after every link is followed.
+void checkResolved(const Tree &t, const QString &hostPath)
+{
+    const QString drive = isInside(hostPath, t.driveC) ? t.driveC : t.driveD;
+    FUZZ_CHECK(isInside(hostPath, drive));
+    const QByteArray below = QFile::encodeName(hostPath).mid(QFile::encodeName(drive).size());
+    for (const QByteArray &part : below.split('/').mid(1)) {
+        FUZZ_CHECK(part != "." && part != ".." && !part.isEmpty());
+        FUZZ_CHECK(platform::windowsNameFromHost(part).has_value());
+    }
+    struct stat info {};
+    FUZZ_CHECK(::lstat(QFile::encodeName(hostPath).constData(), &info) == 0);
+    const QString real = QFileInfo(hostPath).canonicalFilePath();
+    FUZZ_CHECK(real.isEmpty() || isInside(real, drive)); // empty: the dangling link itself
+
+    const auto shown = t.fs->drives().toWindowsPath(hostPath);
+    FUZZ_CHECK(shown.has_value());
+    const QString again = t.fs->hostPath(*shown, u"open"_s);
+    FUZZ_CHECK(again == hostPath || QFileInfo(again).canonicalFilePath() == real);
+}
+
+void checkResolution(const Tree &t, const QString &text)
+{
+    QString hostPath;
+    try {
+        hostPath = t.fs->hostPath(text, u"open"_s);
+    } catch (const platform::PlatformError &) {
+        return;
+    }
+    checkResolved(t, hostPath);
+}
+
+void checkSearch(Tree &t, const QString &pattern, int filter)
+{
+    QString name;
+    try {
+        name = t.fs->findFirst(pattern, filter);
+        for (int count = 0; !name.isEmpty(); ++count) {
+            FUZZ_CHECK(count < 64); // the tree holds fewer names in any one folder
+            const bool dots = name == u"."_s || name == u".."_s;
+            FUZZ_CHECK(!kNeverListed.contains(name));
+            if (filter == platform::Attr::Normal)
+                FUZZ_CHECK(t.fileNames.contains(name));
+            else
+                FUZZ_CHECK(dots || t.fileNames.contains(name) || t.folderNames.contains(name));
+            name = t.fs->findNext();
+        }
+    } catch (const platform::PlatformError &) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    Tree &t = tree();
+    const QByteArrayView rest(reinterpret_cast<const char *>(data) + 1, static_cast<qsizetype>(size - 1));
+    const QString text = decode(rest, (data[0] & 1) != 0);
+    checkResolution(t, text);
+    checkSearch(t, text, platform::Attr::Normal);
+    checkSearch(t, text, platform::Attr::Directory);
+    return 0;
+}
