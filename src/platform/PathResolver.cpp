@@ -98,7 +98,12 @@ ResolvedPath PathResolver::root(QChar letter, const QString &operation, const QS
 
 QByteArray PathResolver::hostChild(const QByteArray &hostFolder, const QByteArray &hostName)
 {
-    return hostFolder.endsWith('/') ? hostFolder + hostName : hostFolder + '/' + hostName;
+    QByteArray path;
+    path.reserve(hostFolder.size() + 1 + hostName.size());
+    path.append(hostFolder);
+    if (!hostFolder.endsWith('/'))
+        path.append('/');
+    return path.append(hostName);
 }
 
 ResolvedPath PathResolver::child(const ResolvedPath &folder, const QString &storedName)
@@ -179,8 +184,11 @@ bool PathResolver::findSpeltAsStored(const ResolvedPath &root, const WinPath &pa
     if (path.names.isEmpty())
         return false;
     ResolvedPath folder = root;
-    for (qsizetype i = 0; i + 1 < path.names.size(); ++i)
-        folder.hostPath = hostChild(folder.hostPath, path.names[i].toUtf8());
+    for (qsizetype i = 0; i + 1 < path.names.size(); ++i) {
+        if (!folder.hostPath.endsWith('/'))
+            folder.hostPath.append('/');
+        folder.hostPath.append(path.names[i].toUtf8());
+    }
     const QByteArray hostPath = hostChild(folder.hostPath, path.names.last().toUtf8());
     struct stat st {};
     if (::lstat(hostPath.constData(), &st) == 0) {
