@@ -85,8 +85,16 @@ QString fromWindows1252(QByteArrayView bytes)
 
 // A mark at the start of a line is dropped too (files joined together): left in, it would hide
 // the line's first word from whoever reads it.
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
+}
+
 QString decodeAs(bool utf8, QByteArrayView bytes)
 {
+    // Both encodings agree on ASCII, the usual content of a panel line, and need no decoder for it.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     if (!utf8)
         return fromWindows1252(bytes);
     // QString::fromUtf8 would drop a second mark of its own accord: one mark is all that goes.
