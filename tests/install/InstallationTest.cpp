@@ -6,6 +6,7 @@
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 
+#include "Fixtures.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,7 @@ using namespace GauModule;
 
 namespace {
 
-const QByteArray kKey = "[Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\FlightSimulator] 1700000000\n";
-
-QByteArray systemReg(const QByteArray &body)
-{
-    return "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n" + body;
-}
+const QByteArray kKey = fixtures::fs98Key();
 
 // A directory list that remembers what it was told and can refuse.
 class FakeDir : public DirView
@@ -63,7 +59,7 @@ TEST_P(GetFS98PathTest, ReadsTheValueAsStored)
     TempTree tree;
     const QString prefix = tree.makeWinePrefix();
     if (!GetParam().reg.isEmpty())
-        tree.writeFile(QStringLiteral("prefix/system.reg"), systemReg(GetParam().reg));
+        tree.writeFile(QStringLiteral("prefix/system.reg"), fixtures::systemReg(GetParam().reg));
     EXPECT_EQ(GetFS98Path(platform::DriveMap::fromPrefix(prefix)), GetParam().expected);
 }
 
@@ -88,10 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
 class SetStartDirTest : public testing::Test
 {
 protected:
-    platform::DriveMap withPath(const QByteArray &line)
+    platform::DriveMap withPath(const QString &recorded)
     {
         const QString prefix = tree.makeWinePrefix();
-        tree.writeFile(QStringLiteral("prefix/system.reg"), systemReg(kKey + line));
+        tree.writeFile(QStringLiteral("prefix/system.reg"), fixtures::registryWithPath(recorded));
         return platform::DriveMap::fromPrefix(prefix);
     }
     TempTree tree;
@@ -100,21 +96,21 @@ protected:
 
 TEST_F(SetStartDirTest, AssignsTheRecordedFolder)
 {
-    SetStartDir(withPath("\"Path\"=\"D:\\\\FS98\"\n"), dir);
+    SetStartDir(withPath(QStringLiteral("D:\\FS98")), dir);
     EXPECT_EQ(dir.assigned, QStringList{QStringLiteral("D:\\FS98")});
     EXPECT_EQ(dir.path(), QStringLiteral("D:\\FS98"));
 }
 
 TEST_F(SetStartDirTest, NothingRecordedAssignsNothing)
 {
-    SetStartDir(withPath("\"Path\"=\"\"\n"), dir);
+    SetStartDir(withPath(QStringLiteral("")), dir);
     EXPECT_TRUE(dir.assigned.isEmpty());
 }
 
 TEST_F(SetStartDirTest, RefusedFolderIsIgnored)
 {
     dir.refuse = true;
-    EXPECT_NO_THROW(SetStartDir(withPath("\"Path\"=\"C:\\\\Gone\"\n"), dir));
+    EXPECT_NO_THROW(SetStartDir(withPath(QStringLiteral("C:\\Gone")), dir));
     EXPECT_EQ(dir.assigned.size(), 1);
     EXPECT_EQ(dir.path(), QStringLiteral("C:\\"));
 }
@@ -135,8 +131,7 @@ TEST_P(IsFS98DirTest, LooksForTheThreeMarkers)
     TempTree tree;
     const QString prefix = tree.makeWinePrefix();
     tree.makeFolder(QStringLiteral("prefix/drive_c/FS98"));
-    for (const auto &[name, content] : GetParam().entries)
-        tree.add({{QStringLiteral("prefix/drive_c/FS98/") + name, content}});
+    tree.add(fixtures::under(QStringLiteral("prefix/drive_c/FS98"), GetParam().entries));
     platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix));
     EXPECT_EQ(IsFS98Dir(fs, QStringLiteral("C:\\FS98")), GetParam().expected);
     EXPECT_EQ(IsFS98Dir(fs, QStringLiteral("C:\\FS98\\")), GetParam().expected);
@@ -162,11 +157,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {{QStringLiteral("fltsim98.exe.bak"), "MZ"}, {QStringLiteral("gauges2/"), {}}, kAircraft}, false}),
     [](const testing::TestParamInfo<MarkerCase> &info) { return std::string(info.param.name); });
 
+// C:\FS98 holding its three markers alone, the program's name in lower case.
+std::vector<TempTree::Entry> bareInstallation()
+{
+    return fixtures::under(QStringLiteral("prefix/drive_c/FS98"), {{QStringLiteral("fltsim98.exe"), "MZ"},
+                                                                   {QStringLiteral("GAUGES/"), {}},
+                                                                   {QStringLiteral("AIRCRAFT/"), {}}});
+}
+
 TEST(IsFS98Dir, HiddenExeIsNoMarker)
 {
-    TempTree tree{{{QStringLiteral("prefix/drive_c/FS98/fltsim98.exe"), "MZ"},
-                   {QStringLiteral("prefix/drive_c/FS98/GAUGES/"), {}},
-                   {QStringLiteral("prefix/drive_c/FS98/AIRCRAFT/"), {}}}};
+    TempTree tree{bareInstallation()};
     const QString prefix = tree.makeWinePrefix();
     const QByteArray exe = QFile::encodeName(tree.path(QStringLiteral("prefix/drive_c/FS98/fltsim98.exe")));
     if (setxattr(exe.constData(), "user.DOSATTRIB", "0x2", 3, 0) != 0)
@@ -193,9 +194,7 @@ TEST(IsFS98Dir, DriveRootHasOneBackslash)
 
 TEST(IsFS98Dir, UnreadableFolderIsNoInstallationAndAllThreeAreTried)
 {
-    TempTree tree{{{QStringLiteral("prefix/drive_c/FS98/fltsim98.exe"), "MZ"},
-                   {QStringLiteral("prefix/drive_c/FS98/GAUGES/"), {}},
-                   {QStringLiteral("prefix/drive_c/FS98/AIRCRAFT/"), {}}}};
+    TempTree tree{bareInstallation()};
     const QString prefix = tree.makeWinePrefix();
     platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix));
     int lists = 0;

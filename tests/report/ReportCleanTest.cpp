@@ -1,21 +1,12 @@
+#include "Fixtures.h"
+#include "ProgramRun.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Result
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 // An installation C:\FS98 in a Wine-style prefix, with an empty folder C:\Backup. Compass is used;
 // Clock and Zulu are not.
@@ -25,30 +16,19 @@ public:
     CleanFixture()
     {
         m_prefix = m_tree.makeWinePrefix();
-        m_tree.add({{u"prefix/drive_c/FS98/FLTSIM98.EXE"_s, "exe"},
-                    {u"prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=Compass,1\r\n"},
-                    {u"prefix/drive_c/FS98/GAUGES/Compass.gau"_s, "c"},
-                    {u"prefix/drive_c/FS98/GAUGES/Clock.gau"_s, "clock"},
-                    {u"prefix/drive_c/FS98/GAUGES/Zulu.GAU"_s, QByteArray(3000, 'z')},
-                    {u"prefix/drive_c/Backup/"_s, {}}});
+        m_tree.add(fixtures::installation(u"prefix/drive_c/FS98"_s, "gauge00=Compass,1\r\n",
+                                          {{u"Compass.gau"_s, "c"},
+                                           {u"Clock.gau"_s, "clock"},
+                                           {u"Zulu.GAU"_s, QByteArray(3000, 'z')}}));
+        m_tree.makeFolder(u"prefix/drive_c/Backup"_s);
     }
 
-    [[nodiscard]] Result run(const QStringList &arguments) const
+    [[nodiscard]] ProgramRun run(const QStringList &arguments) const
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"WINEPREFIX"_s, m_prefix);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(DIALTRIM_REPORT_PROGRAM), arguments);
-        if (!process.waitForFinished(-1))
-            return {};
-        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        return runInPrefix(QStringLiteral(DIALTRIM_REPORT_PROGRAM), m_prefix, arguments);
     }
 
-    [[nodiscard]] QStringList filesIn(const QString &folder) const
-    {
-        return QDir(host(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    [[nodiscard]] QStringList filesIn(const QString &folder) const { return fixtures::filesIn(host(folder)); }
     [[nodiscard]] QString host(const QString &name) const { return m_tree.path(u"prefix/drive_c/"_s + name); }
     [[nodiscard]] TempTree &tree() { return m_tree; }
 
@@ -85,7 +65,7 @@ class ReportCleanUsage : public testing::TestWithParam<UsageCase>
 TEST_P(ReportCleanUsage, IsRefusedWithTheUsage)
 {
     CleanFixture fixture;
-    const Result result = fixture.run(GetParam().arguments);
+    const ProgramRun result = fixture.run(GetParam().arguments);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.err.contains("dialtrim-report --clean [--backup DIR] --yes FOLDER")) << text(result.err);
     EXPECT_TRUE(result.out.isEmpty());
@@ -105,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReportClean, WithABackupGivenAsAHostPath)
 {
     CleanFixture fixture;
-    const Result result = fixture.run({u"--clean"_s, u"--backup"_s, fixture.host(u"Backup"_s), u"--yes"_s, u"C:\\FS98"_s});
+    const ProgramRun result = fixture.run({u"--clean"_s, u"--backup"_s, fixture.host(u"Backup"_s), u"--yes"_s, u"C:\\FS98"_s});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
     EXPECT_EQ(text(result.out), "Operation complete\n");
     const qsizetype saved = result.err.indexOf("Saving gauge Clock\nSaving gauge Zulu\n");
@@ -120,7 +100,7 @@ TEST(ReportClean, WithABackupGivenAsAHostPath)
 TEST(ReportClean, WithoutBackupThenAgain)
 {
     CleanFixture fixture;
-    Result result = fixture.run({u"--clean"_s, u"--yes"_s, u"c:\\fs98"_s});
+    ProgramRun result = fixture.run({u"--clean"_s, u"--yes"_s, u"c:\\fs98"_s});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
     EXPECT_EQ(text(result.out), "Operation complete\n");
     EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), QStringList{u"Compass.gau"_s});
@@ -135,7 +115,7 @@ TEST(ReportClean, FailureDeletesNothingAndSaysWhy)
 {
     CleanFixture fixture;
     fixture.tree().writeFile(u"prefix/drive_c/Backup/ZULU.GAU"_s, "older");
-    Result result = fixture.run({u"--clean"_s, u"--yes"_s, u"--backup=C:\\Backup"_s, u"C:\\FS98"_s});
+    ProgramRun result = fixture.run({u"--clean"_s, u"--yes"_s, u"--backup=C:\\Backup"_s, u"C:\\FS98"_s});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("dialtrim-report: Cannot copy C:\\Backup\\Zulu.GAU: File exists")) << text(result.err);

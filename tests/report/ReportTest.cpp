@@ -1,3 +1,5 @@
+#include "Fixtures.h"
+#include "ProgramRun.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -6,21 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Result
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 // An installation C:\FS98 in a Wine-style prefix.
 class ReportFixture
@@ -29,27 +22,24 @@ public:
     explicit ReportFixture(const std::vector<TempTree::Entry> &entries)
     {
         m_prefix = m_tree.makeWinePrefix();
-        for (const auto &[name, content] : entries)
-            m_tree.add({{u"prefix/drive_c/FS98/"_s + name, content}});
+        m_tree.add(fixtures::under(u"prefix/drive_c/FS98"_s, entries));
     }
     [[nodiscard]] QString host(const QString &name = QString()) const { return m_tree.path(u"prefix/drive_c/FS98/"_s + name); }
     [[nodiscard]] const QString &prefix() const { return m_prefix; }
+    // Records `path` as the installation the way a 64-bit prefix keeps it for a 32-bit program.
+    void recordInstallation(const QString &path)
+    {
+        m_tree.writeFile(u"prefix/system.reg"_s, fixtures::registryWithPath(path, fixtures::WineArch::Win64));
+    }
 
 private:
     TempTree m_tree;
     QString m_prefix;
 };
 
-Result runReport(const QString &prefix, const QStringList &arguments)
+ProgramRun runReport(const QString &prefix, const QStringList &arguments)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"WINEPREFIX"_s, prefix);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(DIALTRIM_REPORT_PROGRAM), arguments);
-    if (!process.waitForFinished(-1))
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return runInPrefix(QStringLiteral(DIALTRIM_REPORT_PROGRAM), prefix, arguments);
 }
 
 const std::vector<TempTree::Entry> kInstallation{
@@ -88,7 +78,7 @@ TEST_P(ReportFolderForms, JsonIsExactlyTheAnalysis)
     const ReportFixture fixture(kInstallation);
     QString folder = QString::fromUtf8(GetParam());
     folder.replace(u"<host>"_s, fixture.host());
-    const Result result = runReport(fixture.prefix(), {u"--json"_s, folder});
+    const ProgramRun result = runReport(fixture.prefix(), {u"--json"_s, folder});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.err.isEmpty());
     ASSERT_TRUE(result.out.endsWith('\n'));
@@ -104,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, ReportFolderForms, testing::Values("C:\\FS98", "
 TEST(Report, HostPathOutsideEveryDriveIsReadThroughARootDrive)
 {
     const ReportFixture fixture(kInstallation);
-    const Result result = runReport(fixture.prefix() + u"/missing"_s, {u"--json"_s, fixture.host()});
+    const ProgramRun result = runReport(fixture.prefix() + u"/missing"_s, {u"--json"_s, fixture.host()});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(jsonText(QJsonDocument::fromJson(result.out).object()), jsonText(expectedJson()));
 }
@@ -112,7 +102,7 @@ TEST(Report, HostPathOutsideEveryDriveIsReadThroughARootDrive)
 TEST(Report, TextListsTheGaugesAsTheWindowSortsThem)
 {
     const ReportFixture fixture(kInstallation);
-    const Result result = runReport(fixture.prefix(), {u"C:\\FS98"_s});
+    const ProgramRun result = runReport(fixture.prefix(), {u"C:\\FS98"_s});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(result.out), u"*Clock\n*Zulu\nALT_MAIN\nCompass\nd\u00e9j\u00e0\n"
                                              u"If you will delete unused gauges, you will free up to 4 Kb\n"_s);
@@ -138,7 +128,7 @@ class ReportFailure : public testing::TestWithParam<FailureCase>
 TEST_P(ReportFailure, MessageOnStandardErrorAndNothingOnStandardOutput)
 {
     const ReportFixture fixture(GetParam().extra);
-    const Result result = runReport(fixture.prefix(), {u"--json"_s, GetParam().folder});
+    const ProgramRun result = runReport(fixture.prefix(), {u"--json"_s, GetParam().folder});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
     EXPECT_TRUE(result.err.startsWith("dialtrim-report: ")) << result.err.toStdString();
@@ -166,27 +156,18 @@ TEST(Report, UnreadableFolderFails)
         GTEST_SKIP() << "permissions do not stop root; the ambiguous folder case covers the failure path";
     const ReportFixture fixture(kInstallation);
     QFile::setPermissions(fixture.host(u"AIRCRAFT/Cessna"_s), {});
-    const Result result = runReport(fixture.prefix(), {u"--json"_s, u"C:\\FS98"_s});
+    const ProgramRun result = runReport(fixture.prefix(), {u"--json"_s, u"C:\\FS98"_s});
     QFile::setPermissions(fixture.host(u"AIRCRAFT/Cessna"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("Cessna")) << result.err.toStdString();
 }
 
-void writeRegistry(const QString &prefix, const QByteArray &path)
-{
-    QFile reg(prefix + u"/system.reg"_s);
-    ASSERT_TRUE(reg.open(QIODevice::WriteOnly));
-    reg.write("WINE REGISTRY Version 2\n#arch=win64\n\n"
-              "[Software\\\\Wow6432Node\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\FlightSimulator] 1\n"
-              "\"Path\"=\"" + path + "\"\n");
-}
-
 TEST(Report, WithoutFolderAnalysesTheRecordedInstallation)
 {
-    const ReportFixture fixture(kInstallation);
-    writeRegistry(fixture.prefix(), "C:\\\\FS98");
-    const Result result = runReport(fixture.prefix(), {u"--json"_s});
+    ReportFixture fixture(kInstallation);
+    fixture.recordInstallation(u"C:\\FS98"_s);
+    const ProgramRun result = runReport(fixture.prefix(), {u"--json"_s});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(result.out).toJson(QJsonDocument::Compact).toStdString(), jsonText(expectedJson()));
 }
@@ -194,7 +175,7 @@ TEST(Report, WithoutFolderAnalysesTheRecordedInstallation)
 TEST(Report, WithoutFolderOrRecordedInstallationFails)
 {
     const ReportFixture fixture(kInstallation);
-    const Result result = runReport(fixture.prefix(), {});
+    const ProgramRun result = runReport(fixture.prefix(), {});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("No Flight Simulator 98 installation is recorded")) << result.err.toStdString();
@@ -207,7 +188,7 @@ TEST(Report, HostFolderWithoutWindowsNameFails)
     const QString prefix = tree.makeWinePrefix();
     tree.add({{u"odd:name/FS98/FLTSIM98.EXE"_s, "x"}, {u"odd:name/FS98/GAUGES/Clock.GAU"_s, "k"},
               {u"odd:name/FS98/AIRCRAFT/"_s, {}}});
-    const Result result = runReport(prefix, {u"--json"_s, tree.path(u"odd:name/FS98"_s)});
+    const ProgramRun result = runReport(prefix, {u"--json"_s, tree.path(u"odd:name/FS98"_s)});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("cannot be named as a Windows path")) << result.err.toStdString();
@@ -230,7 +211,7 @@ class ReportUsage : public testing::TestWithParam<UsageCase>
 
 TEST_P(ReportUsage, WrongUsageExitsWithTwo)
 {
-    const Result result = runReport(QString(), GetParam().arguments);
+    const ProgramRun result = runReport(QString(), GetParam().arguments);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("usage: dialtrim-report [--json] [FOLDER]"));

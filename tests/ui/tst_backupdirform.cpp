@@ -6,6 +6,7 @@
 #include "platform/DriveMap.h"
 #include "platform/WinFileSystem.h"
 
+#include "Controls.h"
 #include "TempTree.h"
 
 #include <QApplication>
@@ -42,10 +43,7 @@ private:
     template <typename T>
     [[nodiscard]] T *control(const QString &name) const
     {
-        T *found = m_dialog->findChild<T *>(name);
-        if (!found)
-            qFatal("no control %s", qPrintable(name));
-        return found;
+        return requireChild<T>(m_dialog.get(), name);
     }
     [[nodiscard]] DirListBox *dir() const { return control<DirListBox>(u"Dir"_s); }
 

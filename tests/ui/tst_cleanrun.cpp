@@ -9,6 +9,9 @@
 #include "platform/FaultSeam.h"
 #include "platform/WinFileSystem.h"
 
+#include "Controls.h"
+#include "Fixtures.h"
+#include "MsgBoxRecorder.h"
 #include "TempTree.h"
 
 #include <QApplication>
@@ -21,7 +24,6 @@
 
 #include <cerrno>
 #include <functional>
-#include <map>
 
 namespace Msg = GauModule::Msg;
 using namespace Qt::StringLiterals;
@@ -35,23 +37,20 @@ const QString kNothingToRemove =
 const QString kInstallation = u"prefix/drive_c/FS98/"_s;
 const QString kBackup = u"prefix/drive_c/Backup"_s;
 
-const QByteArray kPanel = "[Window00]\r\ngauge00=Compass, 1, 1\r\ngauge01=clock, 2, 2\r\n";
-const QByteArray kPanelUsingAll = kPanel + "gauge02=Radio,3,3\r\ngauge03=ZULU,4,4\r\ngauge04=alpha,5,5\r\n";
+const QByteArray kPanelUsingAll =
+    fixtures::cessnaPanel() + "gauge02=Radio,3,3\r\ngauge03=ZULU,4,4\r\ngauge04=alpha,5,5\r\n";
+
+// The sample gauges and an unused Alpha.
+fixtures::Gauges withAlpha()
+{
+    fixtures::Gauges gauges = fixtures::sampleGauges();
+    gauges.emplace(u"Alpha.GAU"_s, QByteArray(10, 'a'));
+    return gauges;
+}
 
 // The gauge files as installed; Compass and CLOCK are used, Radio is read-only.
-const std::map<QString, QByteArray> kGauges{
-    {u"Alpha.GAU"_s, QByteArray(10, 'a')}, {u"CLOCK.GAU"_s, QByteArray(200, 'k')},
-    {u"Compass.gau"_s, QByteArray(100, 'c')}, {u"Radio.gau"_s, QByteArray(2048, 'r')},
-    {u"zulu.gau"_s, QByteArray(1024, 'z')},
-};
+const fixtures::Gauges kGauges = withAlpha();
 const QStringList kUsed{u"CLOCK.GAU"_s, u"Compass.gau"_s};
-
-struct Box
-{
-    QString prompt;
-    int flags = 0;
-    QString title;
-};
 
 // The backup copy's name for a gauge file: its name with the extension in capitals.
 QString backupName(const QString &gaugeFile)
@@ -104,19 +103,13 @@ private:
     template <typename T>
     [[nodiscard]] T *control(const QString &name) const
     {
-        T *found = m_form->findChild<T *>(name);
-        if (!found)
-            qFatal("no control %s", qPrintable(name));
-        return found;
+        return requireChild<T>(m_form.get(), name);
     }
     [[nodiscard]] QStringList gauList() const { return control<SortedListBox>(u"GauList"_s)->entries(); }
     [[nodiscard]] QString label(const QString &name) const { return control<QLabel>(name)->text(); }
-    [[nodiscard]] QStringList filesIn(const QString &folder) const
-    {
-        return QDir(m_tree->path(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    }
+    [[nodiscard]] QStringList filesIn(const QString &folder) const { return fixtures::filesIn(m_tree->path(folder)); }
     [[nodiscard]] QStringList gaugeFiles() const { return filesIn(kInstallation + u"GAUGES"_s); }
-    [[nodiscard]] QStringList prompts() const;
+    [[nodiscard]] const QList<MsgBoxRecorder::Box> &boxes() const { return m_recorder->boxes(); }
     void click(const QString &button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
     // Clicks chkBackup; when that opens the dialog, `inDialog` acts in it while it is shown modal.
     bool clickBackup(const std::function<void(BackupDirForm &)> &inDialog);
@@ -126,9 +119,7 @@ private:
     QString m_savedCurrent;
     std::unique_ptr<platform::WinFileSystem> m_fs;
     std::unique_ptr<MainForm> m_form;
-    std::unique_ptr<MsgBox::ScopedHook> m_boxHook;
-    QList<Box> m_boxes;
-    int m_answer = Msg::AnswerYes;
+    std::unique_ptr<MsgBoxRecorder> m_recorder; // answers a question as told, Yes at first
     QStringList m_dialogStarts; // where each dialog's Dir stood when it opened
 };
 
@@ -137,26 +128,14 @@ void tst_CleanRun::init()
     m_savedCurrent = QDir::currentPath();
     m_tree = std::make_unique<TempTree>();
     const QString prefix = m_tree->makeWinePrefix();
-    m_tree->add({{kInstallation + u"FLTSIM98.EXE"_s, "MZ"},
-                 {kInstallation + u"AIRCRAFT/Cessna/panel.cfg"_s, kPanel},
-                 {kBackup + u"/"_s, {}},
-                 {u"prefix/drive_c/Start/"_s, {}}});
-    for (const auto &[name, content] : kGauges)
-        m_tree->writeFile(kInstallation + u"GAUGES/"_s + name, content);
+    m_tree->add(fixtures::installation(kInstallation, fixtures::cessnaPanel(), kGauges));
+    m_tree->add({{kBackup + u"/"_s, {}}, {u"prefix/drive_c/Start/"_s, {}}});
     QFile::setPermissions(m_tree->path(kInstallation + u"GAUGES/Radio.gau"_s), QFile::ReadOwner | QFile::ReadGroup);
-    m_tree->writeFile(u"prefix/system.reg"_s,
-                      "WINE REGISTRY Version 2\n\n#arch=win32\n\n"
-                      "[Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\FlightSimulator] 1700000000\n"
-                      "\"Path\"=\"C:\\\\FS98\"\n");
+    m_tree->writeFile(u"prefix/system.reg"_s, fixtures::registryWithPath(u"C:\\FS98"_s));
     qputenv("WINEPREFIX", QFile::encodeName(prefix));
     QVERIFY(QDir::setCurrent(m_tree->path(u"prefix/drive_c/Start"_s)));
-    m_boxes.clear();
     m_dialogStarts.clear();
-    m_answer = Msg::AnswerYes;
-    m_boxHook = std::make_unique<MsgBox::ScopedHook>([this](const QString &prompt, int flags, const QString &title) {
-        m_boxes << Box{prompt, flags, title};
-        return (flags & 0x7) == 4 ? m_answer : Msg::AnswerOk;
-    });
+    m_recorder = std::make_unique<MsgBoxRecorder>();
     makeForm();
 }
 
@@ -164,7 +143,7 @@ void tst_CleanRun::cleanup()
 {
     m_form.reset();
     m_fs.reset();
-    m_boxHook.reset();
+    m_recorder.reset();
     QDir::setCurrent(m_savedCurrent);
     qunsetenv("WINEPREFIX");
     m_tree.reset();
@@ -177,14 +156,6 @@ void tst_CleanRun::makeForm()
     m_form->load();
     m_form->show();
     QCOMPARE(m_form->dirPath(), u"C:\\FS98"_s);
-}
-
-QStringList tst_CleanRun::prompts() const
-{
-    QStringList texts;
-    for (const Box &box : m_boxes)
-        texts << box.prompt;
-    return texts;
 }
 
 bool tst_CleanRun::clickBackup(const std::function<void(BackupDirForm &)> &inDialog)
@@ -257,14 +228,14 @@ void tst_CleanRun::cleanRun()
         confirmFolder(u"C:\\Backup"_s);
     click(u"cmdTest"_s);
     const QString spaceBefore = label(u"lblSpace"_s);
-    m_boxes.clear();
-    m_answer = answer;
+    m_recorder->clear();
+    m_recorder->setAnswer(answer);
 
     for (int run = 0; run < runs; ++run)
         click(u"cmdClean"_s);
 
-    QCOMPARE(prompts(), expectedPrompts);
-    for (const Box &box : std::as_const(m_boxes)) {
+    QCOMPARE(m_recorder->prompts(), expectedPrompts);
+    for (const MsgBoxRecorder::Box &box : boxes()) {
         QCOMPARE(box.title, u"Dialtrim"_s);
         QCOMPARE(box.flags, box.prompt == kQuestion ? 36 : 64);
     }
@@ -337,11 +308,11 @@ void tst_CleanRun::backupChoice()
     QCOMPARE(m_form->fields().cPathBackup, cPathBackup);
     // Every selection starts afresh, at the process's current folder.
     QCOMPARE(m_dialogStarts, QStringList(dialogs, u"C:\\Start"_s));
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(boxes().isEmpty());
 
     // The clean run copies exactly when cPathBackup names a folder.
     click(u"cmdClean"_s);
-    QCOMPARE(prompts(), (QStringList{kQuestion, kComplete}));
+    QCOMPARE(m_recorder->prompts(), (QStringList{kQuestion, kComplete}));
     QCOMPARE(filesIn(kBackup).isEmpty(), cPathBackup.isEmpty());
 }
 
@@ -449,10 +420,10 @@ void tst_CleanRun::faultStopsTheRunAndLosesNothing()
     }
 
     // The question, then one error box.
-    QCOMPARE(m_boxes.size(), 2);
-    QCOMPARE(m_boxes[1].flags, Msg::Critical);
-    QCOMPARE(m_boxes[1].title, u"Dialtrim"_s);
-    QVERIFY2(m_boxes[1].prompt.contains(inMessage), qPrintable(m_boxes[1].prompt));
+    QCOMPARE(boxes().size(), 2);
+    QCOMPARE(boxes()[1].flags, Msg::Critical);
+    QCOMPARE(boxes()[1].title, u"Dialtrim"_s);
+    QVERIFY2(boxes()[1].prompt.contains(inMessage), qPrintable(boxes()[1].prompt));
     QVERIFY(!m_form->progress().isLoaded());
 
     // Which files are where: no partial or stray copy, nothing else gone.
@@ -478,7 +449,7 @@ void tst_CleanRun::faultStopsTheRunAndLosesNothing()
 
     // The window still works.
     click(u"cmdTest"_s);
-    QCOMPARE(m_boxes.size(), 2);
+    QCOMPARE(boxes().size(), 2);
     QCOMPARE(gauList().size(), kGauges.size() - gone.size());
     QVERIFY(gauList().first().startsWith(u'*'));
 }

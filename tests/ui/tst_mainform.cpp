@@ -10,6 +10,9 @@
 #include "platform/FaultSeam.h"
 #include "platform/WinFileSystem.h"
 
+#include "Controls.h"
+#include "Fixtures.h"
+#include "MsgBoxRecorder.h"
 #include "TempTree.h"
 
 #include <QApplication>
@@ -31,39 +34,19 @@ const QString kFound = QStringLiteral("Flight Simulator 98 found");
 const QString kInvalid = QStringLiteral("Invalid Flight Simulator 98 directory");
 const QString kNothingToRemove = QStringLiteral("There aren't gauges to remove...\r"
                                                 "Anyway, if you want to recover some disk space, you can delete me. :-)");
-const QByteArray kPanel = "[Window00]\r\ngauge00=Compass, 1, 1\r\ngauge01=clock, 2, 2\r\n";
-const QByteArray kPanelUsingAll = kPanel + "gauge02=Radio,3,3\r\ngauge03=ZULU,4,4\r\n";
+const QByteArray kPanelUsingAll = fixtures::cessnaPanel() + "gauge02=Radio,3,3\r\ngauge03=ZULU,4,4\r\n";
 
-// One message box as the window asked for it, and what the window showed at that moment.
-struct Box
+// What the window showed as it asked for a message box.
+struct AtBox
 {
-    QString prompt;
-    int flags = 0;
-    QString title;
     QStringList gauList;
     bool progressShown = false;
     QString progressText;
 };
 
-QByteArray registryWithPath(const QString &path)
-{
-    QByteArray reg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n";
-    if (path.isNull())
-        return reg;
-    QByteArray escaped = path.toUtf8();
-    escaped.replace("\\", "\\\\");
-    return reg + "[Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\FlightSimulator] 1700000000\n\"Path\"=\""
-           + escaped + "\"\n";
-}
-
 std::vector<TempTree::Entry> installation(const QString &root)
 {
-    return {{root + QStringLiteral("/FLTSIM98.EXE"), "MZ"},
-            {root + QStringLiteral("/AIRCRAFT/Cessna/panel.cfg"), kPanel},
-            {root + QStringLiteral("/GAUGES/Compass.gau"), QByteArray(100, 'c')},
-            {root + QStringLiteral("/GAUGES/CLOCK.GAU"), QByteArray(200, 'k')},
-            {root + QStringLiteral("/GAUGES/Radio.gau"), QByteArray(2048, 'r')},
-            {root + QStringLiteral("/GAUGES/zulu.gau"), QByteArray(1024, 'z')}};
+    return fixtures::installation(root, fixtures::cessnaPanel(), fixtures::sampleGauges());
 }
 
 } // namespace
@@ -103,22 +86,20 @@ private:
     template <typename T>
     [[nodiscard]] T *control(const QString &name) const
     {
-        T *found = m_form->findChild<T *>(name);
-        if (!found)
-            qFatal("no control %s", qPrintable(name));
-        return found;
+        return requireChild<T>(m_form.get(), name);
     }
     [[nodiscard]] QString label(const QString &name) const { return control<QLabel>(name)->text(); }
     [[nodiscard]] bool buttonsEnabled() const;
     [[nodiscard]] QStringList gauList() const { return control<SortedListBox>(QStringLiteral("GauList"))->entries(); }
     void clickTest();
+    [[nodiscard]] const QList<MsgBoxRecorder::Box> &boxes() const { return m_recorder->boxes(); }
 
     std::unique_ptr<TempTree> m_tree;
     QString m_savedCurrent;
     std::unique_ptr<platform::WinFileSystem> m_fs;
     std::unique_ptr<MainForm> m_form;
-    std::unique_ptr<MsgBox::ScopedHook> m_boxHook;
-    QList<Box> m_boxes;
+    std::unique_ptr<MsgBoxRecorder> m_recorder;
+    QList<AtBox> m_atBoxes; // one for each of the recorder's boxes
 };
 
 void tst_MainForm::init()
@@ -132,12 +113,10 @@ void tst_MainForm::init()
     m_tree->addDrive(QLatin1Char('d'), m_tree->path(QStringLiteral("d")));
     m_tree->addDrive(QLatin1Char('e'), m_tree->path(QStringLiteral("no-medium")));
     qputenv("WINEPREFIX", QFile::encodeName(prefix));
-    m_boxes.clear();
-    m_boxHook = std::make_unique<MsgBox::ScopedHook>([this](const QString &prompt, int flags, const QString &title) {
+    m_atBoxes.clear();
+    m_recorder = std::make_unique<MsgBoxRecorder>([this] {
         const MsgForm &progress = m_form->progress();
-        m_boxes << Box{prompt, flags, title, gauList(), progress.isLoaded() && progress.window()->isVisible(),
-                       progress.text()};
-        return (flags & 0x7) == 4 ? Msg::AnswerYes : Msg::AnswerOk;
+        m_atBoxes << AtBox{gauList(), progress.isLoaded() && progress.window()->isVisible(), progress.text()};
     });
 }
 
@@ -145,7 +124,7 @@ void tst_MainForm::cleanup()
 {
     m_form.reset();
     m_fs.reset();
-    m_boxHook.reset();
+    m_recorder.reset();
     QDir::setCurrent(m_savedCurrent);
     qunsetenv("WINEPREFIX");
     m_tree.reset();
@@ -153,7 +132,7 @@ void tst_MainForm::cleanup()
 
 void tst_MainForm::setRegistry(const QString &path)
 {
-    m_tree->writeFile(QStringLiteral("prefix/system.reg"), registryWithPath(path));
+    m_tree->writeFile(QStringLiteral("prefix/system.reg"), fixtures::registryWithPath(path));
 }
 
 MainForm &tst_MainForm::makeForm()
@@ -234,7 +213,7 @@ void tst_MainForm::startUp()
     QVERIFY(gauList().isEmpty());
     QCOMPARE(label(QStringLiteral("lblSpace")), QString());
     QCOMPARE(label(QStringLiteral("lblBackupDir")), QString());
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(boxes().isEmpty());
 }
 
 void tst_MainForm::startUpFailureIsReported()
@@ -244,10 +223,10 @@ void tst_MainForm::startUpFailureIsReported()
     setRegistry(QStringLiteral("D:\\FS98"));
     MainForm &form = makeForm();
     form.load();
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].flags, Msg::Critical);
-    QCOMPARE(m_boxes[0].title, QStringLiteral("Dialtrim"));
-    QVERIFY2(m_boxes[0].prompt.contains(QStringLiteral("C:")), qPrintable(m_boxes[0].prompt));
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(boxes()[0].flags, Msg::Critical);
+    QCOMPARE(boxes()[0].title, QStringLiteral("Dialtrim"));
+    QVERIFY2(boxes()[0].prompt.contains(QStringLiteral("C:")), qPrintable(boxes()[0].prompt));
     form.show();
     control<DirListBox>(QStringLiteral("Dir"))->setPath(QStringLiteral("D:\\FS98"));
     QCOMPARE(label(QStringLiteral("lblFS98")), kFound);
@@ -282,7 +261,7 @@ void tst_MainForm::driveNotReadyChangesNothing()
     QCOMPARE(changes.count(), 0);
     QCOMPARE(label(QStringLiteral("lblFS98")), kFound);
     QVERIFY(buttonsEnabled());
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(boxes().isEmpty());
 }
 
 void tst_MainForm::driveChangeOpensTheDrive()
@@ -463,7 +442,7 @@ void tst_MainForm::analysisRun()
     QCOMPARE(form.fields().nGauToClean, qint16(2));
     QCOMPARE(form.fields().cPathFS98, QStringLiteral("C:\\FS98\\"));
     QVERIFY(!form.progress().isLoaded());
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(boxes().isEmpty());
 
     // Another folder afterwards changes nothing of the result.
     control<DirListBox>(QStringLiteral("Dir"))->setPath(QStringLiteral("C:\\Other"));
@@ -495,14 +474,15 @@ void tst_MainForm::analysisRunWithNothingToRemove()
     MainForm &form = loadedForm(QStringLiteral("C:\\FS98"));
     form.show();
     clickTest();
-    QCOMPARE(m_boxes.size(), 1);
-    const Box &box = m_boxes[0];
+    QCOMPARE(boxes().size(), 1);
+    const MsgBoxRecorder::Box &box = boxes()[0];
     QCOMPARE(box.prompt, kNothingToRemove);
     QCOMPARE(box.flags, 64);
     QCOMPARE(box.title, QStringLiteral("Dialtrim"));
-    QCOMPARE(box.gauList, shown); // the list is filled before the message
-    QVERIFY(box.progressShown);   // while the progress window still shows its last text
-    QVERIFY(!box.progressText.isEmpty());
+    const AtBox &atBox = m_atBoxes[0];
+    QCOMPARE(atBox.gauList, shown); // the list is filled before the message
+    QVERIFY(atBox.progressShown);   // while the progress window still shows its last text
+    QVERIFY(!atBox.progressText.isEmpty());
     QCOMPARE(gauList(), shown);
     QCOMPARE(label(QStringLiteral("lblSpace")), QString());
     QCOMPARE(form.fields().nGauToClean, qint16(0));
@@ -531,14 +511,14 @@ void tst_MainForm::clickDuringARunIsDropped()
     m_tree->writeFile(QStringLiteral("prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg"), kPanelUsingAll);
     MainForm &form = loadedForm(QStringLiteral("C:\\FS98"));
     form.show();
-    int boxes = 0;
+    int asked = 0;
     MsgBox::ScopedHook clicker([&](const QString &, int, const QString &) {
-        if (++boxes == 1)
+        if (++asked == 1)
             clickTest(); // inside the run's message box
         return Msg::AnswerOk;
     });
     clickTest();
-    QCOMPARE(boxes, 1);
+    QCOMPARE(asked, 1);
     QVERIFY(!form.progress().isLoaded());
 }
 
@@ -563,18 +543,18 @@ void tst_MainForm::failureDuringTestLeavesTheProgramRunning()
         });
         clickTest();
     }
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].flags, Msg::Critical);
-    QCOMPARE(m_boxes[0].title, QStringLiteral("Dialtrim"));
-    QVERIFY2(m_boxes[0].prompt.contains(where, Qt::CaseInsensitive), qPrintable(m_boxes[0].prompt));
-    QVERIFY2(m_boxes[0].prompt.contains(QStringLiteral("Permission denied")), qPrintable(m_boxes[0].prompt));
-    QVERIFY(!m_boxes[0].progressShown);
+    QCOMPARE(boxes().size(), 1);
+    QCOMPARE(boxes()[0].flags, Msg::Critical);
+    QCOMPARE(boxes()[0].title, QStringLiteral("Dialtrim"));
+    QVERIFY2(boxes()[0].prompt.contains(where, Qt::CaseInsensitive), qPrintable(boxes()[0].prompt));
+    QVERIFY2(boxes()[0].prompt.contains(QStringLiteral("Permission denied")), qPrintable(boxes()[0].prompt));
+    QVERIFY(!m_atBoxes[0].progressShown);
     QVERIFY(!form.progress().isLoaded());
     QVERIFY(form.isVisible());
 
     // The program goes on: the next run works.
     clickTest();
-    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(boxes().size(), 1);
     QCOMPARE(gauList().size(), 4);
     QCOMPARE(form.fields().nGauToClean, qint16(2));
 }
