@@ -183,13 +183,20 @@ bool PathResolver::findSpeltAsStored(const ResolvedPath &root, const WinPath &pa
 {
     if (path.names.isEmpty())
         return false;
-    ResolvedPath folder = root;
-    for (qsizetype i = 0; i + 1 < path.names.size(); ++i) {
-        if (!folder.hostPath.endsWith('/'))
-            folder.hostPath.append('/');
-        folder.hostPath.append(path.names[i].toUtf8());
+    // At most three UTF-8 bytes for each UTF-16 code unit, and a separator before each name.
+    qsizetype longest = root.hostPath.size();
+    for (const QString &name : path.names)
+        longest += 1 + 3 * name.size();
+    QByteArray hostPath;
+    hostPath.reserve(longest);
+    hostPath.append(QByteArrayView(root.hostPath));
+    qsizetype folderSize = 0;
+    for (const QString &name : path.names) {
+        folderSize = hostPath.size();
+        if (!hostPath.endsWith('/'))
+            hostPath.append('/');
+        hostPath.append(QByteArrayView(name.toUtf8()));
     }
-    const QByteArray hostPath = hostChild(folder.hostPath, path.names.last().toUtf8());
     struct stat st {};
     if (::lstat(hostPath.constData(), &st) == 0) {
         answer = ResolvedPath{root.drive, hostPath, path.names};
@@ -197,9 +204,11 @@ bool PathResolver::findSpeltAsStored(const ResolvedPath &root, const WinPath &pa
     }
     const int error = errno;
     // The walk would reach the same folder by the same names: only the last name is left to find.
-    if (path.names.size() < 2 || ::lstat(folder.hostPath.constData(), &st) != 0)
+    if (path.names.size() < 2)
         return false;
-    folder.names = path.names.first(path.names.size() - 1);
+    ResolvedPath folder{root.drive, hostPath.first(folderSize), path.names.first(path.names.size() - 1)};
+    if (::lstat(folder.hostPath.constData(), &st) != 0)
+        return false;
     const auto stored = findAfterExactMiss(folder, path.names.last(), error, operation, windowsPath);
     answer = stored ? std::optional(child(folder, *stored)) : std::nullopt;
     return true;
