@@ -118,7 +118,8 @@ void DirSearch::listFolder(const ResolvedPath &folder, const QString &folderText
         throw PlatformError::fromErrno(listOperation(), folderText, dir.readError());
 
     std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
-        return a.upper != b.upper ? codeUnitLess(a.upper, b.upper) : codeUnitLess(a.name, b.name);
+        const int upper = QStringView(a.upper).compare(QStringView(b.upper), Qt::CaseSensitive); // code units
+        return upper != 0 ? upper < 0 : codeUnitLess(a.name, b.name);
     });
     addDots(folder, upperMask);
     m_names.reserve(m_names.size() + listed.size());
