@@ -55,12 +55,35 @@ qsizetype utf8SequenceLength(QByteArrayView text, qsizetype i)
     return length;
 }
 
+enum class AsciiName { NotAscii, Forbidden, Valid };
+
+// Most names are ASCII: checked in one pass, and their bytes are their characters.
+AsciiName checkAsciiName(QByteArrayView hostName)
+{
+    for (const char byte : hostName) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c >= 0x80)
+            return AsciiName::NotAscii;
+        if (isForbiddenAscii(c))
+            return AsciiName::Forbidden;
+    }
+    return AsciiName::Valid;
+}
+
 } // namespace
 
 std::optional<QString> windowsNameFromHost(QByteArrayView hostName)
 {
     if (hostName.isEmpty())
         return std::nullopt;
+    switch (checkAsciiName(hostName)) {
+    case AsciiName::Forbidden:
+        return std::nullopt;
+    case AsciiName::Valid:
+        return QString::fromLatin1(hostName);
+    case AsciiName::NotAscii:
+        break;
+    }
     for (qsizetype i = 0; i < hostName.size();) {
         const qsizetype length = utf8SequenceLength(hostName, i);
         if (length == 0 || (length == 1 && isForbiddenAscii(char16_t(hostName[i]))))

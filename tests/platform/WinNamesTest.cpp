@@ -70,4 +70,15 @@ TEST(CodeUnitLess, OrdersByUtf16CodeUnits)
     }
 }
 
+TEST(WindowsNameFromHost, AsciiAndUtf8NamesAlike)
+{
+    EXPECT_EQ(platform::windowsNameFromHost("Clock.GAU"), u"Clock.GAU"_s);
+    EXPECT_EQ(platform::windowsNameFromHost("Caf\xC3\xA9.gau"), u"Caf\u00e9.gau"_s);
+    EXPECT_EQ(platform::windowsNameFromHost("a:b.gau"), std::nullopt);
+    EXPECT_EQ(platform::windowsNameFromHost("a\tb.gau"), std::nullopt);
+    EXPECT_EQ(platform::windowsNameFromHost("\xC3\xA9:b.gau"), std::nullopt);
+    EXPECT_EQ(platform::windowsNameFromHost("a:\xC3\xA9.gau"), std::nullopt);
+    EXPECT_EQ(platform::windowsNameFromHost("bad\xE9.gau"), std::nullopt);
+}
+
 } // namespace
