@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,11 +60,23 @@ qsizetype utf8SequenceLength(const uchar *p, const uchar *end)
     return length;
 }
 
+// Whether none of eight bytes from p on has its high bit set.
+bool eightAscii(const uchar *p)
+{
+    quint64 word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
 bool isValidUtf8(QByteArrayView bytes)
 {
     auto p = reinterpret_cast<const uchar *>(bytes.data());
     const auto end = p + bytes.size();
     while (p < end) {
+        if (end - p >= 8 && eightAscii(p)) {
+            p += 8;
+            continue;
+        }
         const qsizetype length = utf8SequenceLength(p, end);
         if (length == 0)
             return false;
