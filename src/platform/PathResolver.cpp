@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -76,6 +78,8 @@ WinPath PathResolver::parse(const QString &windowsPath, const QString &operation
     }
     if (!m_drives.drive(path.drive))
         throw PlatformError(operation, windowsPath, QStringLiteral("No such drive"));
+    // Room for every name the path may hold, so the list grows once.
+    path.names.reserve(std::count_if(rest.begin(), rest.end(), isSeparator) + 1);
     if (rest.isEmpty() || !isSeparator(rest[0]))
         applyNames(path.names, QStringView(m_drives.currentFolder(path.drive)).sliced(2));
     applyNames(path.names, rest);
