@@ -2,11 +2,11 @@
 
 #include "HeadlessMain.h"
 #include "PosixFloor.h"
-#include "SilentProgress.h"
 #include "SyntheticInstallation.h"
 #include "WindowedAnalysis.h"
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/SilentProgress.h"
 #include "analysis/GaugeInventory.h"
 #include "platform/WinFileSystem.h"
 
@@ -57,7 +57,7 @@ void SizeBench::measureAnalysis()
     const InstallationShape &shape = m_installation.shape();
     platform::WinFileSystem fs(platform::DriveMap::fromPrefix(m_installation.prefix()));
     HeadlessMain main(SyntheticInstallation::windowsFolder());
-    SilentProgress progress;
+    GauModule::SilentProgress progress;
     GauModule::MainFields fields;
     m_figures.analysis = timed([&] { GauModule::runAnalysis(fs, main, progress, fields); });
     m_figures.peakAfterAnalysisKb = selfPeakKilobytes();

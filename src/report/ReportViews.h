@@ -7,18 +7,6 @@
 
 namespace report {
 
-// The progress window of a run without windows: shows nothing.
-class SilentProgress : public GauModule::ProgressView
-{
-public:
-    void load() override {}
-    void showModeless() override {}
-    void setText(const QString &) override {}
-    void refresh() override {}
-    void hide() override {}
-    void unload() override {}
-};
-
 // The main window of a run without windows: keeps what the run shows and prints nothing itself.
 // Message boxes are answered with a preset answer and kept.
 class CollectingMain : public GauModule::MainView

@@ -7,6 +7,7 @@
 #include "ReportViews.h"
 
 #include "AnalysisRun.h"
+#include "SilentProgress.h"
 #include "install/Installation.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
@@ -41,7 +42,7 @@ void write(std::FILE *stream, const QString &text)
                                       QStringLiteral("Invalid Flight Simulator 98 directory"));
 
     report::CollectingMain main(folder);
-    report::SilentProgress progress;
+    GauModule::SilentProgress progress;
     GauModule::MainFields fields;
     GauModule::runAnalysis(fs, main, progress, fields);
     if (options.json)

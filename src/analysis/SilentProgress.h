@@ -1,9 +1,11 @@
 #pragma once
 
-#include "analysis/Views.h"
+#include "Views.h"
 
-// A progress window that shows nothing: the analysis without windows.
-class SilentProgress : public GauModule::ProgressView
+namespace GauModule {
+
+// The progress window of a run without windows: shows nothing.
+class SilentProgress : public ProgressView
 {
 public:
     void load() override {}
@@ -13,3 +15,5 @@ public:
     void hide() override {}
     void unload() override {}
 };
+
+} // namespace GauModule
