@@ -4,7 +4,8 @@
 // What must hold:
 // - a path resolves inside its drive's folder, through names that are visible Windows names (no
 //   ".", "..", empty or invisible host name on the way), to something that exists;
-// - the host path, shown as a Windows path again, resolves to the same file;
+// - the host path, shown as a Windows path again, resolves to the same file; so does the text in
+//   upper case, when it resolves at all;
 // - a search with the text as its pattern yields only names that exist in the tree and are not
 //   hidden, files only under filter 0, and ends;
 // - every failure is a PlatformError.
@@ -176,6 +177,13 @@ void checkResolution(const Tree &t, const QString &text)
         return;
     }
     checkResolved(t, hostPath);
+    // Names compare without regard to case: the upper-case text finds the same file, unless two
+    // names differ only in case and neither is spelt exactly.
+    try {
+        const QString upper = t.fs->hostPath(text.toUpper(), u"open"_s);
+        FUZZ_CHECK(QFileInfo(upper).canonicalFilePath() == QFileInfo(hostPath).canonicalFilePath());
+    } catch (const platform::PlatformError &) {
+    }
 }
 
 void checkSearch(Tree &t, const QString &pattern, int filter)
