@@ -74,9 +74,35 @@ DirSearch::DirSearch(const PathResolver &resolver, const QString &pattern, int a
 
 QString DirSearch::next()
 {
-    if (m_next >= m_names.size())
+    if (m_next < m_leading.size())
+        return m_leading[m_next++];
+    const std::size_t index = m_next - m_leading.size();
+    if (index >= m_listed.size()) {
+        m_wordsKept = false; // the search is over: its words could only grow stale
         return {};
-    return m_names[m_next++];
+    }
+    ++m_next;
+    return m_listed[index].name;
+}
+
+bool DirSearch::listedLess(const Listed &a, const Listed &b)
+{
+    const int upper = QStringView(a.upper).compare(QStringView(b.upper), Qt::CaseSensitive); // code units
+    return upper != 0 ? upper < 0 : codeUnitLess(a.name, b.name);
+}
+
+std::optional<int> DirSearch::keptHiddenAndSystem(const ResolvedPath &path) const
+{
+    if (!m_wordsKept || path.atRoot())
+        return std::nullopt;
+    const QString name = path.lastName();
+    if (PathResolver::hostChild(m_hostFolder, name.toUtf8()) != path.hostPath)
+        return std::nullopt;
+    const Listed key{upperName(name), name};
+    const auto it = std::lower_bound(m_listed.cbegin(), m_listed.cend(), key, listedLess);
+    if (it == m_listed.cend() || it->name != name)
+        return std::nullopt;
+    return it->word & (Attr::Hidden | Attr::System);
 }
 
 bool DirSearch::admits(int attributes) const noexcept
@@ -92,7 +118,7 @@ void DirSearch::addDots(const ResolvedPath &folder, const QString &upperMask)
         return;
     for (const QString &dot : {QStringLiteral("."), QStringLiteral("..")}) {
         if (wildcardMatchUpper(upperMask, dot))
-            m_names.push_back(dot);
+            m_leading.push_back(dot);
     }
 }
 
@@ -112,19 +138,16 @@ void DirSearch::listFolder(const ResolvedPath &folder, const QString &folderText
         const auto attributes = listingAttributes(PathResolver::hostChild(folder.hostPath, entry.hostName), entry.name,
                                                   entry.type);
         if (attributes && admits(*attributes))
-            listed.push_back(Listed{std::move(upper), std::move(entry.name)});
+            listed.push_back(Listed{std::move(upper), std::move(entry.name), *attributes});
     }
     if (dir.readError() != 0)
         throw PlatformError::fromErrno(listOperation(), folderText, dir.readError());
 
-    std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
-        const int upper = QStringView(a.upper).compare(QStringView(b.upper), Qt::CaseSensitive); // code units
-        return upper != 0 ? upper < 0 : codeUnitLess(a.name, b.name);
-    });
+    std::sort(listed.begin(), listed.end(), listedLess);
     addDots(folder, upperMask);
-    m_names.reserve(m_names.size() + listed.size());
-    for (Listed &item : listed)
-        m_names.push_back(std::move(item.name));
+    m_listed = std::move(listed);
+    m_hostFolder = folder.hostPath;
+    m_wordsKept = true;
 }
 
 void DirSearch::findOne(const PathResolver &resolver, const ResolvedPath &folder, const QString &mask,
@@ -138,7 +161,7 @@ void DirSearch::findOne(const PathResolver &resolver, const ResolvedPath &folder
     int error = 0;
     const auto attributes = hostAttributes(path.hostPath, *stored, error);
     if (attributes && admits(*attributes))
-        m_names.push_back(*stored);
+        m_leading.push_back(*stored);
 }
 
 } // namespace platform

@@ -66,13 +66,18 @@ bool statFollowing(const QByteArray &hostPath, struct stat &st, bool &dangling, 
 
 std::optional<int> hostAttributes(const QByteArray &hostPath, QStringView name, int &error)
 {
+    return hostAttributes(hostPath, name, error, KnownHostFacts{});
+}
+
+std::optional<int> hostAttributes(const QByteArray &hostPath, QStringView name, int &error, const KnownHostFacts &known)
+{
     struct stat st {};
     bool dangling = false;
     if (!statFollowing(hostPath, st, dangling, error))
         return std::nullopt;
     if (dangling)
         return Attr::Archive | Attr::System;
-    int word = typeBits(st.st_mode) | hiddenAndSystem(hostPath, name);
+    int word = typeBits(st.st_mode) | (known.hiddenAndSystem ? *known.hiddenAndSystem : hiddenAndSystem(hostPath, name));
     if ((st.st_mode & anyWrite) == 0)
         word |= Attr::ReadOnly;
     return word;

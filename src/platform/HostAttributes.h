@@ -15,6 +15,16 @@ namespace platform {
 // nullopt with `error` set when the host path cannot be examined (ENOENT, EACCES, ...).
 [[nodiscard]] std::optional<int> hostAttributes(const QByteArray &hostPath, QStringView name, int &error);
 
+// What a caller already knows of a host path, read moments before, so it is not read again.
+struct KnownHostFacts
+{
+    std::optional<int> hiddenAndSystem; // the stored (or dot-name) hidden and system bits
+};
+
+// As above, taking the known facts instead of reading them.
+[[nodiscard]] std::optional<int> hostAttributes(const QByteArray &hostPath, QStringView name, int &error,
+                                                const KnownHostFacts &known);
+
 // The word without the read-only bit, for listings: the entry type from readdir is used where it
 // suffices. nullopt when the entry vanished meanwhile.
 [[nodiscard]] std::optional<int> listingAttributes(const QByteArray &hostPath, QStringView name,

@@ -119,6 +119,12 @@ QString WinFileSystem::findNext()
     return m_search ? m_search->next() : QString();
 }
 
+void WinFileSystem::forgetListedWords() noexcept
+{
+    if (m_search)
+        m_search->forgetWords();
+}
+
 // --- attributes, length, copy, delete -------------------------------------------------------------
 
 int WinFileSystem::attributes(const QString &windowsPath)
@@ -126,8 +132,13 @@ int WinFileSystem::attributes(const QString &windowsPath)
     const QString operation = QStringLiteral("read attributes of");
     checkFault(FileOp::ReadAttributes, operation, windowsPath);
     const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, operation);
+    // Right after a listing, its entries' stored bits are known; a fresh stat() still decides
+    // whether the entry exists, what it is and whether it is read-only.
+    KnownHostFacts known;
+    if (m_search)
+        known.hiddenAndSystem = m_search->keptHiddenAndSystem(path);
     int error = 0;
-    const auto word = hostAttributes(path.hostPath, path.lastName(), error);
+    const auto word = hostAttributes(path.hostPath, path.lastName(), error, known);
     if (!word)
         throw PlatformError::fromErrno(operation, windowsPath, error);
     return *word;
@@ -136,6 +147,7 @@ int WinFileSystem::attributes(const QString &windowsPath)
 void WinFileSystem::setAttributes(const QString &windowsPath, int attributes)
 {
     const QString operation = QStringLiteral("set attributes of");
+    forgetListedWords();
     checkFault(FileOp::SetAttributes, operation, windowsPath);
     const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, operation);
     if (const int error = setHostAttributes(path.hostPath, path.lastName(), attributes))
@@ -157,6 +169,7 @@ qint64 WinFileSystem::fileLength(const QString &windowsPath)
 
 void WinFileSystem::copyFile(const QString &sourceWindowsPath, const QString &destinationWindowsPath)
 {
+    forgetListedWords();
     checkFault(FileOp::CopyRead, copyOperation, sourceWindowsPath);
     const ResolvedPath source = resolvePath(m_drives, m_names.get(), sourceWindowsPath, copyOperation);
 
@@ -177,6 +190,7 @@ void WinFileSystem::copyFile(const QString &sourceWindowsPath, const QString &de
 void WinFileSystem::deleteFile(const QString &windowsPath)
 {
     const QString operation = QStringLiteral("delete");
+    forgetListedWords();
     checkFault(FileOp::Delete, operation, windowsPath);
     const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, operation);
     struct stat st {};

@@ -75,6 +75,9 @@ public:
     [[nodiscard]] QString hostPath(const QString &windowsPath, const QString &operation) const;
 
 private:
+    // Before any change to a file: what the last listing worked out may no longer hold.
+    void forgetListedWords() noexcept;
+
     DriveMap m_drives;
     std::unique_ptr<DirSearch> m_search;
     std::unique_ptr<FolderNameCache> m_names; // folders read to find a name by case

@@ -366,6 +366,66 @@ TEST_F(WinFileSystemTest, LinksAreFollowedAndDanglingOnesAreSystem)
     EXPECT_EQ(fs.attributes(QStringLiteral("C:\\dangling.GAU")), Archive | System);
 }
 
+// Attributes read while a listing is in progress answer as they would without it.
+TEST_F(WinFileSystemTest, AttributesDuringAListingAreThoseOfTheEntries)
+{
+    onC(QStringLiteral("F/sub/"));
+    ::chmod(QFile::encodeName(onC(QStringLiteral("F/ro.GAU"))).constData(), 0444);
+    onC(QStringLiteral("F/rw.GAU"));
+    QFile::link(hostC(QStringLiteral("F/ro.GAU")), hostC(QStringLiteral("F/link.GAU")));
+    QStringList words;
+    for (QString name = fs.findFirst(QStringLiteral("C:\\f\\"), Directory); !name.isEmpty(); name = fs.findNext())
+        words.append(name + u'=' + QString::number(fs.attributes(QStringLiteral("C:\\F\\") + name)));
+    EXPECT_EQ(words, QStringList({QStringLiteral(".=16"), QStringLiteral("..=16"), QStringLiteral("link.GAU=33"),
+                                  QStringLiteral("ro.GAU=33"), QStringLiteral("rw.GAU=32"),
+                                  QStringLiteral("sub=16")}));
+}
+
+struct ChangeAfterListingCase
+{
+    const char *label;
+    std::function<void(WinFileSystem &)> change;
+    const char *expected; // the word of C:\F\a.GAU afterwards, or its failure
+};
+
+void PrintTo(const ChangeAfterListingCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
+class ChangeAfterListingTest : public WinFileSystemTest, public ::testing::WithParamInterface<ChangeAfterListingCase>
+{
+};
+
+// A change made through the file system object after a listing is seen by the next attributes().
+TEST_P(ChangeAfterListingTest, AttributesSeeTheChange)
+{
+    setDosAttrib(onC(QStringLiteral("probe")), "0x0"); // skips where nothing can be stored
+    onC(QStringLiteral("F/a.GAU"));
+    onC(QStringLiteral("F/b.GAU"));
+    onC(QStringLiteral("F/c.GAU"));
+    ASSERT_EQ(fs.findFirst(QStringLiteral("C:\\F\\*.GAU"), 0), QStringLiteral("a.GAU"));
+    ASSERT_EQ(fs.attributes(QStringLiteral("C:\\F\\a.GAU")), Archive);
+    GetParam().change(fs);
+    std::string word;
+    try {
+        word = std::to_string(fs.attributes(QStringLiteral("C:\\F\\a.GAU")));
+    } catch (const PlatformError &error) {
+        word = text(error.message());
+    }
+    EXPECT_EQ(word, GetParam().expected);
+    EXPECT_EQ(fs.findNext(), QStringLiteral("b.GAU")); // the search itself goes on
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChangeAfterListingTest, ::testing::Values(
+    ChangeAfterListingCase{"hidden", [](WinFileSystem &fs) { fs.setAttributes(QStringLiteral("C:\\F\\a.GAU"), Hidden); },
+                           "34"},
+    ChangeAfterListingCase{"system", [](WinFileSystem &fs) { fs.setAttributes(QStringLiteral("C:\\F\\a.GAU"), System); },
+                           "36"},
+    ChangeAfterListingCase{"deleted", [](WinFileSystem &fs) { fs.deleteFile(QStringLiteral("C:\\F\\a.GAU")); },
+                           "Cannot read attributes of C:\\F\\a.GAU: No such file or directory"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 // --- length and text --------------------------------------------------------------------------------
 
 TEST_F(WinFileSystemTest, FileLengthIsSixtyFourBit)
