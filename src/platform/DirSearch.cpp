@@ -67,15 +67,19 @@ DirSearch::DirSearch(const PathResolver &resolver, const QString &pattern, int a
     if (!found || matchesNothing(mask))
         return; // a folder that does not exist lists nothing
     if (hasWildcard(mask) || mask == u"." || mask == u"..")
-        listFolder(*found, folder, upperName(mask));
+        openFolder(*found, folder, upperName(mask));
     else
         findOne(resolver, *found, mask, pattern);
 }
+
+DirSearch::~DirSearch() = default;
 
 QString DirSearch::next()
 {
     if (m_next < m_leading.size())
         return m_leading[m_next++];
+    if (m_dir)
+        readEntries();
     const std::size_t index = m_next - m_leading.size();
     if (index >= m_listed.size()) {
         m_wordsKept = false; // the search is over: its words could only grow stale
@@ -122,31 +126,38 @@ void DirSearch::addDots(const ResolvedPath &folder, const QString &upperMask)
     }
 }
 
-void DirSearch::listFolder(const ResolvedPath &folder, const QString &folderText, const QString &upperMask)
+void DirSearch::openFolder(const ResolvedPath &folder, const QString &folderText, QString upperMask)
 {
-    HostDir dir(folder.hostPath);
-    if (dir.openError() == ENOENT || dir.openError() == ENOTDIR)
+    auto dir = std::make_unique<HostDir>(folder.hostPath);
+    if (dir->openError() == ENOENT || dir->openError() == ENOTDIR)
         return; // gone since it was found, or a file: nothing to list
-    if (dir.openError() != 0)
-        throw PlatformError::fromErrno(listOperation(), folderText, dir.openError());
+    if (dir->openError() != 0)
+        throw PlatformError::fromErrno(listOperation(), folderText, dir->openError());
+    addDots(folder, upperMask);
+    m_hostFolder = folder.hostPath;
+    m_folderText = folderText;
+    m_upperMask = std::move(upperMask);
+    m_dir = std::move(dir);
+}
+
+void DirSearch::readEntries()
+{
+    const std::unique_ptr<HostDir> dir = std::move(m_dir); // read once, even when the reading fails
     std::vector<Listed> listed;
     HostDir::Entry entry;
-    while (dir.next(entry)) {
+    while (dir->next(entry)) {
         QString upper = upperName(entry.name);
-        if (!wildcardMatchUpper(upperMask, upper))
+        if (!wildcardMatchUpper(m_upperMask, upper))
             continue;
-        const auto attributes = listingAttributes(PathResolver::hostChild(folder.hostPath, entry.hostName), entry.name,
-                                                  entry.type);
+        const auto attributes =
+            listingAttributes(PathResolver::hostChild(m_hostFolder, entry.hostName), entry.name, entry.type);
         if (attributes && admits(*attributes))
             listed.push_back(Listed{std::move(upper), std::move(entry.name), *attributes});
     }
-    if (dir.readError() != 0)
-        throw PlatformError::fromErrno(listOperation(), folderText, dir.readError());
-
+    if (dir->readError() != 0)
+        throw PlatformError::fromErrno(listOperation(), m_folderText, dir->readError());
     std::sort(listed.begin(), listed.end(), listedLess);
-    addDots(folder, upperMask);
     m_listed = std::move(listed);
-    m_hostFolder = folder.hostPath;
     m_wordsKept = true;
 }
 

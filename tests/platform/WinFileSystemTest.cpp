@@ -271,6 +271,38 @@ TEST_F(WinFileSystemTest, FolderThatCannotBeReadFails)
               "Cannot list C:\\AIRCRAFT\\: Permission denied");
 }
 
+// The seam is asked once per listing, when it starts, even when its first names need no reading.
+TEST_F(WinFileSystemTest, AListingAsksTheSeamOnceWhenItStarts)
+{
+    onC(QStringLiteral("F/b.GAU"));
+    onC(QStringLiteral("F/a.GAU"));
+    int lists = 0;
+    int error = 0;
+    const ScopedFaultHook hook([&](FileOp op, const QString &) {
+        lists += op == FileOp::List ? 1 : 0;
+        return op == FileOp::List ? error : 0;
+    });
+    EXPECT_EQ(search(QStringLiteral("C:\\F\\*.*"), Directory),
+              QStringList({QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a.GAU"), QStringLiteral("b.GAU")}));
+    EXPECT_EQ(lists, 1);
+    error = EIO;
+    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(QStringLiteral("C:\\F\\*.*"), Directory); }),
+              "Cannot list C:\\F\\: Input/output error");
+    EXPECT_EQ(fs.findNext(), QString());
+    EXPECT_EQ(lists, 2);
+}
+
+// A search left at its dot entries, then one that reads its folder to the end.
+TEST_F(WinFileSystemTest, ASearchLeftAtItsDotsGivesWayToTheNext)
+{
+    onC(QStringLiteral("F/sub/x.GAU"));
+    EXPECT_EQ(fs.findFirst(QStringLiteral("C:\\F\\*.*"), Directory), QStringLiteral("."));
+    EXPECT_EQ(fs.findFirst(QStringLiteral("C:\\F\\SUB\\*.*"), Directory), QStringLiteral("."));
+    EXPECT_EQ(fs.findNext(), QStringLiteral(".."));
+    EXPECT_EQ(fs.findNext(), QStringLiteral("x.GAU"));
+    EXPECT_EQ(fs.findNext(), QString());
+}
+
 TEST_F(WinFileSystemTest, ListsAHundredThousandEntries)
 {
     const QByteArray folder = QFile::encodeName(onC(QStringLiteral("BIG/")));
