@@ -60,7 +60,8 @@ const QByteArray kFiles[] = {
 };
 const QByteArray kFolders[] = {"drive_c/Windows", "drive_c/FS98/AIRCRAFT/Empty"};
 
-// Names that no search may yield: hidden, or not Windows names at all.
+// Names that no search may yield: hidden, or outside every drive. Host names that are no Windows
+// names are in neither list of visible names below, so a search that yields one fails too.
 const QSet<QString> kNeverListed = {u".hidden.GAU"_s, u"secret.GAU"_s};
 
 struct Tree
@@ -127,8 +128,7 @@ void setUp(Tree &t)
 Tree &tree()
 {
     static Tree t;
-    static const bool ready = (setUp(t), true);
-    (void)ready;
+    [[maybe_unused]] static const bool ready = (setUp(t), true);
     return t;
 }
 
