@@ -18,16 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString decode(QByteArrayView bytes, bool utf16)
-{
-    if (!utf16)
-        return QString::fromUtf8(bytes);
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(static_cast<char16_t>(static_cast<uchar>(bytes[2 * i]) | static_cast<uchar>(bytes[2 * i + 1]) << 8));
-    return text;
-}
-
 // matched[j]: the pattern read so far matches the first j code units of the name.
 bool referenceMatch(QStringView pattern, QStringView name)
 {
@@ -60,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArrayView rest(reinterpret_cast<const char *>(data) + 1, static_cast<qsizetype>(size - 1));
     const bool utf16 = (data[0] & 1) != 0;
     const qsizetype split = rest.indexOf('\xFF');
-    const QString pattern = decode(split < 0 ? rest : rest.first(split), utf16);
-    const QString name = split < 0 ? QString() : decode(rest.sliced(split + 1), utf16);
+    const QString pattern = fuzzcheck::decode(split < 0 ? rest : rest.first(split), utf16);
+    const QString name = split < 0 ? QString() : fuzzcheck::decode(rest.sliced(split + 1), utf16);
 
     const QString upperPattern = platform::upperName(pattern);
     const QString upperName = platform::upperName(name);

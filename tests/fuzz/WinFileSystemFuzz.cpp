@@ -132,16 +132,6 @@ Tree &tree()
     return t;
 }
 
-QString decode(QByteArrayView bytes, bool utf16)
-{
-    if (!utf16)
-        return QString::fromUtf8(bytes);
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(static_cast<char16_t>(static_cast<uchar>(bytes[2 * i]) | static_cast<uchar>(bytes[2 * i + 1]) << 8));
-    return text;
-}
-
 bool isInside(const QString &path, const QString &folder)
 {
     return path == folder || path.startsWith(folder + u'/');
@@ -213,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     Tree &t = tree();
     const QByteArrayView rest(reinterpret_cast<const char *>(data) + 1, static_cast<qsizetype>(size - 1));
-    const QString text = decode(rest, (data[0] & 1) != 0);
+    const QString text = fuzzcheck::decode(rest, (data[0] & 1) != 0);
     checkResolution(t, text);
     checkSearch(t, text, platform::Attr::Normal);
     checkSearch(t, text, platform::Attr::Directory);
