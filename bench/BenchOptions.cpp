@@ -34,10 +34,6 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList &arguments, QStr
             options.help = true;
             return options;
         }
-        if (option == QLatin1String("--no-settle")) {
-            options.settle = false;
-            continue;
-        }
         if (i + 1 >= arguments.size()) {
             error = QStringLiteral("unknown option or missing value: ") + option;
             return std::nullopt;
@@ -73,7 +69,7 @@ QString benchUsage()
 {
     return QStringLiteral(
         "usage: dialtrim-bench [--sizes S,M,L] [--figures analysis,floor,window,report] [--runs N]\n"
-        "                      [--warm-ups N] [--dir FOLDER] [--report PROGRAM] [--no-settle]\n"
+        "                      [--warm-ups N] [--dir FOLDER] [--report PROGRAM]\n"
         "\n"
         "Lays out synthetic installations (S: 50 aircraft, 500 gauges; M: 500 aircraft, 5000 gauges;\n"
         "L: 5000 aircraft in two levels, 20000 gauges of which 5000 unused) in FOLDER (default: the\n"
@@ -83,7 +79,5 @@ QString benchUsage()
         "  floor     the same reading done with plain system calls, no parsing\n"
         "  window    \"&Test\" clicked in the main window, progress window shown (offscreen)\n"
         "  report    dialtrim-report run as its own process: its peak memory and time\n"
-        "Before timing, it waits a few seconds for the new folders to age, as an installation that is not\n"
-        "being copied has (--no-settle times them at once). It checks every result and exits with 1 when\n"
-        "one is wrong.\n");
+        "It checks every result and exits with 1 when one is wrong.\n");
 }

@@ -15,7 +15,6 @@ struct BenchOptions
     QString reportProgram;
     QStringList figures{QStringLiteral("analysis"), QStringLiteral("floor"), QStringLiteral("window"),
                         QStringLiteral("report")};
-    bool settle = true; // wait for a fresh layout to age before timing it
     bool help = false;
 
     [[nodiscard]] bool wants(const QString &figure) const { return figures.contains(figure); }

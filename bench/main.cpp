@@ -7,15 +7,12 @@
 #include "SizeBench.h"
 #include "SyntheticInstallation.h"
 
-#include "platform/FolderNameCache.h"
-
 #include <QApplication>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <thread>
 
 namespace {
 
@@ -63,15 +60,6 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
     defaultHandler(type, context, message);
 }
 
-// Folders read to find a name by case are kept only once they have not changed for a few seconds,
-// as an installation that is not being copied has not; a fresh layout has to age first.
-void waitUntilSettled()
-{
-    const int seconds = int(platform::FolderNameCache::kSettledSeconds) + 1;
-    say(QStringLiteral("  waiting %1 s for the new folders to settle\n").arg(seconds));
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-}
-
 SizeFigures benchSize(const InstallationShape &shape, const BenchOptions &options)
 {
     SizeFigures figures;
@@ -87,8 +75,6 @@ SizeFigures benchSize(const InstallationShape &shape, const BenchOptions &option
     const SyntheticInstallation installation(shape, options.parentFolder);
     figures.layOutMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     say(QStringLiteral("%1 s (not timed)\n").arg(figures.layOutMilliseconds / 1000, 0, 'f', 1));
-    if (options.settle)
-        waitUntilSettled();
     measure(installation, options, figures);
     FigurePrinter::printSize(figures);
     return figures;

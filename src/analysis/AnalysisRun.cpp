@@ -4,6 +4,8 @@
 #include "GaugeList.h"
 #include "PanelScan.h"
 
+#include "platform/WinFileSystem.h"
+
 namespace GauModule {
 
 namespace {
@@ -62,12 +64,14 @@ GaugeList &colGauFiles()
 
 void runAnalysis(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields)
 {
+    // One run: each folder is read once, and the gauges keep the files their listing gave.
+    const platform::WinFileSystem::RunScope run(fs);
     emptyLists();
     main.clearGauList();
     main.setSpaceText(QString());
     fields.cPathFS98 = installationPath(main.dirPath());
 
-    FindUsedGauges(fields.cPathFS98 + QStringLiteral("AIRCRAFT\\"), colGauUsed(), fs, progress);
+    FindUsedGaugesOfAircraft(fields.cPathFS98, colGauUsed(), fs, progress);
     progress.hide();
     progress.unload();
     main.refresh();

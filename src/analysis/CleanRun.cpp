@@ -4,10 +4,9 @@
 #include "GaugeList.h"
 
 #include "platform/Attributes.h"
-#include "platform/FolderIdentity.h"
-#include "platform/PathResolver.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
+#include "platform/WinNames.h"
 
 #include <QSet>
 
@@ -19,30 +18,25 @@ namespace GauModule {
 namespace {
 
 const QString kTitle = QStringLiteral("Dialtrim");
-const QString kCopyOperation = QStringLiteral("copy");
 
 struct MarkedGauge
 {
-    QString name;       // the entry without its "*"
-    QString path;       // the gauge file, as the analysis measured it
-    QString backupPath; // empty without a backup folder
+    QString name;              // the entry without its "*"
+    platform::ListedFile file; // the gauge file, as the analysis listed and measured it
+    QString backupPath;        // empty without a backup folder
 };
 
 // Taken from the marks rather than from nGauToClean, which stops counting at its limit.
 [[nodiscard]] std::vector<MarkedGauge> markedGauges(const MainFields &fields)
 {
     std::vector<MarkedGauge> gauges;
-    QSet<QString> names;
-    for (const QString &entry : colGauFiles()) {
+    const GaugeList &files = colGauFiles();
+    for (int i = 1; i <= files.count(); ++i) {
+        const QString &entry = files.item(i);
         if (!entry.startsWith(QLatin1Char('*')))
             continue;
-        // Two files whose names differ only in the extension's case give one path; once that file
-        // is gone, a second pass over the path would reach a file the analysis never measured.
         const QString name = entry.mid(1);
-        if (names.contains(name))
-            continue;
-        names.insert(name);
-        gauges.push_back({name, fields.cPathFS98 + QStringLiteral("GAUGES\\") + name + QStringLiteral(".GAU"),
+        gauges.push_back({name, files.file(i),
                           fields.cPathBackup.isEmpty() ? QString() : backupCopyPath(fields.cPathBackup, name)});
     }
     return gauges;
@@ -55,10 +49,10 @@ struct MarkedGauge
 }
 
 // Copies into GAUGES itself would fail one by one after others were made; say so before any.
-void checkNotGaugesFolder(platform::WinFileSystem &fs, const MainFields &fields)
+void checkNotGaugesFolder(platform::WinFileSystem &fs, const MainFields &fields,
+                          const std::vector<MarkedGauge> &gauges)
 {
-    const platform::FolderIdentity backup = platform::folderIdentity(fs, fields.cPathBackup);
-    if (backup == platform::folderIdentity(fs, fields.cPathFS98 + QStringLiteral("GAUGES")))
+    if (fs.folderIdentity(fields.cPathBackup) == gauges.front().file.folderIdentity())
         throw platform::PlatformError(QStringLiteral("back up gauges to"), fields.cPathBackup,
                                       QStringLiteral("It is the GAUGES folder itself"));
 }
@@ -66,17 +60,17 @@ void checkNotGaugesFolder(platform::WinFileSystem &fs, const MainFields &fields)
 // A copy never replaces a file, so a name already taken would stop the pass halfway; finding it
 // first leaves no partial set of copies behind. Two gauges whose names differ only in case would
 // take the same name too.
-void checkDestinationsFree(const platform::WinFileSystem &fs, const std::vector<MarkedGauge> &gauges)
+void checkDestinationsFree(platform::WinFileSystem &fs, const std::vector<MarkedGauge> &gauges)
 {
-    const platform::PathResolver resolver(fs.drives());
     QSet<QString> taken;
     for (const MarkedGauge &gauge : gauges) {
-        const platform::WinPath destination = resolver.parse(gauge.backupPath, kCopyOperation);
-        if (resolver.find(destination, kCopyOperation, gauge.backupPath))
-            throw platform::PlatformError::fromErrno(kCopyOperation, gauge.backupPath, EEXIST);
+        if (!platform::isReachableName(gauge.name + QStringLiteral(".GAU")))
+            throw platform::PlatformError(platform::Operation::Copy, gauge.backupPath, QStringLiteral("Invalid name"));
+        if (fs.exists(gauge.backupPath))
+            throw platform::PlatformError::fromErrno(platform::Operation::Copy, gauge.backupPath, EEXIST);
         const QString key = gaugeKey(gauge.name);
         if (taken.contains(key))
-            throw platform::PlatformError(kCopyOperation, gauge.backupPath,
+            throw platform::PlatformError(platform::Operation::Copy, gauge.backupPath,
                                           QStringLiteral("Another gauge is saved under this name"));
         taken.insert(key);
     }
@@ -94,16 +88,16 @@ void copyPass(platform::WinFileSystem &fs, ProgressView &progress, const std::ve
     progress.showModeless();
     for (const MarkedGauge &gauge : gauges) {
         showText(progress, QStringLiteral("Saving gauge ") + gauge.name);
-        fs.copyFile(gauge.path, gauge.backupPath);
+        fs.copyFile(gauge.file, gauge.backupPath);
     }
     progress.unload();
 }
 
-void deleteGauge(platform::WinFileSystem &fs, const QString &path)
+void deleteGauge(platform::WinFileSystem &fs, const platform::ListedFile &file)
 {
-    if (fs.attributes(path) & platform::Attr::ReadOnly)
-        fs.setAttributes(path, platform::Attr::Normal);
-    fs.deleteFile(path);
+    if (fs.attributes(file) & platform::Attr::ReadOnly)
+        fs.setAttributes(file, platform::Attr::Normal);
+    fs.deleteFile(file);
 }
 
 void deletePass(platform::WinFileSystem &fs, ProgressView &progress, const std::vector<MarkedGauge> &gauges)
@@ -112,7 +106,7 @@ void deletePass(platform::WinFileSystem &fs, ProgressView &progress, const std::
     progress.showModeless();
     for (const MarkedGauge &gauge : gauges) {
         showText(progress, QStringLiteral("Deleting gauge ") + gauge.name);
-        deleteGauge(fs, gauge.path);
+        deleteGauge(fs, gauge.file);
     }
     progress.unload();
 }
@@ -130,13 +124,15 @@ void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progres
 {
     if (!confirmed(main, confirmation))
         return;
+    // One run: the copies and deletions act on the folders and files this analysis found.
+    const platform::WinFileSystem::RunScope run(fs);
     runAnalysis(fs, main, progress, fields);
     if (fields.nGauToClean == 0)
         return;
 
     const std::vector<MarkedGauge> gauges = markedGauges(fields);
     if (!fields.cPathBackup.isEmpty()) {
-        checkNotGaugesFolder(fs, fields);
+        checkNotGaugesFolder(fs, fields, gauges);
         checkDestinationsFree(fs, gauges);
         copyPass(fs, progress, gauges);
     }

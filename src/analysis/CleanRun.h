@@ -23,7 +23,8 @@ enum class Confirmation {
 // What a user's gauges rely on: nothing is deleted once the analysis or any copy has failed; a copy
 // never replaces a file, and a backup folder that is GAUGES itself or that already holds one of the
 // names stops the run before anything is copied; every copy is on disk before the first deletion,
-// and the delete pass removes exactly the files the copy pass read.
+// and the delete pass removes exactly the files the copy pass read, through the folder the analysis
+// opened, and only while each is still what was copied (or, without a backup, what was measured).
 void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields,
               Confirmation confirmation = Confirmation::Ask);
 

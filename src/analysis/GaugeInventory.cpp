@@ -17,6 +17,15 @@ const QChar kMark = QLatin1Char('*');
     return cPathFS98 + QStringLiteral("GAUGES\\") + entry + QStringLiteral(".GAU");
 }
 
+// The file the listing gave: a name rebuilt from the entry could reach another one. An entry that
+// was not listed is measured by the path built from it.
+[[nodiscard]] qint64 lengthOf(const QString &cPathFS98, const GaugeList &colGauFiles, int position,
+                              platform::WinFileSystem &fs)
+{
+    const platform::ListedFile &file = colGauFiles.file(position);
+    return file.isNull() ? fs.fileLength(gaugeFilePath(cPathFS98, colGauFiles.item(position))) : fs.fileLength(file);
+}
+
 void showText(ProgressView &progress, const QString &text)
 {
     progress.setText(text);
@@ -41,7 +50,7 @@ void FindGauFiles(const QString &cPathFS98, GaugeList &colGauFiles, platform::Wi
     for (QString name = fs.findFirst(cPathFS98 + QStringLiteral("GAUGES\\*.GAU"), 0); !name.isEmpty(); name = fs.findNext()) {
         const QString entry = name.left(name.size() - 4);
         showText(progress, QStringLiteral("Retrieving .GAU files information...\rFound ") + entry);
-        colGauFiles.append(entry);
+        colGauFiles.append(entry, fs.foundFile());
     }
 }
 
@@ -56,7 +65,7 @@ qint16 MarkUnusedGauges(const QString &cPathFS98, GaugeList &colGauFiles, const 
         showText(progress, QStringLiteral("Checking ") + entry);
         if (isUsed(colGauFiles, i, colGauUsed))
             continue;
-        total += fs.fileLength(gaugeFilePath(cPathFS98, entry));
+        total += lengthOf(cPathFS98, colGauFiles, i, fs);
         colGauFiles.replace(i, kMark + entry);
         if (count < kMaxGaugeCount)
             ++count;

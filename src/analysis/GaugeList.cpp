@@ -46,16 +46,21 @@ void GaugeList::appendEntry(Entry entry)
     m_entries.push_back(std::move(entry));
 }
 
-void GaugeList::append(const QString &text)
+void GaugeList::append(const QString &text, platform::ListedFile file)
 {
-    appendEntry({text, gaugeKey(text)});
+    appendEntry({text, gaugeKey(text), std::move(file)});
+}
+
+const platform::ListedFile &GaugeList::file(int position) const
+{
+    return m_entries[index(position)].file;
 }
 
 void GaugeList::insertAfter(int position, const QString &text)
 {
     if (position < 0 || position > count())
         throw std::out_of_range("gauge list position out of range");
-    Entry entry{text, gaugeKey(text)};
+    Entry entry{text, gaugeKey(text), {}};
     remember(entry.upper);
     m_entries.insert(m_entries.begin() + position, std::move(entry));
 }
@@ -76,7 +81,8 @@ void GaugeList::replace(int position, const QString &text)
     QString upper = gaugeKey(text);
     remember(upper);
     forget(entry.upper);
-    entry = Entry{text, std::move(upper)};
+    entry.text = text;
+    entry.upper = std::move(upper);
 }
 
 void GaugeList::clear()
@@ -100,7 +106,7 @@ bool GaugeList::appendIfAbsent(const QString &name)
     QString upper = gaugeKey(name);
     if (containsUpper(upper))
         return false;
-    appendEntry({name, std::move(upper)});
+    appendEntry({name, std::move(upper), {}});
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ListedFile.h"
+
 #include <QHash>
 #include <QString>
 
@@ -10,6 +12,8 @@
 namespace GauModule {
 
 // An ordered list of gauge names with 1-based positions and no keys; equal entries are allowed.
+// An entry of the gauge files may also carry the file its listing gave, so that what is measured,
+// copied and deleted is that file and never another one reached by a name built from the entry.
 //
 // Membership compares upper-case forms, whole text against whole text, and never trims. Beside the
 // entries the list keeps how often each upper-case form occurs, so a lookup costs one hash probe
@@ -24,13 +28,15 @@ public:
     // The upper-case form of the entry at a position, as membership compares it.
     [[nodiscard]] const QString &upperItem(int position) const;
 
-    void append(const QString &text);
+    void append(const QString &text, platform::ListedFile file = {});
+    // The file an entry was listed from; null for names from the panels.
+    [[nodiscard]] const platform::ListedFile &file(int position) const;
     // The new entry takes position + 1; the entries from there on move up by one. 0 <= position <= count().
     void insertAfter(int position, const QString &text);
     // The entries behind the position move down by one. Removing position 1 costs O(1).
     void removeAt(int position);
     // Insert after the position, then remove at it: the new text takes the old one's place and no
-    // other entry moves, so a pass over positions stays valid. Done in place.
+    // other entry moves, so a pass over positions stays valid. Done in place; the entry keeps its file.
     void replace(int position, const QString &text);
     // Removes the entry at position 1 while there is one.
     void clear();
@@ -52,6 +58,7 @@ private:
     {
         QString text;
         QString upper;
+        platform::ListedFile file;
     };
 
     [[nodiscard]] std::size_t index(int position) const;

@@ -1,5 +1,7 @@
 #include "PanelLine.h"
 
+#include "platform/WinNames.h"
+
 namespace GauModule {
 
 namespace {
@@ -21,7 +23,7 @@ bool isCommentedGaugeLine(const QString &line, QStringView rest)
     // The apostrophe sits at or after the first character, and every character before it is a
     // space, which upper-cases to itself: searching the upper-case line from its second character
     // on is the same search whatever the rest upper-cases to.
-    return line.toUpper().indexOf(QLatin1String("GAUGE"), 1) >= 0;
+    return platform::upperName(line).indexOf(QLatin1String("GAUGE"), 1) >= 0;
 }
 
 // Whether the first five characters upper-case to "GAUGE". Only the ASCII letters upper-case to
@@ -73,6 +75,102 @@ std::optional<QString> panelLineGauge(const QString &line)
     if (!isGaugeLine(line))
         return std::nullopt;
     return gaugeNameOfLine(line);
+}
+
+// --- PanelLineScanner -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr char16_t kGaugeWord[] = u"GAUGE";
+
+// Only the ASCII letters upper-case to the letters of "GAUGE", one character each.
+char16_t asciiUpper(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') ? char16_t(u - (u'a' - u'A')) : u;
+}
+
+} // namespace
+
+bool PanelLineScanner::feed(QStringView piece)
+{
+    for (const QChar c : piece) {
+        take(c);
+        if (decided())
+            return false;
+    }
+    return true;
+}
+
+void PanelLineScanner::take(QChar c)
+{
+    if (m_inLeadingSpaces && c == kSpace)
+        return;
+    const bool first = m_inLeadingSpaces;
+    m_inLeadingSpaces = false;
+    if (m_head.size() < 5)
+        m_head.append(c);
+    // Knuth-Morris-Pratt over the five letters: only "G" is both a prefix and a suffix of "GAUG".
+    if (!first && !m_gaugeFound) {
+        const char16_t u = asciiUpper(c);
+        while (m_gaugeMatched > 0 && u != kGaugeWord[m_gaugeMatched])
+            m_gaugeMatched = m_gaugeMatched == 4 ? 1 : 0;
+        if (u == kGaugeWord[m_gaugeMatched])
+            ++m_gaugeMatched;
+        m_gaugeFound = m_gaugeMatched == 5;
+    }
+    collect(c);
+}
+
+void PanelLineScanner::collect(QChar c)
+{
+    if (m_comma) {
+        m_equalsAfterComma = m_equalsAfterComma || c == u'=';
+        return;
+    }
+    if (c == u',') {
+        m_comma = true;
+        return;
+    }
+    if (c == u'=' && !m_equals) {
+        m_equals = true; // the name starts after the first "="
+        m_name.clear();
+        m_pendingSpaces = 0;
+        return;
+    }
+    if (c == kSpace) {
+        if (!m_name.isEmpty())
+            ++m_pendingSpaces;
+        return;
+    }
+    if (m_name.size() >= kLongestName)
+        return;
+    m_name.append(QString(std::min(m_pendingSpaces, kLongestName - m_name.size()), kSpace));
+    m_pendingSpaces = 0;
+    if (m_name.size() < kLongestName)
+        m_name.append(c);
+}
+
+bool PanelLineScanner::decided() const
+{
+    const bool apostrophe = m_head.startsWith(u'\'');
+    if (m_head.size() == 5 && !apostrophe && !startsWithGaugeWord(m_head))
+        return true; // no gauge line
+    if (apostrophe && !m_gaugeFound)
+        return false;
+    // A gauge line: its name is settled by the first comma, unless an "=" may still follow it.
+    return m_comma && m_equals;
+}
+
+std::optional<QString> PanelLineScanner::finish()
+{
+    const bool gaugeLine = m_head.startsWith(u'\'') ? m_gaugeFound : startsWithGaugeWord(m_head);
+    const bool named = m_comma && !m_equalsAfterComma;
+    std::optional<QString> name;
+    if (gaugeLine && named)
+        name = std::move(m_name);
+    *this = PanelLineScanner();
+    return name;
 }
 
 } // namespace GauModule

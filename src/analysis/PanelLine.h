@@ -22,4 +22,39 @@ namespace GauModule {
 // Both steps: the name a panel line contributes, if any.
 [[nodiscard]] std::optional<QString> panelLineGauge(const QString &line);
 
+// The same examination of a line that arrives in pieces, so that a line of any length costs little
+// memory: feed() the pieces in order, then finish() for the line's name, if any.
+//
+// A name longer than kLongestName code units names no file (no Windows path is that long); it is
+// kept cut to kLongestName units, which still matches no gauge file.
+class PanelLineScanner
+{
+public:
+    static constexpr qsizetype kLongestName = 261;
+
+    // Returns false once the rest of the line can no longer change the outcome.
+    bool feed(QStringView piece);
+    // The name the line yields; the scanner is then ready for the next line.
+    [[nodiscard]] std::optional<QString> finish();
+
+private:
+    void take(QChar c);
+    void collect(QChar c);
+    [[nodiscard]] bool decided() const;
+
+    // The line's opening: its leading spaces, then the first five characters after them.
+    bool m_inLeadingSpaces = true;
+    QString m_head;
+    // "GAUGE" in the upper-case line after its first character, for a line opened by an apostrophe.
+    int m_gaugeMatched = 0;
+    bool m_gaugeFound = false;
+    // The first "=" and the first ",".
+    bool m_equals = false;
+    bool m_comma = false;
+    bool m_equalsAfterComma = false;
+    // The name so far, without its leading spaces; trailing spaces wait until something follows.
+    QString m_name;
+    qsizetype m_pendingSpaces = 0;
+};
+
 } // namespace GauModule

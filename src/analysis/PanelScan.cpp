@@ -5,12 +5,15 @@
 #include "Views.h"
 
 #include "platform/Attributes.h"
-#include "platform/FolderIdentity.h"
+#include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
+#include "platform/WinNames.h"
 
 #include <QStringList>
 
-#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace GauModule {
@@ -18,6 +21,10 @@ namespace GauModule {
 namespace {
 
 const QString kPanelFile = QStringLiteral("panel.cfg");
+const QString kPanelFileUpper = QStringLiteral("PANEL.CFG");
+const QString kAircraft = QStringLiteral("AIRCRAFT");
+// Hidden and system entries count: the simulator reads them.
+constexpr int kEverything = platform::Attr::Directory | platform::Attr::Hidden | platform::Attr::System;
 
 class PanelScan
 {
@@ -32,7 +39,7 @@ public:
         showProgressWindow();
         if (!exists(folder))
             return;
-        scanFolder(folder, platform::folderIdentity(m_fs, folder));
+        enter(folder);
     }
 
 private:
@@ -50,70 +57,71 @@ private:
         return hasPanel || hasEntries;
     }
 
-    void scanFolder(const QString &folder, const platform::FolderIdentity &identity)
+    void enter(const QString &folder)
     {
-        m_branch.push_back(identity);
+        const platform::FolderIdentity identity = m_fs.folderIdentity(folder);
+        // Reached again through a link: its names are all in the list after its first visit.
+        if (!m_visited.insert({identity.device, identity.inode}).second)
+            return;
         m_progress.setText(folder);
         m_progress.refresh();
         const Listing listing = listFolder(folder);
+        stopAtDanglingLinks(folder);
         for (const QString &name : listing.subfolders)
             scanSubfolder(folder + name + QLatin1Char('\\'));
-        readPanelFiles(folder, listing.panelFiles);
-        m_branch.pop_back();
+        for (const platform::ListedFile &file : listing.panelFiles)
+            readPanelFile(file);
     }
 
+    // A folder the listing shows but that cannot be entered (a name Wine cannot reach, say) may
+    // hold panels the simulator reads by other means: never pass over it quietly.
     void scanSubfolder(const QString &folder)
     {
         showProgressWindow();
         if (!exists(folder))
-            return;
-        const platform::FolderIdentity identity = platform::folderIdentity(m_fs, folder);
-        if (std::find(m_branch.cbegin(), m_branch.cend(), identity) != m_branch.cend())
-            return; // a link back to a folder this branch is inside of: entering it would never end
-        scanFolder(folder, identity);
+            throw platform::PlatformError::fromErrno(platform::Operation::List, folder, ENOENT);
+        enter(folder);
     }
 
     struct Listing
     {
         QStringList subfolders;
-        QStringList panelFiles; // every file named "panel.cfg" in any letter case
+        std::vector<platform::ListedFile> panelFiles; // every "panel.cfg" in any letter case
     };
 
     // Read to the end before any recursion: the directory search is one for the whole program.
+    // The file that Windows opens for "panel.cfg" comes first, so names keep its letter case.
     [[nodiscard]] Listing listFolder(const QString &folder)
     {
         Listing listing;
-        for (QString name = m_fs.findFirst(folder, platform::Attr::Directory); !name.isEmpty(); name = m_fs.findNext()) {
+        for (QString name = m_fs.findFirst(folder, kEverything); !name.isEmpty(); name = m_fs.findNext()) {
             if (name == QLatin1String(".") || name == QLatin1String(".."))
                 continue;
-            if (m_fs.attributes(folder + name) & platform::Attr::Directory)
+            if (m_fs.foundIsFolder())
                 listing.subfolders.append(name);
-            else if (name.compare(kPanelFile, Qt::CaseInsensitive) == 0)
-                listing.panelFiles.append(name);
+            else if (platform::upperName(name) == kPanelFileUpper)
+                listing.panelFiles.insert(name == kPanelFile ? listing.panelFiles.begin() : listing.panelFiles.end(),
+                                          m_fs.foundFile());
         }
         return listing;
     }
 
-    // A search for "panel.cfg" yields the one file Windows would open. A host folder may hold more
-    // than one name for it (panel.cfg and PANEL.CFG); reading all of them can only keep gauges,
-    // never lose one.
-    void readPanelFiles(const QString &folder, const QStringList &variants)
+    // An aircraft on a disk that is not mounted counts again once the disk is back.
+    void stopAtDanglingLinks(const QString &folder)
     {
-        const QString found = m_fs.findFirst(folder + kPanelFile, 0);
-        if (found.isEmpty())
-            return;
-        readPanelFile(folder + found);
-        for (const QString &name : variants) {
-            if (name != found)
-                readPanelFile(folder + name);
-        }
+        const QStringList links = m_fs.danglingLinks(folder);
+        if (!links.isEmpty())
+            throw platform::PlatformError(platform::Operation::Open, folder + links.first(),
+                                          QStringLiteral("The link's target is missing or cannot be reached"));
     }
 
-    void readPanelFile(const QString &path)
+    void readPanelFile(const platform::ListedFile &file)
     {
-        platform::TextFileReader reader = m_fs.openText(path);
+        platform::TextFileReader reader = m_fs.openText(file);
+        PanelLineScanner scanner;
         while (!reader.atEnd()) {
-            if (const std::optional<QString> name = panelLineGauge(reader.readLine()))
+            reader.readLine([&scanner](QStringView piece) { return scanner.feed(piece); });
+            if (const std::optional<QString> name = scanner.finish())
                 m_used.appendIfAbsent(*name);
         }
     }
@@ -121,14 +129,55 @@ private:
     GaugeList &m_used;
     platform::WinFileSystem &m_fs;
     ProgressView &m_progress;
-    std::vector<platform::FolderIdentity> m_branch; // the folders being scanned, root first
+    std::set<std::pair<quint64, quint64>> m_visited; // device and inode of every folder entered
 };
+
+// The names equal to "AIRCRAFT" in upper case, all of them and the folders among them.
+struct Twins
+{
+    QStringList all;
+    QStringList folders;
+};
+
+Twins aircraftTwins(const QString &cPathFS98, platform::WinFileSystem &fs)
+{
+    Twins twins;
+    for (QString name = fs.findFirst(cPathFS98 + kAircraft, kEverything); !name.isEmpty(); name = fs.findNext()) {
+        twins.all.append(name);
+        if (fs.foundIsFolder())
+            twins.folders.append(name);
+    }
+    return twins;
+}
+
+// The folder "AIRCRAFT" names, as a path resolves it: the exact name, else the only one.
+QString resolvedTwin(const Twins &twins)
+{
+    if (twins.all.contains(kAircraft))
+        return kAircraft;
+    return twins.all.size() == 1 ? twins.all.front() : QString();
+}
 
 } // namespace
 
 void FindUsedGauges(const QString &folderPath, GaugeList &colGauUsed, platform::WinFileSystem &fs, ProgressView &progress)
 {
     PanelScan(colGauUsed, fs, progress).scanRoot(folderPath);
+}
+
+void FindUsedGaugesOfAircraft(const QString &cPathFS98, GaugeList &colGauUsed, platform::WinFileSystem &fs,
+                              ProgressView &progress)
+{
+    const Twins twins = aircraftTwins(cPathFS98, fs);
+    const QString resolved = resolvedTwin(twins);
+    PanelScan scan(colGauUsed, fs, progress);
+    // The folder the simulator opens first, under the name it opens it by.
+    if (twins.folders.isEmpty() || twins.folders.contains(resolved))
+        scan.scanRoot(cPathFS98 + kAircraft + QLatin1Char('\\'));
+    for (const QString &name : twins.folders) {
+        if (name != resolved)
+            scan.scanRoot(cPathFS98 + name + QLatin1Char('\\'));
+    }
 }
 
 } // namespace GauModule

@@ -16,10 +16,18 @@ class ProgressView;
 // after the folders below it, and appends every gauge name a panel line refers to, once (by
 // upper-case form), to colGauUsed. Shows each folder it enters in the progress window.
 //
-// A folder that cannot be listed, or a panel file that cannot be read, stops the scan with a
-// platform::PlatformError: a missed reference could cost the user a gauge in use. A folder that is
-// already being scanned higher up the same branch (reached again through a link) is not entered.
+// It never skips what the simulator can read: hidden and system folders are entered, and every
+// file whose name is "panel.cfg" in any letter case is read, hidden and system ones too. A folder
+// that cannot be listed or entered, a panel file that cannot be read, or a link whose target is
+// missing stops the scan with a platform::PlatformError: a missed reference could cost the user a
+// gauge in use. Each folder (device and inode) is entered once, however many links lead to it.
 void FindUsedGauges(const QString &folderPath, GaugeList &colGauUsed, platform::WinFileSystem &fs,
                     ProgressView &progress);
+
+// The scan of an installation: "AIRCRAFT\" as above, and every other folder whose name differs from
+// "AIRCRAFT" only in letter case (a host folder may hold both "AIRCRAFT" and "aircraft"; extra
+// names can only keep a gauge). cPathFS98 ends in a backslash.
+void FindUsedGaugesOfAircraft(const QString &cPathFS98, GaugeList &colGauUsed, platform::WinFileSystem &fs,
+                              ProgressView &progress);
 
 } // namespace GauModule

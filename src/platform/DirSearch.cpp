@@ -2,9 +2,6 @@
 
 #include "Attributes.h"
 #include "FaultSeam.h"
-#include "HostAttributes.h"
-#include "HostDir.h"
-#include "PlatformError.h"
 #include "Wildcard.h"
 #include "WinNames.h"
 
@@ -16,19 +13,13 @@ namespace platform {
 
 namespace {
 
-const QString &listOperation()
-{
-    static const QString operation = QStringLiteral("list");
-    return operation;
-}
-
 qsizetype lastSeparator(const QString &pattern)
 {
     return std::max(pattern.lastIndexOf(u'\\'), pattern.lastIndexOf(u'/'));
 }
 
 // The folder part of a pattern: everything up to its last separator, or the drive ("C:*.GAU").
-QString folderText(const QString &pattern)
+QString folderTextOf(const QString &pattern)
 {
     const qsizetype separator = lastSeparator(pattern);
     if (separator >= 0)
@@ -42,137 +33,92 @@ QString maskText(const QString &pattern, const QString &folder)
     return mask.isEmpty() ? QStringLiteral("*") : mask;
 }
 
-bool hasWildcard(const QString &mask)
+bool isDotName(QStringView name)
 {
-    return mask.contains(u'*') || mask.contains(u'?');
-}
-
-// A mask that no Windows name can match (a name never holds these characters).
-bool matchesNothing(const QString &mask)
-{
-    QString plain = mask;
-    plain.remove(u'*').remove(u'?');
-    return !plain.isEmpty() && !isValidWindowsName(plain);
+    return name.startsWith(u'.');
 }
 
 } // namespace
 
-DirSearch::DirSearch(const PathResolver &resolver, const QString &pattern, int attributeFilter)
-    : m_filter(attributeFilter)
+DirSearch::DirSearch(PathResolver &resolver, const QString &pattern, int attributeFilter)
+    : m_filter(attributeFilter), m_folderText(folderTextOf(pattern))
 {
-    const QString folder = folderText(pattern);
-    const QString mask = maskText(pattern, folder);
-    checkFault(FileOp::List, listOperation(), folder.isEmpty() ? pattern : folder);
-    const auto found = resolver.find(resolver.parse(folder, listOperation()), listOperation(), folder);
-    if (!found || matchesNothing(mask))
+    const ErrorContext context{Operation::List, m_folderText.isEmpty() ? pattern : m_folderText};
+    checkFault(FileOp::List, context);
+    const WinPath path = resolver.parse(m_folderText, context);
+    m_folder = resolver.findFolder(path, context);
+    if (!m_folder)
         return; // a folder that does not exist lists nothing
-    if (hasWildcard(mask) || mask == u"." || mask == u"..")
-        openFolder(*found, folder, upperName(mask));
-    else
-        findOne(resolver, *found, mask, pattern);
+    m_upperMask = upperName(maskText(pattern, m_folderText));
+    if (!path.names.isEmpty() && (m_filter & Attr::Directory)) {
+        for (const QString &dot : {QStringLiteral("."), QStringLiteral("..")}) {
+            if (wildcardMatchUpper(m_upperMask, dot))
+                m_dots.push_back(dot);
+        }
+    }
 }
-
-DirSearch::~DirSearch() = default;
 
 QString DirSearch::next()
 {
-    if (m_next < m_leading.size())
-        return m_leading[m_next++];
-    if (m_dir)
-        readEntries();
-    const std::size_t index = m_next - m_leading.size();
-    if (index >= m_listed.size()) {
-        m_wordsKept = false; // the search is over: its words could only grow stale
+    m_current = -1;
+    if (m_nextDot < m_dots.size())
+        return m_dots[m_nextDot++];
+    if (!m_folder)
         return {};
+    if (!m_read)
+        read();
+    while (m_nextEntry < m_order.size()) {
+        const int index = m_order[m_nextEntry++];
+        FolderEntry &entry = m_reading->entries()[std::size_t(index)];
+        if (admits(entry)) {
+            m_current = index;
+            return entry.name;
+        }
     }
-    ++m_next;
-    return m_listed[index].name;
+    return {};
 }
 
-bool DirSearch::listedLess(const Listed &a, const Listed &b)
+std::optional<FoundEntry> DirSearch::current() const
 {
-    const int upper = QStringView(a.upper).compare(QStringView(b.upper), Qt::CaseSensitive); // code units
-    return upper != 0 ? upper < 0 : codeUnitLess(a.name, b.name);
-}
-
-std::optional<int> DirSearch::keptHiddenAndSystem(const ResolvedPath &path) const
-{
-    if (!m_wordsKept || path.atRoot())
+    if (m_current < 0)
         return std::nullopt;
-    const QString name = path.lastName();
-    if (PathResolver::hostChild(m_hostFolder, name.toUtf8()) != path.hostPath)
-        return std::nullopt;
-    const Listed key{upperName(name), name};
-    const auto it = std::lower_bound(m_listed.cbegin(), m_listed.cend(), key, listedLess);
-    if (it == m_listed.cend() || it->name != name)
-        return std::nullopt;
-    return it->word & (Attr::Hidden | Attr::System);
+    return FoundEntry{m_folder, m_reading, m_current};
 }
 
-bool DirSearch::admits(int attributes) const noexcept
+void DirSearch::read()
 {
-    if (attributes & (Attr::Hidden | Attr::System))
-        return false;
-    return !(attributes & Attr::Directory) || (m_filter & Attr::Directory);
-}
-
-void DirSearch::addDots(const ResolvedPath &folder, const QString &upperMask)
-{
-    if (folder.atRoot() || !(m_filter & Attr::Directory))
-        return;
-    for (const QString &dot : {QStringLiteral("."), QStringLiteral("..")}) {
-        if (wildcardMatchUpper(upperMask, dot))
-            m_leading.push_back(dot);
-    }
-}
-
-void DirSearch::openFolder(const ResolvedPath &folder, const QString &folderText, QString upperMask)
-{
-    auto dir = std::make_unique<HostDir>(folder.hostPath);
-    if (dir->openError() == ENOENT || dir->openError() == ENOTDIR)
-        return; // gone since it was found, or a file: nothing to list
-    if (dir->openError() != 0)
-        throw PlatformError::fromErrno(listOperation(), folderText, dir->openError());
-    addDots(folder, upperMask);
-    m_hostFolder = folder.hostPath;
-    m_folderText = folderText;
-    m_upperMask = std::move(upperMask);
-    m_dir = std::move(dir);
-}
-
-void DirSearch::readEntries()
-{
-    const std::unique_ptr<HostDir> dir = std::move(m_dir); // read once, even when the reading fails
-    std::vector<Listed> listed;
-    HostDir::Entry entry;
-    while (dir->next(entry)) {
-        QString upper = upperName(entry.name);
-        if (!wildcardMatchUpper(m_upperMask, upper))
-            continue;
-        const auto attributes =
-            listingAttributes(PathResolver::hostChild(m_hostFolder, entry.hostName), entry.name, entry.type);
-        if (attributes && admits(*attributes))
-            listed.push_back(Listed{std::move(upper), std::move(entry.name), *attributes});
-    }
-    if (dir->readError() != 0)
-        throw PlatformError::fromErrno(listOperation(), m_folderText, dir->readError());
-    std::sort(listed.begin(), listed.end(), listedLess);
-    m_listed = std::move(listed);
-    m_wordsKept = true;
-}
-
-void DirSearch::findOne(const PathResolver &resolver, const ResolvedPath &folder, const QString &mask,
-                        const QString &pattern)
-{
-    // Without wildcards the search names one entry: look it up instead of reading the folder.
-    const auto stored = resolver.findName(folder, mask, listOperation(), pattern);
-    if (!stored)
-        return;
-    const ResolvedPath path = PathResolver::child(folder, *stored);
+    m_read = true;
     int error = 0;
-    const auto attributes = hostAttributes(path.hostPath, *stored, error);
-    if (attributes && admits(*attributes))
-        m_leading.push_back(*stored);
+    m_reading = m_folder->current(error);
+    if (!m_reading) {
+        if (error == ENOENT)
+            return; // gone since it was opened: nothing to list
+        ErrorContext{Operation::List, m_folderText}.fail(error);
+    }
+    m_order = m_reading->order();
+}
+
+bool DirSearch::admits(FolderEntry &entry) const
+{
+    if (entry.removed || !wildcardMatchUpper(m_upperMask, entry.upper))
+        return false;
+    // Dangling links and what is neither file nor folder are never listed.
+    const EntryKind kind = m_folder->kindOf(entry);
+    if (kind == EntryKind::Folder)
+        return (m_filter & Attr::Directory) && admitsHiddenAndSystem(entry);
+    return kind == EntryKind::File && admitsHiddenAndSystem(entry);
+}
+
+bool DirSearch::admitsHiddenAndSystem(FolderEntry &entry) const
+{
+    constexpr int both = Attr::Hidden | Attr::System;
+    if ((m_filter & both) == both)
+        return true;
+    // In a listing a dot name is hidden whatever user.DOSATTRIB says, as Wine lists it.
+    if (isDotName(entry.name) && !(m_filter & Attr::Hidden))
+        return false;
+    const int stored = m_folder->storedBitsOf(entry).value_or(0);
+    return (stored & both & ~m_filter) == 0;
 }
 
 } // namespace platform

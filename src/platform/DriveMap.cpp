@@ -64,7 +64,7 @@ std::optional<QString> windowsTail(const QString &relative)
 {
     QString tail;
     for (const QString &name : relative.split(u'/', Qt::SkipEmptyParts)) {
-        if (!isValidWindowsName(name))
+        if (!isReachableName(name))
             return std::nullopt;
         tail += u'\\' + name;
     }

@@ -23,13 +23,21 @@ ScopedFaultHook::~ScopedFaultHook()
     currentHook() = std::move(m_previous);
 }
 
-void checkFault(FileOp op, const QString &operation, const QString &windowsPath)
+int askFault(FileOp op, const QString &windowsPath)
 {
     const FaultHook &hook = currentHook();
-    if (!hook)
-        return;
-    if (const int error = hook(op, windowsPath))
+    return hook ? hook(op, windowsPath) : 0;
+}
+
+void checkFault(FileOp op, const QString &operation, const QString &windowsPath)
+{
+    if (const int error = askFault(op, windowsPath))
         throw PlatformError::fromErrno(operation, windowsPath, error);
+}
+
+void checkFault(FileOp op, const ErrorContext &context)
+{
+    checkFault(op, context.operation, context.windowsPath);
 }
 
 } // namespace platform

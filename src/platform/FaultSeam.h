@@ -6,6 +6,8 @@
 
 namespace platform {
 
+struct ErrorContext;
+
 // Every file operation of the platform layer asks this seam first, so tests can make any of them
 // fail (permission denied, disk full, a file that vanished) without root tricks.
 enum class FileOp {
@@ -16,8 +18,9 @@ enum class FileOp {
     OpenText,      // opening a text file for reading
     ReadText,      // reading its bytes
     CopyRead,      // reading the source of a copy
-    CopyWrite,     // writing, flushing or renaming the destination of a copy
+    CopyWrite,     // writing, flushing or naming the destination of a copy
     Delete,
+    CopyUnnamed,   // creating a copy as an unnamed file; EOPNOTSUPP stands for a file system without one
 };
 
 // Returns 0 to let the operation go ahead, or an errno value (EACCES, ENOSPC, ENOENT, ...) that the
@@ -40,5 +43,8 @@ private:
 
 // Called by the platform layer before each operation; throws the PlatformError that a hook asks for.
 void checkFault(FileOp op, const QString &operation, const QString &windowsPath);
+void checkFault(FileOp op, const ErrorContext &context);
+// What a hook asks for, without throwing: 0 or an errno value.
+[[nodiscard]] int askFault(FileOp op, const QString &windowsPath);
 
 } // namespace platform

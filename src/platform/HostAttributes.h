@@ -5,33 +5,23 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace platform {
 
-// The attribute word as Wine gives it for a host file (Attr bits):
-//   folder 16, anything else 32; read-only when no write permission bit is set at all;
-//   hidden and system from the extended attribute user.DOSATTRIB when it exists, else hidden for a
-//   name starting with "."; links followed; a dangling link, or what is neither file nor folder,
-//   is system.
-// nullopt with `error` set when the host path cannot be examined (ENOENT, EACCES, ...).
-[[nodiscard]] std::optional<int> hostAttributes(const QByteArray &hostPath, QStringView name, int &error);
+// The attribute word as Wine gives it for a file reached by name (Attr bits): folder 16, anything
+// else 32; read-only when no write permission bit is set at all; hidden and system from the stored
+// word (user.DOSATTRIB), and hidden for any name starting with ".". `followed` is the stat of what
+// the entry leads to, links followed.
+[[nodiscard]] int attributeWord(const struct stat &followed, std::optional<int> storedBits, QStringView name);
+// A dangling link, or what is neither file nor folder.
+inline constexpr int kSystemEntryWord = 32 | 4;
 
-// What a caller already knows of a host path, read moments before, so it is not read again.
-struct KnownHostFacts
-{
-    std::optional<int> hiddenAndSystem; // the stored (or dot-name) hidden and system bits
-};
-
-// As above, taking the known facts instead of reading them.
-[[nodiscard]] std::optional<int> hostAttributes(const QByteArray &hostPath, QStringView name, int &error,
-                                                const KnownHostFacts &known);
-
-// The word without the read-only bit, for listings: the entry type from readdir is used where it
-// suffices. nullopt when the entry vanished meanwhile.
-[[nodiscard]] std::optional<int> listingAttributes(const QByteArray &hostPath, QStringView name,
-                                                   unsigned char direntType);
-
-// Sets the word: read-only clears every write bit, otherwise the owner may write; hidden and
-// system are stored in user.DOSATTRIB. Returns 0 or an errno value.
-[[nodiscard]] int setHostAttributes(const QByteArray &hostPath, QStringView name, int attributes);
+// Sets the word of the entry `hostName` of the folder `folderFd`: read-only clears every write bit,
+// otherwise the owner may write; hidden and system are stored in user.DOSATTRIB. A link is left as
+// it is, and so is its target. `before` receives the entry's stat from just before the change and
+// `after` from just after it (both unset for a link). Returns 0 or an errno value.
+[[nodiscard]] int setEntryAttributes(int folderFd, const QByteArray &hostName, int attributes, struct stat &before,
+                                     struct stat &after);
 
 } // namespace platform

@@ -1,7 +1,5 @@
 #include "PathResolver.h"
 
-#include "HostDir.h"
-#include "PlatformError.h"
 #include "WinNames.h"
 
 #include <QFile>
@@ -9,11 +7,13 @@
 #include <algorithm>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace platform {
 
 namespace {
+
+// A run over a large tree must not hold a descriptor for every folder it passed.
+constexpr qsizetype kMostKept = 512;
 
 bool isSeparator(QChar c)
 {
@@ -46,25 +46,38 @@ void applyNames(QStringList &names, QStringView text)
     }
 }
 
-const QString &ambiguousReason()
+QString keyOf(QChar drive, const QStringList &names, qsizetype count)
 {
-    static const QString reason = QStringLiteral("Ambiguous name");
-    return reason;
+    QString key = QString(drive) + u':';
+    for (qsizetype i = 0; i < count; ++i)
+        key += u'\\' + names[i];
+    return key;
+}
+
+enum : int { kMissing = -1, kAmbiguous = -2 };
+
+// The exact name first, else the one entry equal in upper case.
+int matchIn(const FolderReading &reading, const QString &name)
+{
+    const std::vector<int> candidates = reading.withUpper(upperName(name));
+    int exact = kMissing;
+    for (const int index : candidates) {
+        if (reading.entries()[std::size_t(index)].name != name)
+            continue;
+        if (exact != kMissing)
+            return kAmbiguous; // two host names that are listed alike
+        exact = index;
+    }
+    if (exact != kMissing)
+        return exact;
+    if (candidates.size() > 1)
+        return kAmbiguous;
+    return candidates.empty() ? kMissing : candidates.front();
 }
 
 } // namespace
 
-QString ResolvedPath::windowsPath() const
-{
-    QString path = QString(drive->letter) + u':';
-    if (names.isEmpty())
-        return path + u'\\';
-    for (const QString &name : names)
-        path += u'\\' + name;
-    return path;
-}
-
-WinPath PathResolver::parse(const QString &windowsPath, const QString &operation) const
+WinPath PathResolver::parse(const QString &windowsPath, const ErrorContext &context) const
 {
     WinPath path;
     QStringView rest(windowsPath);
@@ -73,173 +86,145 @@ WinPath PathResolver::parse(const QString &windowsPath, const QString &operation
         rest = rest.sliced(2);
     } else {
         if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1]))
-            throw PlatformError(operation, windowsPath, QStringLiteral("Invalid name"));
+            context.fail(QStringLiteral("Invalid name"));
         path.drive = m_drives.currentDrive();
     }
     if (!m_drives.drive(path.drive))
-        throw PlatformError(operation, windowsPath, QStringLiteral("No such drive"));
-    // Room for every name the path may hold, so the list grows once.
+        context.fail(QStringLiteral("No such drive"));
     path.names.reserve(std::count_if(rest.begin(), rest.end(), isSeparator) + 1);
     if (rest.isEmpty() || !isSeparator(rest[0]))
         applyNames(path.names, QStringView(m_drives.currentFolder(path.drive)).sliced(2));
     applyNames(path.names, rest);
-    for (const QString &name : std::as_const(path.names)) {
-        if (!isValidWindowsName(name))
-            throw PlatformError(operation, windowsPath, QStringLiteral("Invalid name"));
-    }
     return path;
 }
 
-ResolvedPath PathResolver::root(QChar letter, const QString &operation, const QString &windowsPath) const
+std::shared_ptr<HostFolder> PathResolver::openRoot(QChar letter, const ErrorContext &context) const
 {
     const Drive *drive = m_drives.drive(letter);
     if (!drive)
-        throw PlatformError(operation, windowsPath, QStringLiteral("No such drive"));
+        context.fail(QStringLiteral("No such drive"));
     if (!drive->ready)
-        throw PlatformError(operation, windowsPath, QStringLiteral("Drive not ready"));
-    return ResolvedPath{drive, QFile::encodeName(drive->hostRoot), {}};
+        context.fail(QStringLiteral("Drive not ready"));
+    int error = 0;
+    auto root = HostFolder::openHost(QFile::encodeName(drive->hostRoot), error);
+    if (!root)
+        context.fail(QStringLiteral("Drive not ready"));
+    return root;
 }
 
-QByteArray PathResolver::hostChild(const QByteArray &hostFolder, const QByteArray &hostName)
+void PathResolver::keep(const QString &key, Kept kept)
 {
-    QByteArray path;
-    path.reserve(hostFolder.size() + 1 + hostName.size());
-    path.append(hostFolder);
-    if (!hostFolder.endsWith('/'))
-        path.append('/');
-    return path.append(hostName);
+    if (m_kept.size() >= kMostKept) {
+        // Drop the older half; what is still in use elsewhere stays open there.
+        std::vector<quint64> uses;
+        uses.reserve(std::size_t(m_kept.size()));
+        for (const Kept &k : std::as_const(m_kept))
+            uses.push_back(k.lastUse);
+        std::nth_element(uses.begin(), uses.begin() + qsizetype(uses.size() / 2), uses.end());
+        const quint64 median = uses[uses.size() / 2];
+        m_kept.removeIf([median](const auto &it) { return it.value().lastUse <= median; });
+    }
+    kept.lastUse = ++m_clock;
+    m_kept.insert(key, std::move(kept));
 }
 
-ResolvedPath PathResolver::child(const ResolvedPath &folder, const QString &storedName)
+std::optional<FoundEntry> PathResolver::findIn(const std::shared_ptr<HostFolder> &folder, const QString &name,
+                                               const ErrorContext &context)
 {
-    ResolvedPath path = folder;
-    path.hostPath = hostChild(folder.hostPath, storedName.toUtf8());
-    path.names.append(storedName);
-    return path;
-}
-
-std::optional<QString> PathResolver::findName(const ResolvedPath &folder, const QString &name,
-                                              const QString &operation, const QString &windowsPath) const
-{
-    struct stat st {};
-    if (::lstat(hostChild(folder.hostPath, name.toUtf8()).constData(), &st) == 0)
-        return name;
-    return findAfterExactMiss(folder, name, errno, operation, windowsPath);
-}
-
-std::optional<QString> PathResolver::findAfterExactMiss(const ResolvedPath &folder, const QString &name, int error,
-                                                        const QString &operation, const QString &windowsPath) const
-{
-    if (error == ENOTDIR)
+    if (!isReachableName(name))
         return std::nullopt;
-    if (error != ENOENT)
-        throw PlatformError::fromErrno(operation, windowsPath, error);
-    return findByCase(folder, name, operation, windowsPath);
+    int error = 0;
+    auto reading = folder->kept(error);
+    int match = reading ? matchIn(*reading, name) : kMissing;
+    if (reading && match == kMissing) {
+        // Trusted when it finds the name; a miss is checked against the folder as it is now.
+        bool fresh = false;
+        reading = folder->current(error, &fresh);
+        if (reading && fresh)
+            match = matchIn(*reading, name);
+    }
+    if (!reading) {
+        if (error == ENOENT || error == ENOTDIR)
+            return std::nullopt;
+        context.fail(error);
+    }
+    if (match == kAmbiguous)
+        context.fail(QStringLiteral("Ambiguous name"));
+    if (match == kMissing)
+        return std::nullopt;
+    return FoundEntry{folder, std::move(reading), match};
 }
 
-// Not there as written: the one name that differs only in case, if there is exactly one.
-std::optional<QString> PathResolver::findByCase(const ResolvedPath &folder, const QString &name,
-                                                const QString &operation, const QString &windowsPath) const
+std::shared_ptr<HostFolder> PathResolver::findFolder(const WinPath &path, const ErrorContext &context,
+                                                     QStringList *storedNames)
 {
-    const QString wanted = upperName(name);
-    if (m_cache) {
-        QString stored;
-        switch (m_cache->lookup(folder.hostPath, wanted, stored)) {
-        case FolderNameCache::Answer::Found:
-            return stored;
-        case FolderNameCache::Answer::Missing:
-            return std::nullopt;
-        case FolderNameCache::Answer::Ambiguous:
-            throw PlatformError(operation, windowsPath, ambiguousReason());
-        case FolderNameCache::Answer::Unknown:
+    // The longest part of the path this run has found already.
+    qsizetype known = path.names.size();
+    Kept found;
+    for (; known >= 0; --known) {
+        const auto it = m_kept.find(keyOf(path.drive, path.names, known));
+        if (it != m_kept.end()) {
+            it->lastUse = ++m_clock;
+            found = *it;
             break;
         }
     }
-    const auto stamp = m_cache ? m_cache->settledStamp(folder.hostPath) : std::nullopt;
-    HostDir dir(folder.hostPath);
-    if (dir.openError() == ENOENT || dir.openError() == ENOTDIR)
-        return std::nullopt;
-    if (dir.openError() != 0)
-        throw PlatformError::fromErrno(operation, windowsPath, dir.openError());
-    FolderNameCache::Reading reading;
-    std::optional<QString> match;
-    HostDir::Entry entry;
-    while (dir.next(entry)) {
-        QString upper = upperName(entry.name);
-        const bool matches = upper == wanted;
-        if (stamp)
-            reading.add(upper, entry.name);
-        if (!matches)
-            continue;
-        if (match)
-            throw PlatformError(operation, windowsPath, ambiguousReason());
-        match = entry.name;
+    if (known < 0) {
+        known = 0;
+        found.folder = openRoot(path.drive, context);
+        if (m_runDepth > 0)
+            keep(keyOf(path.drive, path.names, 0), found);
     }
-    if (dir.readError() != 0)
-        throw PlatformError::fromErrno(operation, windowsPath, dir.readError());
-    if (stamp)
-        m_cache->store(folder.hostPath, *stamp, std::move(reading));
-    return match;
+    for (qsizetype i = known; i < path.names.size(); ++i) {
+        const auto entry = findIn(found.folder, path.names[i], context);
+        if (!entry)
+            return nullptr;
+        int error = 0;
+        auto child = HostFolder::openChild(*found.folder, entry->entry().hostName, error);
+        if (!child) {
+            if (error == ENOENT || error == ENOTDIR || error == ELOOP)
+                return nullptr;
+            context.fail(error);
+        }
+        found.folder = std::move(child);
+        found.storedNames.append(entry->entry().name);
+        if (m_runDepth > 0)
+            keep(keyOf(path.drive, path.names, i + 1), found);
+    }
+    if (storedNames)
+        *storedNames = found.storedNames;
+    return found.folder;
 }
 
-bool PathResolver::findSpeltAsStored(const ResolvedPath &root, const WinPath &path, const QString &operation,
-                                     const QString &windowsPath, std::optional<ResolvedPath> &answer) const
+std::optional<FoundEntry> PathResolver::findEntry(const WinPath &path, const ErrorContext &context)
 {
     if (path.names.isEmpty())
-        return false;
-    // At most three UTF-8 bytes for each UTF-16 code unit, and a separator before each name.
-    qsizetype longest = root.hostPath.size();
-    for (const QString &name : path.names)
-        longest += 1 + 3 * name.size();
-    QByteArray hostPath;
-    hostPath.reserve(longest);
-    hostPath.append(QByteArrayView(root.hostPath));
-    qsizetype folderSize = 0;
-    for (const QString &name : path.names) {
-        folderSize = hostPath.size();
-        if (!hostPath.endsWith('/'))
-            hostPath.append('/');
-        hostPath.append(QByteArrayView(name.toUtf8()));
-    }
-    struct stat st {};
-    if (::lstat(hostPath.constData(), &st) == 0) {
-        answer = ResolvedPath{root.drive, hostPath, path.names};
-        return true;
-    }
-    const int error = errno;
-    // The walk would reach the same folder by the same names: only the last name is left to find.
-    if (path.names.size() < 2)
-        return false;
-    ResolvedPath folder{root.drive, hostPath.first(folderSize), path.names.first(path.names.size() - 1)};
-    if (::lstat(folder.hostPath.constData(), &st) != 0)
-        return false;
-    const auto stored = findAfterExactMiss(folder, path.names.last(), error, operation, windowsPath);
-    answer = stored ? std::optional(child(folder, *stored)) : std::nullopt;
-    return true;
+        return std::nullopt;
+    WinPath folderPath{path.drive, path.names.first(path.names.size() - 1)};
+    const auto folder = findFolder(folderPath, context);
+    if (!folder)
+        return std::nullopt;
+    return findIn(folder, path.names.last(), context);
 }
 
-std::optional<ResolvedPath> PathResolver::find(const WinPath &path, const QString &operation,
-                                               const QString &windowsPath) const
+FoundEntry PathResolver::resolveEntry(const WinPath &path, const ErrorContext &context)
 {
-    ResolvedPath found = root(path.drive, operation, windowsPath);
-    // Most paths are spelt as stored: one lstat() then answers for every name on the way.
-    if (std::optional<ResolvedPath> answer; findSpeltAsStored(found, path, operation, windowsPath, answer))
-        return answer;
-    for (const QString &name : path.names) {
-        const auto stored = findName(found, name, operation, windowsPath);
-        if (!stored)
-            return std::nullopt;
-        found = child(found, *stored);
-    }
-    return found;
-}
-
-ResolvedPath PathResolver::resolve(const WinPath &path, const QString &operation, const QString &windowsPath) const
-{
-    auto found = find(path, operation, windowsPath);
+    auto found = findEntry(path, context);
     if (!found)
-        throw PlatformError::fromErrno(operation, windowsPath, ENOENT);
+        context.fail(ENOENT);
     return *std::move(found);
+}
+
+void PathResolver::endRun()
+{
+    if (m_runDepth > 0 && --m_runDepth == 0)
+        m_kept.clear();
+}
+
+void PathResolver::endOperation()
+{
+    if (m_runDepth == 0)
+        m_kept.clear();
 }
 
 } // namespace platform

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "DriveMap.h"
-#include "FolderNameCache.h"
+#include "HostFolder.h"
+#include "ListedFile.h"
+#include "PlatformError.h"
 
-#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -19,63 +22,75 @@ struct WinPath
     QStringList names;
 };
 
-// A path found on the host.
-struct ResolvedPath
+// An entry found in a folder reading.
+struct FoundEntry
 {
-    const Drive *drive = nullptr;
-    QByteArray hostPath;  // encoded for the system calls
-    QStringList names;    // below the drive's root, as stored on disk
-    [[nodiscard]] bool atRoot() const noexcept { return names.isEmpty(); }
-    [[nodiscard]] QString windowsPath() const; // "C:\FS98\GAUGES", a root "C:\"
-    [[nodiscard]] QString lastName() const { return names.isEmpty() ? QString() : names.last(); }
+    std::shared_ptr<HostFolder> folder;
+    std::shared_ptr<FolderReading> reading;
+    int index = -1;
+    [[nodiscard]] FolderEntry &entry() const { return reading->entries()[std::size_t(index)]; }
 };
 
-// Windows paths to host paths, name by name: the exact name first (one lstat), else the only name
-// that matches without regard to case (one reading of the folder, or a kept reading that is still
-// current when a cache is given). Failures are PlatformErrors that carry the caller's operation and
-// Windows path.
+// What the platform keeps of a listed file between the operations on it.
+struct ListedFileState
+{
+    FoundEntry found;
+    QString windowsPath;
+    // The entry as measured or copied: a delete goes ahead only while the entry is still this.
+    std::optional<FileIdentity> entryIdentity;
+    // What the entry leads to (the target of a link), as measured: a copy reads only this file.
+    std::optional<FileIdentity> contentIdentity;
+    bool copied = false;
+};
+
+// Windows paths to host folders and entries, name by name: the exact name first, else the only
+// name that matches in upper case; two or more and no exact one fail ("Ambiguous name"), never a
+// guess. A name that Wine cannot reach is missing. Within a run the folders found stay open with
+// their readings (see HostFolder), so a run reads each folder once; outside a run every operation
+// starts afresh.
 class PathResolver
 {
 public:
-    explicit PathResolver(const DriveMap &drives, FolderNameCache *cache = nullptr) : m_drives(drives), m_cache(cache)
-    {
-    }
+    explicit PathResolver(const DriveMap &drives) : m_drives(drives) {}
 
     // Splits "C:\A\..\B" into drive and names; "C:name" and "C:" start at the drive's current folder,
-    // a path without drive at the current drive. Throws for an unknown drive or an invalid name.
-    [[nodiscard]] WinPath parse(const QString &windowsPath, const QString &operation) const;
+    // a path without drive at the current drive. Throws for an unknown drive or a UNC path.
+    [[nodiscard]] WinPath parse(const QString &windowsPath, const ErrorContext &context) const;
 
-    // nullopt when a name is missing or a folder on the way is no folder; throws for anything else
-    // (drive not ready, ambiguous name, permission denied, ...).
-    [[nodiscard]] std::optional<ResolvedPath> find(const WinPath &path, const QString &operation,
-                                                   const QString &windowsPath) const;
-    // As find, with a missing name a failure too.
-    [[nodiscard]] ResolvedPath resolve(const WinPath &path, const QString &operation,
-                                       const QString &windowsPath) const;
+    // The folder a path names; nullptr when a name is missing or is no folder. Throws for anything
+    // else (drive not ready, ambiguous name, permission denied, ...). `storedNames`, when given,
+    // receives the names as stored on disk.
+    [[nodiscard]] std::shared_ptr<HostFolder> findFolder(const WinPath &path, const ErrorContext &context,
+                                                         QStringList *storedNames = nullptr);
+    // The entry a path with at least one name names; nullopt when missing.
+    [[nodiscard]] std::optional<FoundEntry> findEntry(const WinPath &path, const ErrorContext &context);
+    // As findEntry, a missing entry a failure too.
+    [[nodiscard]] FoundEntry resolveEntry(const WinPath &path, const ErrorContext &context);
+    // One name inside a folder; nullopt when missing.
+    [[nodiscard]] std::optional<FoundEntry> findIn(const std::shared_ptr<HostFolder> &folder, const QString &name,
+                                                   const ErrorContext &context);
 
-    // One name inside a found folder, as stored; nullopt when missing.
-    [[nodiscard]] std::optional<QString> findName(const ResolvedPath &folder, const QString &name,
-                                                  const QString &operation, const QString &windowsPath) const;
-
-    // `folder` extended by a stored name.
-    [[nodiscard]] static ResolvedPath child(const ResolvedPath &folder, const QString &storedName);
-    // A host folder joined with an entry's host name.
-    [[nodiscard]] static QByteArray hostChild(const QByteArray &hostFolder, const QByteArray &hostName);
+    // Runs nest; the folders found stay open until the outermost run ends.
+    void beginRun() noexcept { ++m_runDepth; }
+    void endRun();
+    // Called when a public operation ends: outside a run nothing is kept.
+    void endOperation();
 
 private:
-    [[nodiscard]] ResolvedPath root(QChar letter, const QString &operation, const QString &windowsPath) const;
-    // Answers for a path spelt as stored at least up to its folder without a walk, and says whether
-    // it answered.
-    [[nodiscard]] bool findSpeltAsStored(const ResolvedPath &root, const WinPath &path, const QString &operation,
-                                         const QString &windowsPath, std::optional<ResolvedPath> &answer) const;
-    // What findName does once lstat of the exact name has failed with `error`.
-    [[nodiscard]] std::optional<QString> findAfterExactMiss(const ResolvedPath &folder, const QString &name, int error,
-                                                            const QString &operation, const QString &windowsPath) const;
-    [[nodiscard]] std::optional<QString> findByCase(const ResolvedPath &folder, const QString &name,
-                                                    const QString &operation, const QString &windowsPath) const;
+    struct Kept
+    {
+        std::shared_ptr<HostFolder> folder;
+        QStringList storedNames;
+        quint64 lastUse = 0;
+    };
 
-    const DriveMap &m_drives;         // non-owning: the file system object owns both
-    FolderNameCache *m_cache = nullptr; // non-owning, may be null
+    [[nodiscard]] std::shared_ptr<HostFolder> openRoot(QChar letter, const ErrorContext &context) const;
+    void keep(const QString &key, Kept kept);
+
+    const DriveMap &m_drives; // non-owning: the file system object owns both
+    QHash<QString, Kept> m_kept; // by the path as spelt: "C:\FS98\GAUGES"
+    quint64 m_clock = 0;
+    int m_runDepth = 0;
 };
 
 } // namespace platform

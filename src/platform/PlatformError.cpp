@@ -4,9 +4,18 @@
 
 namespace platform {
 
+namespace {
+
+QString messageOf(const QString &operation, const QString &windowsPath, const QString &reason)
+{
+    return QStringLiteral("Cannot %1 %2: %3").arg(operation, windowsPath, reason);
+}
+
+} // namespace
+
 PlatformError::PlatformError(const QString &operation, const QString &windowsPath, const QString &reason)
-    : std::runtime_error(QStringLiteral("Cannot %1 %2: %3").arg(operation, windowsPath, reason).toStdString()),
-      m_operation(operation), m_path(windowsPath), m_reason(reason)
+    : std::runtime_error(messageOf(operation, windowsPath, reason).toStdString()), m_operation(operation),
+      m_path(windowsPath), m_reason(reason)
 {
 }
 
@@ -17,7 +26,17 @@ PlatformError PlatformError::fromErrno(const QString &operation, const QString &
 
 QString PlatformError::message() const
 {
-    return QStringLiteral("Cannot %1 %2: %3").arg(m_operation, m_path, m_reason);
+    return messageOf(m_operation, m_path, m_reason);
+}
+
+void ErrorContext::fail(int error) const
+{
+    throw PlatformError::fromErrno(operation, windowsPath, error);
+}
+
+void ErrorContext::fail(const QString &reason) const
+{
+    throw PlatformError(operation, windowsPath, reason);
 }
 
 } // namespace platform

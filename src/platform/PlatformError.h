@@ -28,4 +28,26 @@ private:
     QString m_reason;
 };
 
+// The operation words of the platform layer's failures, each spelt once.
+namespace Operation {
+inline const QString Open = QStringLiteral("open");
+inline const QString List = QStringLiteral("list");
+inline const QString Read = QStringLiteral("read");
+inline const QString ReadAttributes = QStringLiteral("read attributes of");
+inline const QString SetAttributes = QStringLiteral("set attributes of");
+inline const QString Length = QStringLiteral("get the length of");
+inline const QString Copy = QStringLiteral("copy");
+inline const QString Delete = QStringLiteral("delete");
+} // namespace Operation
+
+// What a failure names: the operation and the Windows path it was asked for.
+struct ErrorContext
+{
+    QString operation;
+    QString windowsPath;
+
+    [[noreturn]] void fail(int error) const;
+    [[noreturn]] void fail(const QString &reason) const;
+};
+
 } // namespace platform

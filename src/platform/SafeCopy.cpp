@@ -1,12 +1,13 @@
 #include "SafeCopy.h"
 
 #include "FaultSeam.h"
-#include "PlatformError.h"
 #include "UniqueFd.h"
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,33 +16,61 @@ namespace platform {
 
 namespace {
 
-const QString &copyOperation()
-{
-    static const QString operation = QStringLiteral("copy");
-    return operation;
-}
-
 constexpr qsizetype chunkSize = 1 << 16;
 
-// Removes the temporary file unless the copy got through.
+// --- the temporary name of a file system without unnamed files -----------------------------------
+
+// What a signal handler needs to remove the temporary file, in storage it may touch.
+struct PendingTemporary
+{
+    volatile sig_atomic_t active = 0;
+    int folderFd = -1;
+    char name[64] = {};
+};
+PendingTemporary pending;
+
+extern "C" void removeTemporaryAndDie(int signal)
+{
+    if (pending.active)
+        ::unlinkat(pending.folderFd, pending.name, 0);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// A temporary name in the destination folder, removed unless the copy got through, also when the
+// run is interrupted or terminated meanwhile.
 class TemporaryName
 {
 public:
-    TemporaryName(int folderFd, QByteArray name) : m_folderFd(folderFd), m_name(std::move(name)) {}
+    TemporaryName(int folderFd, const QByteArray &name) : m_folderFd(folderFd)
+    {
+        std::snprintf(pending.name, sizeof pending.name, "%s", name.constData());
+        pending.folderFd = folderFd;
+        pending.active = 1;
+        struct sigaction action {};
+        action.sa_handler = removeTemporaryAndDie;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &m_previousInt);
+        ::sigaction(SIGTERM, &action, &m_previousTerm);
+    }
     ~TemporaryName()
     {
-        if (!m_name.isEmpty())
-            ::unlinkat(m_folderFd, m_name.constData(), 0);
+        if (pending.active)
+            ::unlinkat(m_folderFd, pending.name, 0);
+        pending.active = 0;
+        ::sigaction(SIGINT, &m_previousInt, nullptr);
+        ::sigaction(SIGTERM, &m_previousTerm, nullptr);
     }
     TemporaryName(const TemporaryName &) = delete;
     TemporaryName &operator=(const TemporaryName &) = delete;
 
-    [[nodiscard]] const char *name() const { return m_name.constData(); }
-    void release() { m_name.clear(); }
+    [[nodiscard]] const char *name() const { return pending.name; }
+    void release() { pending.active = 0; }
 
 private:
     int m_folderFd;
-    QByteArray m_name;
+    struct sigaction m_previousInt {};
+    struct sigaction m_previousTerm {};
 };
 
 // A dot name, so a listing never shows a half-written copy.
@@ -50,6 +79,11 @@ QByteArray temporaryName(int attempt)
     static std::atomic<unsigned> counter{0};
     return ".dialtrim-copy-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(counter++) + '-'
         + QByteArray::number(attempt);
+}
+
+bool lacksUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
 ssize_t readSome(int fd, char *buffer, qsizetype size)
@@ -75,9 +109,21 @@ int writeAll(int fd, const char *data, qsizetype size)
     return 0;
 }
 
+// Gives an unnamed file its name; linkat never replaces an existing one. Through /proc for any user,
+// else with AT_EMPTY_PATH, which needs the capability to search any folder.
+int nameUnnamed(int target, int folderFd, const char *name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(target);
+    if (::linkat(AT_FDCWD, self.constData(), folderFd, name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    return ::linkat(target, "", folderFd, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
 // Gives the temporary file its final name only if that name is free: renameat2 where the file
 // system knows RENAME_NOREPLACE, else link() (which never replaces) and removal of the temporary.
-int claimName(int folderFd, const char *temporary, const char *final, bool &temporaryGone)
+int nameTemporary(int folderFd, const char *temporary, const char *final, bool &temporaryGone)
 {
     temporaryGone = false;
     if (::renameat2(folderFd, temporary, folderFd, final, RENAME_NOREPLACE) == 0) {
@@ -95,80 +141,91 @@ int claimName(int folderFd, const char *temporary, const char *final, bool &temp
 
 } // namespace
 
-SafeCopy::SafeCopy(End source, QByteArray destinationFolder, QByteArray destinationName,
-                   QString destinationWindowsPath)
-    : m_source(std::move(source)), m_folder(std::move(destinationFolder)), m_name(std::move(destinationName)),
-      m_destination(std::move(destinationWindowsPath))
+SafeCopy::SafeCopy(int sourceFd, const FileIdentity &sourceIdentity, ErrorContext source, const HostFolder &folder,
+                   QByteArray name, ErrorContext destination)
+    : m_sourceFd(sourceFd), m_sourceIdentity(sourceIdentity), m_source(std::move(source)), m_folder(folder),
+      m_name(std::move(name)), m_destination(std::move(destination))
 {
 }
 
-void SafeCopy::failSource(int error) const
+void SafeCopy::copyBytes(int target) const
 {
-    throw PlatformError::fromErrno(copyOperation(), m_source.windowsPath, error);
-}
+    QByteArray buffer(chunkSize, Qt::Uninitialized);
+    for (;;) {
+        checkFault(FileOp::CopyRead, m_source);
+        const ssize_t got = readSome(m_sourceFd, buffer.data(), buffer.size());
+        if (got < 0)
+            failSource(errno);
+        if (got == 0)
+            break;
+        checkFault(FileOp::CopyWrite, m_destination);
+        if (const int error = writeAll(target, buffer.constData(), got))
+            failDestination(error);
+    }
+    // A file written to while it was read may be torn: such a copy must not count.
+    struct stat after {};
+    if (::fstat(m_sourceFd, &after) != 0)
+        failSource(errno);
+    if (FileIdentity::of(after) != m_sourceIdentity)
+        m_source.fail(QStringLiteral("The file changed while it was copied"));
 
-void SafeCopy::failDestination(int error) const
-{
-    throw PlatformError::fromErrno(copyOperation(), m_destination, error);
+    // Windows keeps the last write time and the read-only state with a copy.
+    const timespec times[2] = {{0, UTIME_OMIT}, after.st_mtim};
+    ::futimens(target, times);
+    ::fchmod(target, after.st_mode & 0777);
+
+    checkFault(FileOp::CopyWrite, m_destination);
+    if (::fsync(target) != 0)
+        failDestination(errno);
 }
 
 void SafeCopy::run() const
 {
-    const UniqueFd source(::open(m_source.hostPath.constData(), O_RDONLY | O_CLOEXEC));
-    if (!source.valid())
-        failSource(errno);
-    struct stat sourceStat {};
-    if (::fstat(source.get(), &sourceStat) != 0)
-        failSource(errno);
-    if (!S_ISREG(sourceStat.st_mode))
-        failSource(S_ISDIR(sourceStat.st_mode) ? EISDIR : EINVAL);
-
-    UniqueFd folder(::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
+    const int folderFd = m_folder.fd();
+    int unnamedError = askFault(FileOp::CopyUnnamed, m_destination.windowsPath);
+    UniqueFd target;
+    if (unnamedError == 0) {
+        target = UniqueFd(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (!target.valid())
+            unnamedError = errno;
+    }
+    if (target.valid()) {
+        copyBytes(target.get());
+        if (const int error = nameUnnamed(target.get(), folderFd, m_name.constData()))
+            failDestination(error);
+    } else {
+        if (!lacksUnnamedFiles(unnamedError))
+            failDestination(unnamedError);
+        copyThroughTemporaryName(folderFd);
+    }
+    if (target.valid() && target.close() != 0)
         failDestination(errno);
+    // The new name must reach the disk too before the copy counts as made.
+    if (::fsync(folderFd) != 0 && errno != EINVAL)
+        failDestination(errno);
+}
 
+void SafeCopy::copyThroughTemporaryName(int folderFd) const
+{
     UniqueFd target;
     QByteArray name;
     for (int attempt = 0; !target.valid() && attempt < 100; ++attempt) {
         name = temporaryName(attempt);
-        target = UniqueFd(::openat(folder.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        target = UniqueFd(::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!target.valid() && errno != EEXIST)
             failDestination(errno);
     }
     if (!target.valid())
         failDestination(EEXIST);
-    TemporaryName temporary(folder.get(), name);
-
-    QByteArray buffer(chunkSize, Qt::Uninitialized);
-    for (;;) {
-        checkFault(FileOp::CopyRead, copyOperation(), m_source.windowsPath);
-        const ssize_t got = readSome(source.get(), buffer.data(), buffer.size());
-        if (got < 0)
-            failSource(errno);
-        if (got == 0)
-            break;
-        checkFault(FileOp::CopyWrite, copyOperation(), m_destination);
-        if (const int error = writeAll(target.get(), buffer.constData(), got))
-            failDestination(error);
-    }
-
-    // Windows keeps the last write time and the read-only state with a copy.
-    const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
-    ::futimens(target.get(), times);
-    ::fchmod(target.get(), sourceStat.st_mode & 0777);
-
-    checkFault(FileOp::CopyWrite, copyOperation(), m_destination);
-    if (::fsync(target.get()) != 0 || target.close() != 0)
+    TemporaryName temporary(folderFd, name);
+    copyBytes(target.get());
+    if (target.close() != 0)
         failDestination(errno);
-
     bool temporaryGone = false;
-    if (const int error = claimName(folder.get(), temporary.name(), m_name.constData(), temporaryGone))
+    if (const int error = nameTemporary(folderFd, temporary.name(), m_name.constData(), temporaryGone))
         failDestination(error);
     if (temporaryGone)
         temporary.release();
-    // The new name must reach the disk too before the copy counts as made.
-    if (::fsync(folder.get()) != 0 && errno != EINVAL)
-        failDestination(errno);
 }
 
 } // namespace platform

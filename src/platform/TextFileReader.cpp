@@ -2,14 +2,15 @@
 
 #include "FaultSeam.h"
 #include "PlatformError.h"
+#include "Utf8.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,9 @@ namespace platform {
 namespace {
 
 constexpr QByteArrayView kUtf8Bom = "\xEF\xBB\xBF";
+// A file up to this size is read into memory whole, once.
+constexpr qsizetype kWholeFile = 1 << 20;
+constexpr qsizetype kChunk = 1 << 16;
 
 // Windows-1252 for 0x80..0x9F; the five bytes it leaves undefined keep their own code points.
 constexpr std::array<char16_t, 32> kCp1252High = {
@@ -27,38 +31,6 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-// Length of the well-formed UTF-8 sequence at p, or 0: no overlong forms, no surrogates, nothing
-// above U+10FFFF, so that only text that really is UTF-8 is taken for it.
-qsizetype utf8SequenceLength(const uchar *p, const uchar *end)
-{
-    const uchar lead = *p;
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    uchar low = 0x80;
-    uchar high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (end - p < length || p[1] < low || p[1] > high)
-        return 0;
-    for (qsizetype i = 2; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-    }
-    return length;
-}
 
 // Whether none of eight bytes from p on has its high bit set.
 bool eightAscii(const uchar *p)
@@ -68,21 +40,36 @@ bool eightAscii(const uchar *p)
     return (word & 0x8080808080808080ULL) == 0;
 }
 
-bool isValidUtf8(QByteArrayView bytes)
+// How many bytes from p on are whole, valid UTF-8 sequences; `invalid` is set at the first byte
+// that cannot start or continue one. A sequence cut off by `end` is left for the next call.
+qsizetype validUtf8Prefix(const uchar *p, const uchar *end, bool &invalid)
 {
-    auto p = reinterpret_cast<const uchar *>(bytes.data());
-    const auto end = p + bytes.size();
+    const uchar *const begin = p;
     while (p < end) {
         if (end - p >= 8 && eightAscii(p)) {
             p += 8;
             continue;
         }
         const qsizetype length = utf8SequenceLength(p, end);
-        if (length == 0)
-            return false;
+        if (length == 0) {
+            // Cut off, or wrong? Padding the rest with a continuation byte tells them apart.
+            if (end - p < 4) {
+                uchar padded[4] = {0x80, 0x80, 0x80, 0x80};
+                std::memcpy(padded, p, std::size_t(end - p));
+                if (utf8SequenceLength(padded, padded + 4) > end - p)
+                    return p - begin;
+            }
+            invalid = true;
+            return p - begin;
+        }
         p += length;
     }
-    return true;
+    return p - begin;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
 }
 
 QString fromWindows1252(QByteArrayView bytes)
@@ -96,140 +83,264 @@ QString fromWindows1252(QByteArrayView bytes)
     return text;
 }
 
-// A mark at the start of a line is dropped too (files joined together): left in, it would hide
-// the line's first word from whoever reads it.
-bool isAscii(QByteArrayView bytes)
+ssize_t readSome(int fd, char *buffer, qsizetype size, const QString &windowsPath)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, static_cast<size_t>(size));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            throw PlatformError::fromErrno(Operation::Read, windowsPath, errno);
+    }
 }
 
-QString decodeAs(bool utf8, QByteArrayView bytes)
-{
-    // Both encodings agree on ASCII, the usual content of a panel line, and need no decoder for it.
-    if (isAscii(bytes))
-        return QString::fromLatin1(bytes);
-    if (!utf8)
-        return fromWindows1252(bytes);
-    // QString::fromUtf8 would drop a second mark of its own accord: one mark is all that goes.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder(bytes.startsWith(kUtf8Bom) ? bytes.sliced(kUtf8Bom.size()) : bytes);
-}
-
-// Closes the descriptor whatever happens; don't retry close on EINTR.
-class FdCloser
-{
-public:
-    explicit FdCloser(int fd) : m_fd(fd) {}
-    ~FdCloser() { ::close(m_fd); }
-    FdCloser(const FdCloser &) = delete;
-    FdCloser &operator=(const FdCloser &) = delete;
-
-private:
-    int m_fd;
-};
-
-int openForReading(const QString &hostPath, const QString &windowsPath)
-{
-    const QByteArray name = QFile::encodeName(hostPath);
-    // Non-blocking, so that a pipe in place of the file cannot stall the open itself.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        throw PlatformError::fromErrno(QStringLiteral("open"), windowsPath, errno);
-    return fd;
-}
-
-void requireRegularFile(int fd, const QString &windowsPath)
+void requireRegularFile(int fd, const ErrorContext &context)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        throw PlatformError::fromErrno(QStringLiteral("open"), windowsPath, errno);
+        context.fail(errno);
     if (S_ISDIR(info.st_mode))
-        throw PlatformError::fromErrno(QStringLiteral("open"), windowsPath, EISDIR);
+        context.fail(EISDIR);
     if (!S_ISREG(info.st_mode))
-        throw PlatformError(QStringLiteral("open"), windowsPath, QStringLiteral("Not a regular file"));
+        context.fail(QStringLiteral("Not a regular file"));
 }
 
-QByteArray readAll(int fd, const QString &windowsPath)
+qint64 fileSize(int fd)
 {
     struct stat info {};
-    const qsizetype expected = ::fstat(fd, &info) == 0 ? static_cast<qsizetype>(info.st_size) : 0;
-    QByteArray bytes(std::max<qsizetype>(expected, 0) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, 65536));
-        const ssize_t got = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw PlatformError::fromErrno(QStringLiteral("read"), windowsPath, errno);
-        }
-        filled += got;
-    }
-    bytes.truncate(filled);
-    return bytes;
+    return ::fstat(fd, &info) == 0 ? qint64(info.st_size) : 0;
+}
+
+} // namespace
+
+UniqueFd openRegularFile(int folderFd, const QByteArray &hostName, const ErrorContext &context)
+{
+    // Non-blocking, so that a pipe or a device in place of the file cannot stall the open itself.
+    UniqueFd fd(::openat(folderFd, hostName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.valid())
+        context.fail(errno);
+    requireRegularFile(fd.get(), context);
+    return fd;
+}
+
+namespace {
+
+UniqueFd openHostFile(const QString &hostPath, const QString &windowsPath)
+{
+    checkFault(FileOp::OpenText, Operation::Open, windowsPath);
+    return openRegularFile(AT_FDCWD, QFile::encodeName(hostPath), {Operation::Open, windowsPath});
 }
 
 } // namespace
 
 QByteArray readHostFile(const QString &hostPath, const QString &windowsPath)
 {
-    checkFault(FileOp::OpenText, QStringLiteral("open"), windowsPath);
-    const int fd = openForReading(hostPath, windowsPath);
-    const FdCloser closer(fd);
-    requireRegularFile(fd, windowsPath);
-    checkFault(FileOp::ReadText, QStringLiteral("read"), windowsPath);
-    return readAll(fd, windowsPath);
+    const UniqueFd fd = openHostFile(hostPath, windowsPath);
+    checkFault(FileOp::ReadText, Operation::Read, windowsPath);
+    QByteArray bytes(std::max<qint64>(fileSize(fd.get()), 0) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, kChunk));
+        const ssize_t got = readSome(fd.get(), bytes.data() + filled, bytes.size() - filled, windowsPath);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
 }
 
 QString decodeText(QByteArrayView bytes)
 {
-    return decodeAs(isValidUtf8(bytes), bytes);
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    bool invalid = false;
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    if (validUtf8Prefix(p, p + bytes.size(), invalid) != bytes.size() || invalid)
+        return fromWindows1252(bytes);
+    // One mark goes; a second one is text.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes.startsWith(kUtf8Bom) ? bytes.sliced(kUtf8Bom.size()) : bytes);
 }
 
+// --- TextFileReader --------------------------------------------------------------------------------
+
 TextFileReader::TextFileReader(const QString &hostPath, const QString &windowsPath)
-    : m_bytes(readHostFile(hostPath, windowsPath))
+    : TextFileReader(openHostFile(hostPath, windowsPath), windowsPath)
 {
-    decideEncoding();
+}
+
+TextFileReader::TextFileReader(UniqueFd file, QString windowsPath)
+    : m_file(std::move(file)), m_windowsPath(std::move(windowsPath))
+{
+    checkFault(FileOp::ReadText, Operation::Read, m_windowsPath);
+    const qint64 size = fileSize(m_file.get());
+    m_buffer.resize(size <= kWholeFile ? qsizetype(size) + 1 : kChunk);
+    start();
 }
 
 TextFileReader TextFileReader::fromBytes(QByteArray bytes)
 {
     TextFileReader reader;
-    reader.m_bytes = std::move(bytes);
-    reader.decideEncoding();
+    reader.m_end = bytes.size();
+    reader.m_buffer = std::move(bytes);
+    reader.start();
     return reader;
 }
 
-void TextFileReader::decideEncoding()
+void TextFileReader::start()
 {
-    // The mark is skipped even when the rest is not UTF-8, for the same reason as in decodeAs.
-    if (m_bytes.startsWith(kUtf8Bom))
-        m_pos = kUtf8Bom.size();
-    m_utf8 = isValidUtf8(QByteArrayView(m_bytes).sliced(m_pos));
+    m_utf8 = chooseUtf8();
+    // The mark is skipped even when the rest is not UTF-8: left in, it would hide the first line's
+    // first word from whoever reads it.
+    if (startsWithMark())
+        m_pos += kUtf8Bom.size();
+    // Only the decoder's first call would drop a mark by itself; marks inside lines must stay.
+    m_decoder = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
 }
 
-bool TextFileReader::atEnd() const noexcept
+// One pass over the whole file, in chunks unless it fits in memory; a file too big for that is read
+// again from its start afterwards.
+bool TextFileReader::chooseUtf8()
 {
-    return m_pos >= m_bytes.size();
+    if (m_file.valid())
+        fill(m_buffer.size());
+    bool invalid = false;
+    if (!m_file.valid()) {
+        const qsizetype skip = startsWithMark() ? kUtf8Bom.size() : 0;
+        const auto *p = reinterpret_cast<const uchar *>(m_buffer.constData()) + m_pos + skip;
+        const auto *end = reinterpret_cast<const uchar *>(m_buffer.constData()) + m_end;
+        return validUtf8Prefix(p, end, invalid) == end - p && !invalid;
+    }
+    if (::lseek(m_file.get(), 0, SEEK_SET) < 0)
+        throw PlatformError::fromErrno(Operation::Read, m_windowsPath, errno);
+    // A sequence cut off at the end of a chunk is carried over to the next one.
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    const auto *begin = reinterpret_cast<const uchar *>(chunk.constData());
+    qsizetype carried = 0;
+    bool first = true;
+    for (;;) {
+        const ssize_t got = readSome(m_file.get(), chunk.data() + carried, chunk.size() - carried, m_windowsPath);
+        const auto *p = begin;
+        const auto *end = begin + carried + got;
+        if (std::exchange(first, false) && chunk.first(std::min<qsizetype>(carried + got, 3)) == kUtf8Bom)
+            p += kUtf8Bom.size();
+        const qsizetype valid = validUtf8Prefix(p, end, invalid);
+        if (invalid)
+            break;
+        if (got == 0) {
+            invalid = p + valid != end;
+            break;
+        }
+        carried = end - (p + valid);
+        std::memmove(chunk.data(), p + valid, std::size_t(carried));
+    }
+    if (::lseek(m_file.get(), 0, SEEK_SET) < 0)
+        throw PlatformError::fromErrno(Operation::Read, m_windowsPath, errno);
+    m_pos = 0;
+    m_end = 0;
+    m_buffer.resize(std::max(m_buffer.size(), kChunk));
+    return !invalid;
+}
+
+bool TextFileReader::fill(qsizetype want)
+{
+    if (m_end - m_pos >= want)
+        return true;
+    if (!m_file.valid())
+        return m_end > m_pos;
+    if (m_pos > 0) {
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, std::size_t(m_end - m_pos));
+        m_end -= m_pos;
+        m_pos = 0;
+    }
+    while (m_end < want && m_end < m_buffer.size()) {
+        const ssize_t got = readSome(m_file.get(), m_buffer.data() + m_end, m_buffer.size() - m_end, m_windowsPath);
+        if (got == 0) {
+            m_file.close(); // everything is in the buffer now
+            break;
+        }
+        m_end += got;
+    }
+    return m_end > m_pos;
+}
+
+bool TextFileReader::startsWithMark()
+{
+    fill(kUtf8Bom.size());
+    return QByteArrayView(m_buffer.constData() + m_pos, m_end - m_pos).startsWith(kUtf8Bom);
+}
+
+bool TextFileReader::atEnd()
+{
+    return !fill(1);
+}
+
+QString TextFileReader::decode(QByteArrayView bytes)
+{
+    // Both encodings agree on ASCII, the usual content of a panel line, and need no decoder for it.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    return m_utf8 ? QString(m_decoder(bytes)) : fromWindows1252(bytes);
+}
+
+// The end of the whole UTF-8 sequences in [from, to): a sequence cut by the buffer's end waits.
+qsizetype TextFileReader::wholeSequences(qsizetype from, qsizetype to) const
+{
+    if (!m_utf8 || !m_file.valid())
+        return to;
+    qsizetype lead = to;
+    while (lead > from && to - lead < 4 && (uchar(m_buffer[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == from)
+        return to;
+    const auto byte = uchar(m_buffer[lead - 1]);
+    const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return (lead - 1) + length > to ? lead - 1 : to;
+}
+
+void TextFileReader::readLine(const std::function<bool(QStringView)> &piece)
+{
+    if (!fill(1))
+        return;
+    // A mark at the start of a line is dropped too (files joined together).
+    if (m_utf8 && startsWithMark())
+        m_pos += kUtf8Bom.size();
+    bool wanted = true;
+    for (;;) {
+        if (!fill(1))
+            return;
+        const char *const data = m_buffer.constData();
+        const char *const begin = data + m_pos;
+        const char *const stop = std::find_if(begin, data + m_end, [](char c) { return c == '\r' || c == '\n'; });
+        if (stop == data + m_end) {
+            // No end of line in the buffer yet: hand on what is whole and read on.
+            const qsizetype whole = wholeSequences(m_pos, m_end);
+            if (wanted && whole > m_pos)
+                wanted = piece(decode(QByteArrayView(begin, whole - m_pos)));
+            m_pos = whole;
+            if (!fill(m_end - m_pos + 1))
+                return;
+            continue;
+        }
+        if (wanted && stop > begin)
+            piece(decode(QByteArrayView(begin, stop - begin)));
+        m_pos = stop - data + 1;
+        if (*stop == '\r' && fill(1) && m_buffer[m_pos] == '\n')
+            ++m_pos;
+        return;
+    }
 }
 
 QString TextFileReader::readLine()
 {
-    if (atEnd())
-        return {};
-    const char *const data = m_bytes.constData();
-    const char *const end = data + m_bytes.size();
-    const char *const begin = data + m_pos;
-    // One scan for either terminator keeps a file of many lines linear.
-    const char *const stop = std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n'; });
-    const char *next = stop;
-    if (next != end)
-        next += (*next == '\r' && next + 1 != end && next[1] == '\n') ? 2 : 1;
-    m_pos = next - data;
-    return decodeAs(m_utf8, QByteArrayView(begin, stop - begin));
+    QString line;
+    readLine([&line](QStringView piece) {
+        line += piece;
+        return true;
+    });
+    return line;
 }
 
 } // namespace platform

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
+#include <QStringView>
+
+#include <functional>
 
 namespace platform {
 
@@ -12,12 +18,16 @@ namespace platform {
 // bytes map to the same code points, as on Windows); the choice is made once for the whole file.
 // A UTF-8 byte-order mark at the start of the file, or of a line, is skipped. NUL and other
 // control bytes are ordinary characters.
-// Move-only; the file is read whole when opened and closed at once.
+//
+// The file is streamed, so memory stays bounded whatever its size or its longest line: a large file
+// is read twice, once to choose the encoding and once for its lines. Move-only.
 class TextFileReader
 {
 public:
-    // hostPath is opened; windowsPath names the file in failures. Throws PlatformError.
+    // Opens hostPath; windowsPath names the file in failures. Throws PlatformError.
     TextFileReader(const QString &hostPath, const QString &windowsPath);
+    // Takes an open regular file, read from its start.
+    TextFileReader(UniqueFd file, QString windowsPath);
     // For decoding bytes already in memory (tests, fuzzing).
     [[nodiscard]] static TextFileReader fromBytes(QByteArray bytes);
 
@@ -26,19 +36,32 @@ public:
     TextFileReader(const TextFileReader &) = delete;
     TextFileReader &operator=(const TextFileReader &) = delete;
 
-    [[nodiscard]] bool atEnd() const noexcept;
+    [[nodiscard]] bool atEnd();
     // The next line without its terminator. Only valid while !atEnd(); the empty text after.
     QString readLine();
+    // The next line in pieces, in order; once `piece` returns false the rest of the line is skipped
+    // without being decoded.
+    void readLine(const std::function<bool(QStringView)> &piece);
 
     [[nodiscard]] bool isUtf8() const noexcept { return m_utf8; }
 
 private:
     TextFileReader() = default;
-    void decideEncoding();
+    void start();
+    [[nodiscard]] bool chooseUtf8();
+    // Makes at least `want` unread bytes available unless the file ends first; false when none is.
+    bool fill(qsizetype want);
+    [[nodiscard]] bool startsWithMark();
+    [[nodiscard]] QString decode(QByteArrayView bytes);
+    [[nodiscard]] qsizetype wholeSequences(qsizetype from, qsizetype to) const;
 
-    QByteArray m_bytes;
+    UniqueFd m_file; // invalid once everything is in the buffer
+    QString m_windowsPath;
+    QByteArray m_buffer;
     qsizetype m_pos = 0;
+    qsizetype m_end = 0;
     bool m_utf8 = true;
+    QStringDecoder m_decoder;
 };
 
 // Decodes bytes the same way: UTF-8 (a leading byte-order mark skipped) when valid, else Windows-1252.
@@ -48,5 +71,11 @@ private:
 // throws PlatformError("open" or "read", windowsPath, reason). Pipes, devices and folders are
 // refused rather than read, since reading them could block or never end.
 [[nodiscard]] QByteArray readHostFile(const QString &hostPath, const QString &windowsPath);
+
+struct ErrorContext;
+
+// Opens a file of a folder for reading without blocking on what is not a regular file, and refuses
+// it then (links are followed). Throws PlatformError in the given context.
+[[nodiscard]] UniqueFd openRegularFile(int folderFd, const QByteArray &hostName, const ErrorContext &context);
 
 } // namespace platform

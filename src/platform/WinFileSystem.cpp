@@ -3,10 +3,7 @@
 #include "Attributes.h"
 #include "DirSearch.h"
 #include "FaultSeam.h"
-#include "FolderNameCache.h"
 #include "HostAttributes.h"
-#include "HostDir.h"
-#include "PathResolver.h"
 #include "PlatformError.h"
 #include "SafeCopy.h"
 #include "WinNames.h"
@@ -16,92 +13,149 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-namespace {
-
-const QString openOperation = QStringLiteral("open");
-const QString listOperation = QStringLiteral("list");
-const QString copyOperation = QStringLiteral("copy");
-
-bool isFolder(const QByteArray &hostPath)
+// Outside a run nothing that an operation found is kept past its end.
+class WinFileSystem::OperationEnd
 {
-    struct stat st {};
-    return ::stat(hostPath.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+public:
+    explicit OperationEnd(const WinFileSystem &fs) : m_resolver(fs.m_resolver) {}
+    ~OperationEnd() { m_resolver.endOperation(); }
+    OperationEnd(const OperationEnd &) = delete;
+    OperationEnd &operator=(const OperationEnd &) = delete;
+
+private:
+    PathResolver &m_resolver;
+};
+
+QString ListedFile::windowsPath() const
+{
+    return m_state ? m_state->windowsPath : QString();
 }
 
-} // namespace
-
-WinFileSystem::WinFileSystem(DriveMap drives)
-    : m_drives(std::move(drives)), m_names(std::make_unique<FolderNameCache>())
+QString ListedFile::name() const
 {
+    return m_state ? m_state->found.entry().name : QString();
 }
+
+FolderIdentity ListedFile::folderIdentity() const
+{
+    return m_state ? m_state->found.folder->identity() : FolderIdentity{};
+}
+
+WinFileSystem::WinFileSystem(DriveMap drives) : m_drives(std::move(drives)), m_resolver(m_drives) {}
 
 WinFileSystem::~WinFileSystem() = default;
 
 // --- paths ----------------------------------------------------------------------------------------
 
-namespace {
-
-ResolvedPath resolvePath(const DriveMap &drives, FolderNameCache *cache, const QString &windowsPath,
-                         const QString &operation)
+std::shared_ptr<HostFolder> WinFileSystem::folderOf(const QString &windowsFolder, const ErrorContext &context,
+                                                    QStringList *storedNames) const
 {
-    const PathResolver resolver(drives, cache);
-    return resolver.resolve(resolver.parse(windowsPath, operation), operation, windowsPath);
-}
-
-ResolvedPath resolveFolder(const DriveMap &drives, FolderNameCache *cache, const QString &windowsFolder,
-                           const QString &operation)
-{
-    ResolvedPath folder = resolvePath(drives, cache, windowsFolder, operation);
-    if (!isFolder(folder.hostPath))
-        throw PlatformError::fromErrno(operation, windowsFolder, ENOTDIR);
+    const WinPath path = m_resolver.parse(windowsFolder, context);
+    auto folder = m_resolver.findFolder(path, context, storedNames);
+    if (!folder)
+        context.fail(m_resolver.findEntry(path, context) ? ENOTDIR : ENOENT);
     return folder;
 }
 
-} // namespace
+ListedFile WinFileSystem::listed(const QString &windowsPath, const ErrorContext &context) const
+{
+    auto state = std::make_shared<ListedFileState>();
+    state->found = m_resolver.resolveEntry(m_resolver.parse(windowsPath, context), context);
+    state->windowsPath = windowsPath;
+    return ListedFile(std::move(state));
+}
 
 QString WinFileSystem::hostPath(const QString &windowsPath, const QString &operation) const
 {
-    return QFile::decodeName(resolvePath(m_drives, m_names.get(), windowsPath, operation).hostPath);
+    const OperationEnd end(*this);
+    const ErrorContext context{operation, windowsPath};
+    const WinPath path = m_resolver.parse(windowsPath, context);
+    if (path.names.isEmpty())
+        return QFile::decodeName(folderOf(windowsPath, context)->hostPath());
+    const FoundEntry found = m_resolver.resolveEntry(path, context);
+    return QFile::decodeName(found.folder->childHostPath(found.entry().hostName));
 }
 
 QString WinFileSystem::hostFolder(const QString &windowsFolder) const
 {
-    return QFile::decodeName(resolveFolder(m_drives, m_names.get(), windowsFolder, openOperation).hostPath);
+    const OperationEnd end(*this);
+    return QFile::decodeName(folderOf(windowsFolder, {Operation::Open, windowsFolder})->hostPath());
 }
 
 QString WinFileSystem::canonicalFolder(const QString &windowsFolder) const
 {
-    checkFault(FileOp::List, openOperation, windowsFolder);
-    const ResolvedPath folder = resolveFolder(m_drives, m_names.get(), windowsFolder, openOperation);
-    const HostDir dir(folder.hostPath);
-    if (dir.openError() != 0)
-        throw PlatformError::fromErrno(openOperation, windowsFolder, dir.openError());
-    return folder.windowsPath();
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::Open, windowsFolder};
+    checkFault(FileOp::List, context);
+    QStringList stored;
+    (void)folderOf(windowsFolder, context, &stored);
+    const QChar drive = m_resolver.parse(windowsFolder, context).drive;
+    return QString(drive) + QStringLiteral(":\\") + stored.join(u'\\');
 }
 
 QStringList WinFileSystem::subfolders(const QString &windowsFolder) const
 {
-    checkFault(FileOp::List, listOperation, windowsFolder);
-    const ResolvedPath folder = resolveFolder(m_drives, m_names.get(), windowsFolder, listOperation);
-    HostDir dir(folder.hostPath);
-    if (dir.openError() != 0)
-        throw PlatformError::fromErrno(listOperation, windowsFolder, dir.openError());
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::List, windowsFolder};
+    checkFault(FileOp::List, context);
+    const auto folder = folderOf(windowsFolder, context);
+    int error = 0;
+    const auto reading = folder->current(error);
+    if (!reading)
+        context.fail(error);
     QStringList names;
-    HostDir::Entry entry;
-    while (dir.next(entry)) {
-        const auto attributes =
-            listingAttributes(PathResolver::hostChild(folder.hostPath, entry.hostName), entry.name, entry.type);
-        if (attributes && (*attributes & Attr::Directory) && !(*attributes & (Attr::Hidden | Attr::System)))
+    for (FolderEntry &entry : reading->entries()) {
+        if (entry.removed || folder->kindOf(entry) != EntryKind::Folder || entry.name.startsWith(u'.'))
+            continue;
+        if (folder->storedBitsOf(entry).value_or(0) & (Attr::Hidden | Attr::System))
+            continue;
+        names.append(entry.name);
+    }
+    std::sort(names.begin(), names.end(), listingLess);
+    return names;
+}
+
+bool WinFileSystem::exists(const QString &windowsPath)
+{
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::Open, windowsPath};
+    const WinPath path = m_resolver.parse(windowsPath, context);
+    if (path.names.isEmpty())
+        return true;
+    return m_resolver.findEntry(path, context).has_value();
+}
+
+FolderIdentity WinFileSystem::folderIdentity(const QString &windowsFolder)
+{
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::ReadAttributes, windowsFolder};
+    checkFault(FileOp::ReadAttributes, context);
+    return folderOf(windowsFolder, context)->identity();
+}
+
+QStringList WinFileSystem::danglingLinks(const QString &windowsFolder)
+{
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::List, windowsFolder};
+    checkFault(FileOp::List, context);
+    const auto folder = folderOf(windowsFolder, context);
+    int error = 0;
+    const auto reading = folder->current(error);
+    if (!reading)
+        context.fail(error);
+    QStringList names;
+    for (const int index : reading->order()) {
+        FolderEntry &entry = reading->entries()[std::size_t(index)];
+        if (!entry.removed && (entry.isLink || entry.direntType == DT_UNKNOWN)
+            && folder->kindOf(entry) == EntryKind::DanglingLink)
             names.append(entry.name);
     }
-    if (dir.readError() != 0)
-        throw PlatformError::fromErrno(listOperation, windowsFolder, dir.readError());
-    std::sort(names.begin(), names.end(), listingLess);
     return names;
 }
 
@@ -109,8 +163,9 @@ QStringList WinFileSystem::subfolders(const QString &windowsFolder) const
 
 QString WinFileSystem::findFirst(const QString &pattern, int attributeFilter)
 {
+    const OperationEnd end(*this);
     m_search.reset();
-    m_search = std::make_unique<DirSearch>(PathResolver(m_drives, m_names.get()), pattern, attributeFilter);
+    m_search = std::make_unique<DirSearch>(m_resolver, pattern, attributeFilter);
     return m_search->next();
 }
 
@@ -119,97 +174,247 @@ QString WinFileSystem::findNext()
     return m_search ? m_search->next() : QString();
 }
 
-void WinFileSystem::forgetListedWords() noexcept
+ListedFile WinFileSystem::foundFile() const
 {
-    if (m_search)
-        m_search->forgetWords();
+    const auto found = m_search ? m_search->current() : std::nullopt;
+    if (!found)
+        return {};
+    auto state = std::make_shared<ListedFileState>();
+    state->found = *found;
+    state->windowsPath = m_search->folderText() + found->entry().name;
+    return ListedFile(std::move(state));
 }
 
-// --- attributes, length, copy, delete -------------------------------------------------------------
+bool WinFileSystem::foundIsFolder() const
+{
+    const auto found = m_search ? m_search->current() : std::nullopt;
+    return found && found->entry().kind == EntryKind::Folder;
+}
+
+// --- attributes -----------------------------------------------------------------------------------
+
+int WinFileSystem::wordOf(const FoundEntry &found, const ErrorContext &context) const
+{
+    FolderEntry &entry = found.entry();
+    struct stat st {};
+    if (::fstatat(found.folder->fd(), entry.hostName.constData(), &st, 0) == 0)
+        return attributeWord(st, found.folder->storedBitsOf(entry), entry.name);
+    const int error = errno;
+    struct stat link {};
+    if (::fstatat(found.folder->fd(), entry.hostName.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISLNK(link.st_mode))
+        return kSystemEntryWord;
+    context.fail(error);
+}
 
 int WinFileSystem::attributes(const QString &windowsPath)
 {
-    const QString operation = QStringLiteral("read attributes of");
-    checkFault(FileOp::ReadAttributes, operation, windowsPath);
-    const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, operation);
-    // Right after a listing, its entries' stored bits are known; a fresh stat() still decides
-    // whether the entry exists, what it is and whether it is read-only.
-    KnownHostFacts known;
-    if (m_search)
-        known.hiddenAndSystem = m_search->keptHiddenAndSystem(path);
-    int error = 0;
-    const auto word = hostAttributes(path.hostPath, path.lastName(), error, known);
-    if (!word)
-        throw PlatformError::fromErrno(operation, windowsPath, error);
-    return *word;
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::ReadAttributes, windowsPath};
+    checkFault(FileOp::ReadAttributes, context);
+    const WinPath path = m_resolver.parse(windowsPath, context);
+    if (path.names.isEmpty()) {
+        struct stat st {};
+        if (::fstat(folderOf(windowsPath, context)->fd(), &st) != 0)
+            context.fail(errno);
+        return attributeWord(st, std::nullopt, QString());
+    }
+    return wordOf(m_resolver.resolveEntry(path, context), context);
+}
+
+int WinFileSystem::attributes(const ListedFile &file)
+{
+    const ErrorContext context{Operation::ReadAttributes, file.windowsPath()};
+    checkFault(FileOp::ReadAttributes, context);
+    return wordOf(file.state().found, context);
+}
+
+void WinFileSystem::setWord(ListedFileState &file, int attributes, const ErrorContext &context)
+{
+    FolderEntry &entry = file.found.entry();
+    struct stat before {};
+    struct stat after {};
+    if (const int error = setEntryAttributes(file.found.folder->fd(), entry.hostName, attributes, before, after))
+        context.fail(error);
+    if (S_ISLNK(before.st_mode))
+        return;
+    const int stored = attributes & (Attr::Hidden | Attr::System);
+    entry.storedBits = qint8(stored == 0 ? -2 : stored);
+    // This program's own change does not make the file another one.
+    for (std::optional<FileIdentity> *identity : {&file.entryIdentity, &file.contentIdentity}) {
+        if (*identity && **identity == FileIdentity::of(before))
+            *identity = FileIdentity::of(after);
+    }
 }
 
 void WinFileSystem::setAttributes(const QString &windowsPath, int attributes)
 {
-    const QString operation = QStringLiteral("set attributes of");
-    forgetListedWords();
-    checkFault(FileOp::SetAttributes, operation, windowsPath);
-    const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, operation);
-    if (const int error = setHostAttributes(path.hostPath, path.lastName(), attributes))
-        throw PlatformError::fromErrno(operation, windowsPath, error);
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::SetAttributes, windowsPath};
+    checkFault(FileOp::SetAttributes, context);
+    setWord(listed(windowsPath, context).state(), attributes, context);
+}
+
+void WinFileSystem::setAttributes(const ListedFile &file, int attributes)
+{
+    const ErrorContext context{Operation::SetAttributes, file.windowsPath()};
+    checkFault(FileOp::SetAttributes, context);
+    setWord(file.state(), attributes, context);
+}
+
+// --- length ---------------------------------------------------------------------------------------
+
+qint64 WinFileSystem::measure(ListedFileState &file, const ErrorContext &context)
+{
+    const FolderEntry &entry = file.found.entry();
+    const int folder = file.found.folder->fd();
+    struct stat st {};
+    if (::fstatat(folder, entry.hostName.constData(), &st, 0) != 0)
+        context.fail(errno);
+    if (S_ISDIR(st.st_mode))
+        context.fail(EISDIR);
+    file.contentIdentity = FileIdentity::of(st);
+    if (entry.direntType == DT_REG && !entry.isLink) {
+        file.entryIdentity = file.contentIdentity;
+    } else {
+        struct stat link {};
+        if (::fstatat(folder, entry.hostName.constData(), &link, AT_SYMLINK_NOFOLLOW) != 0)
+            context.fail(errno);
+        file.entryIdentity = FileIdentity::of(link);
+    }
+    return qint64(st.st_size);
 }
 
 qint64 WinFileSystem::fileLength(const QString &windowsPath)
 {
-    const QString operation = QStringLiteral("get the length of");
-    checkFault(FileOp::Length, operation, windowsPath);
-    const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, operation);
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::Length, windowsPath};
+    checkFault(FileOp::Length, context);
+    return measure(listed(windowsPath, context).state(), context);
+}
+
+qint64 WinFileSystem::fileLength(const ListedFile &file)
+{
+    const ErrorContext context{Operation::Length, file.windowsPath()};
+    checkFault(FileOp::Length, context);
+    return measure(file.state(), context);
+}
+
+// --- copy -----------------------------------------------------------------------------------------
+
+void WinFileSystem::copy(ListedFileState &source, const QString &destinationWindowsPath)
+{
+    const ErrorContext from{Operation::Copy, source.windowsPath};
+    const FolderEntry &entry = source.found.entry();
+    const UniqueFd input = openRegularFile(source.found.folder->fd(), entry.hostName, from);
     struct stat st {};
-    if (::stat(path.hostPath.constData(), &st) != 0)
-        throw PlatformError::fromErrno(operation, windowsPath, errno);
-    if (S_ISDIR(st.st_mode))
-        throw PlatformError::fromErrno(operation, windowsPath, EISDIR);
-    return qint64(st.st_size);
+    if (::fstat(input.get(), &st) != 0)
+        from.fail(errno);
+    const FileIdentity identity = FileIdentity::of(st);
+    if (source.contentIdentity && identity != *source.contentIdentity)
+        from.fail(QStringLiteral("It changed after it was checked"));
+
+    const ErrorContext to{Operation::Copy, destinationWindowsPath};
+    checkFault(FileOp::CopyWrite, to);
+    WinPath destination = m_resolver.parse(destinationWindowsPath, to);
+    if (destination.names.isEmpty())
+        to.fail(EISDIR);
+    const QString name = destination.names.takeLast();
+    const auto folder = m_resolver.findFolder(destination, to);
+    if (!folder)
+        to.fail(ENOENT);
+    if (!isReachableName(name))
+        to.fail(QStringLiteral("Invalid name"));
+    // Any name that the destination would resolve to counts as taken, whatever its case.
+    int error = 0;
+    const auto reading = folder->current(error);
+    if (!reading)
+        to.fail(error);
+    if (!reading->withUpper(upperName(name)).empty())
+        to.fail(EEXIST);
+
+    folder->beforeChange();
+    SafeCopy(input.get(), identity, from, *folder, name.toUtf8(), to).run();
+    folder->afterAdding(name.toUtf8(), EntryKind::File);
+    source.contentIdentity = identity;
+    if (entry.direntType == DT_REG && !entry.isLink)
+        source.entryIdentity = identity;
+    source.copied = true;
 }
 
 void WinFileSystem::copyFile(const QString &sourceWindowsPath, const QString &destinationWindowsPath)
 {
-    forgetListedWords();
-    checkFault(FileOp::CopyRead, copyOperation, sourceWindowsPath);
-    const ResolvedPath source = resolvePath(m_drives, m_names.get(), sourceWindowsPath, copyOperation);
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::Copy, sourceWindowsPath};
+    checkFault(FileOp::CopyRead, context);
+    copy(listed(sourceWindowsPath, context).state(), destinationWindowsPath);
+}
 
-    checkFault(FileOp::CopyWrite, copyOperation, destinationWindowsPath);
-    const PathResolver resolver(m_drives, m_names.get());
-    WinPath destination = resolver.parse(destinationWindowsPath, copyOperation);
-    if (destination.names.isEmpty())
-        throw PlatformError::fromErrno(copyOperation, destinationWindowsPath, EISDIR);
-    const QString name = destination.names.takeLast();
-    const ResolvedPath folder = resolver.resolve(destination, copyOperation, destinationWindowsPath);
-    // Any name that the destination would resolve to counts as taken, whatever its case.
-    if (resolver.findName(folder, name, copyOperation, destinationWindowsPath))
-        throw PlatformError::fromErrno(copyOperation, destinationWindowsPath, EEXIST);
+void WinFileSystem::copyFile(const ListedFile &source, const QString &destinationWindowsPath)
+{
+    const OperationEnd end(*this);
+    checkFault(FileOp::CopyRead, {Operation::Copy, source.windowsPath()});
+    copy(source.state(), destinationWindowsPath);
+}
 
-    SafeCopy({source.hostPath, sourceWindowsPath}, folder.hostPath, name.toUtf8(), destinationWindowsPath).run();
+// --- delete ---------------------------------------------------------------------------------------
+
+void WinFileSystem::remove(ListedFileState &file, const ErrorContext &context)
+{
+    FolderEntry &entry = file.found.entry();
+    HostFolder &folder = *file.found.folder;
+    struct stat st {};
+    if (::fstatat(folder.fd(), entry.hostName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        context.fail(errno);
+    if (S_ISDIR(st.st_mode))
+        context.fail(EISDIR);
+    // As on Windows, a read-only file is not deleted until its attribute is cleared.
+    if (S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        context.fail(EACCES);
+    if (!file.entryIdentity)
+        file.entryIdentity = FileIdentity::of(st);
+    if (FileIdentity::of(st) != *file.entryIdentity)
+        context.fail(file.copied ? QStringLiteral("It changed after its backup copy was made")
+                                 : QStringLiteral("It changed after it was checked"));
+    folder.beforeChange();
+    if (::unlinkat(folder.fd(), entry.hostName.constData(), 0) != 0)
+        context.fail(errno);
+    entry.removed = true;
+    folder.afterRemoving(entry.hostName);
 }
 
 void WinFileSystem::deleteFile(const QString &windowsPath)
 {
-    const QString operation = QStringLiteral("delete");
-    forgetListedWords();
-    checkFault(FileOp::Delete, operation, windowsPath);
-    const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, operation);
-    struct stat st {};
-    if (::lstat(path.hostPath.constData(), &st) != 0)
-        throw PlatformError::fromErrno(operation, windowsPath, errno);
-    if (S_ISDIR(st.st_mode))
-        throw PlatformError::fromErrno(operation, windowsPath, EISDIR);
-    // As on Windows, a read-only file is not deleted until its attribute is cleared.
-    if (S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        throw PlatformError::fromErrno(operation, windowsPath, EACCES);
-    if (::unlink(path.hostPath.constData()) != 0)
-        throw PlatformError::fromErrno(operation, windowsPath, errno);
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::Delete, windowsPath};
+    checkFault(FileOp::Delete, context);
+    remove(listed(windowsPath, context).state(), context);
 }
+
+void WinFileSystem::deleteFile(const ListedFile &file)
+{
+    const ErrorContext context{Operation::Delete, file.windowsPath()};
+    checkFault(FileOp::Delete, context);
+    remove(file.state(), context);
+}
+
+// --- text -----------------------------------------------------------------------------------------
 
 TextFileReader WinFileSystem::openText(const QString &windowsPath)
 {
-    checkFault(FileOp::OpenText, openOperation, windowsPath);
-    const ResolvedPath path = resolvePath(m_drives, m_names.get(), windowsPath, openOperation);
-    return TextFileReader(QFile::decodeName(path.hostPath), windowsPath);
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::Open, windowsPath};
+    checkFault(FileOp::OpenText, context);
+    const FoundEntry found = m_resolver.resolveEntry(m_resolver.parse(windowsPath, context), context);
+    return TextFileReader(openRegularFile(found.folder->fd(), found.entry().hostName, context), windowsPath);
+}
+
+TextFileReader WinFileSystem::openText(const ListedFile &file)
+{
+    const ErrorContext context{Operation::Open, file.windowsPath()};
+    checkFault(FileOp::OpenText, context);
+    const FoundEntry &found = file.state().found;
+    return TextFileReader(openRegularFile(found.folder->fd(), found.entry().hostName, context), file.windowsPath());
 }
 
 } // namespace platform

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "DriveMap.h"
+#include "FolderIdentity.h"
+#include "ListedFile.h"
+#include "PathResolver.h"
 #include "TextFileReader.h"
 
 #include <QString>
@@ -11,18 +14,20 @@
 namespace platform {
 
 class DirSearch;
-class FolderNameCache;
+struct ErrorContext;
 
 // Windows' file operations over the host: Windows paths ("C:\FS98\GAUGES\Clock.GAU", '\' as
 // separator, names without regard to case) resolved through a DriveMap, and the program's one
 // directory search. Every failure is a PlatformError naming the operation, the Windows path and
 // the reason. One object serves the whole program (the directory search is one for the program).
 //
-// Path resolution, component by component: the exact name first, else the one name that matches
-// without regard to case; two or more such names and no exact one fail ("Ambiguous name"), never
-// a guess. Host names that cannot be Windows names are invisible. "." and ".." never climb above
-// the drive's root. Paths must start with a drive ("C:\..."); "C:" alone or "C:name" is taken
-// relative to the drive's current folder.
+// Names are those Wine shows: every entry but a dangling link is listed, a host name that is not
+// UTF-8 shows each stray byte as U+FFFD, and characters Windows forbids stay in the name. A path is
+// resolved component by component: the exact name first, else the one name equal in upper case;
+// two or more and no exact one fail ("Ambiguous name"), never a guess. A component Wine cannot
+// reach (see isReachableName) is missing. "." and ".." never climb above the drive's root. Paths
+// start with a drive ("C:\..."); "C:" alone or "C:name" is taken relative to the drive's current
+// folder.
 class WinFileSystem
 {
 public:
@@ -33,32 +38,71 @@ public:
 
     [[nodiscard]] const DriveMap &drives() const noexcept { return m_drives; }
 
+    // An analysis or clean run: the folders it finds stay open and read until the outermost run
+    // ends, so it reads each folder once and acts on what it listed. Outside a run every operation
+    // looks afresh.
+    class RunScope
+    {
+    public:
+        explicit RunScope(WinFileSystem &fs) : m_fs(fs) { m_fs.m_resolver.beginRun(); }
+        ~RunScope() { m_fs.m_resolver.endRun(); }
+        RunScope(const RunScope &) = delete;
+        RunScope &operator=(const RunScope &) = delete;
+
+    private:
+        WinFileSystem &m_fs;
+    };
+
     // --- the directory search ------------------------------------------------------------------
     // Starts a search (abandoning the one in progress) and returns its first name, or the empty
     // text. The pattern is a folder part and a last component with '*' and '?'; a pattern ending
-    // in '\' lists everything. Filter 0: ordinary files (read-only and archive included); filter 16
-    // (Attr::Directory): folders as well. Hidden and system entries are never returned. A listing
-    // yields "." and ".." first (except at a drive's root) when the pattern admits them, then the
-    // entries in Wine's order (upper-case forms code unit by code unit, ties by exact name).
+    // in '\' lists everything. The filter admits ordinary files (read-only and archive ones
+    // included) and, with its bits, folders (Attr::Directory), hidden (Attr::Hidden) and system
+    // (Attr::System) entries. Dangling links and what is neither file nor folder never come out.
+    // A listing yields "." and ".." first (except at a drive's root) when the pattern admits them,
+    // then the entries in Wine's order (upper-case forms code unit by code unit, ties by exact
+    // name); a name without wildcards yields every entry equal to it in upper case.
     // A folder that does not exist gives the empty text; one that cannot be read throws.
     QString findFirst(const QString &pattern, int attributeFilter);
     // The next name of the search in progress, or the empty text at its end (or with none).
     QString findNext();
+    // The file of the name the search returned last; null for "." and "..", or with none.
+    [[nodiscard]] ListedFile foundFile() const;
+    // Whether the name the search returned last is a folder (links followed).
+    [[nodiscard]] bool foundIsFolder() const;
 
-    // --- attributes, length, copy, delete ------------------------------------------------------
-    // The attribute word as Wine maps it (Attr bits). Throws when the path does not resolve.
+    // --- attributes, length, copy, delete, text ------------------------------------------------
+    // On a path, or on a listed file; the listed file's own folder entry is used, never the path
+    // again. The attribute word as Wine maps it (Attr bits); a dangling link is a system file.
     [[nodiscard]] int attributes(const QString &windowsPath);
+    [[nodiscard]] int attributes(const ListedFile &file);
     // Only 0 (or Attr::Archive/ReadOnly combinations) are meaningful: clears hidden and system,
-    // gives the owner write permission unless ReadOnly is asked for.
+    // gives the owner write permission unless ReadOnly is asked for. A link is left as it is.
     void setAttributes(const QString &windowsPath, int attributes);
+    void setAttributes(const ListedFile &file, int attributes);
+    // Also what a later delete compares the file with.
     [[nodiscard]] qint64 fileLength(const QString &windowsPath);
-    // Never replaces: an existing destination is a failure. Writes to a temporary name in the
-    // destination folder, flushes it to disk, then renames it into place.
+    [[nodiscard]] qint64 fileLength(const ListedFile &file);
+    // Never replaces: a destination whose name is taken in any letter case is a failure. Reads only
+    // a regular file, and only the one that was listed and measured; the copy is complete and on
+    // disk before it gets its name.
     void copyFile(const QString &sourceWindowsPath, const QString &destinationWindowsPath);
-    // Removes one file; a link itself, never its target.
+    void copyFile(const ListedFile &source, const QString &destinationWindowsPath);
+    // Removes one file, a link itself and never its target; a read-only file is refused, as on
+    // Windows. A listed file is removed only while it is still what was copied, or else measured
+    // (device, inode, size, modification and change times).
     void deleteFile(const QString &windowsPath);
-    // Opens a text file for reading (see TextFileReader).
+    void deleteFile(const ListedFile &file);
+    // Opens a regular text file for reading (see TextFileReader).
     [[nodiscard]] TextFileReader openText(const QString &windowsPath);
+    [[nodiscard]] TextFileReader openText(const ListedFile &file);
+
+    // Whether a path names an entry, of whatever kind.
+    [[nodiscard]] bool exists(const QString &windowsPath);
+    // The identity of a folder (links followed). Throws when it is no folder.
+    [[nodiscard]] FolderIdentity folderIdentity(const QString &windowsFolder);
+    // The links in a folder whose target is missing or cannot be reached, which no listing shows.
+    [[nodiscard]] QStringList danglingLinks(const QString &windowsFolder);
 
     // --- for the drive and directory lists (they do not touch the directory search) -------------
     // The folder as the host sees it; throws when it does not resolve, is no folder, or its drive
@@ -75,12 +119,20 @@ public:
     [[nodiscard]] QString hostPath(const QString &windowsPath, const QString &operation) const;
 
 private:
-    // Before any change to a file: what the last listing worked out may no longer hold.
-    void forgetListedWords() noexcept;
+    class OperationEnd;
+
+    [[nodiscard]] std::shared_ptr<HostFolder> folderOf(const QString &windowsFolder, const ErrorContext &context,
+                                                       QStringList *storedNames = nullptr) const;
+    [[nodiscard]] ListedFile listed(const QString &windowsPath, const ErrorContext &context) const;
+    [[nodiscard]] int wordOf(const FoundEntry &found, const ErrorContext &context) const;
+    void setWord(ListedFileState &file, int attributes, const ErrorContext &context);
+    [[nodiscard]] qint64 measure(ListedFileState &file, const ErrorContext &context);
+    void copy(ListedFileState &source, const QString &destinationWindowsPath);
+    void remove(ListedFileState &file, const ErrorContext &context);
 
     DriveMap m_drives;
+    mutable PathResolver m_resolver; // what a run found is kept, a cache as seen from outside
     std::unique_ptr<DirSearch> m_search;
-    std::unique_ptr<FolderNameCache> m_names; // folders read to find a name by case
 };
 
 } // namespace platform

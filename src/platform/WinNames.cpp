@@ -1,6 +1,6 @@
 #include "WinNames.h"
 
-#include <QStringDecoder>
+#include "Utf8.h"
 
 #include <algorithm>
 
@@ -8,10 +8,12 @@ namespace platform {
 
 namespace {
 
-constexpr bool isForbiddenAscii(char16_t c)
+constexpr char16_t kReplacement = 0xFFFD;
+
+bool isUnreachableCharacter(char16_t c)
 {
     switch (c) {
-    case u'\\': case u'/': case u':': case u'*': case u'?':
+    case u'\\': case u'/': case u'*': case u'?':
     case u'"': case u'<': case u'>': case u'|':
         return true;
     default:
@@ -19,143 +21,127 @@ constexpr bool isForbiddenAscii(char16_t c)
     }
 }
 
-// Length of the UTF-8 sequence that starts at text[i], or 0 when it is not a valid one
-// (overlong forms, surrogates and code points past U+10FFFF are refused).
-qsizetype utf8SequenceLength(QByteArrayView text, qsizetype i)
+bool isAscii(QByteArrayView bytes)
 {
-    const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
+}
+
+void appendCodePoint(QString &out, char32_t code)
+{
+    if (code < 0x10000) {
+        out.append(QChar(char16_t(code)));
     } else {
-        return 0;
+        out.append(QChar(QChar::highSurrogate(code)));
+        out.append(QChar(QChar::lowSurrogate(code)));
     }
-    if (i + length > text.size())
-        return 0;
-    for (qsizetype k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    if (overlong || surrogate || code > 0x10FFFF)
-        return 0;
-    return length;
 }
 
-enum class AsciiName { NotAscii, Forbidden, Valid };
-
-// Most names are ASCII: checked in one pass, and their bytes are their characters.
-AsciiName checkAsciiName(QByteArrayView hostName)
+char32_t decodeSequence(const uchar *p, qsizetype length)
 {
-    for (const char byte : hostName) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c >= 0x80)
-            return AsciiName::NotAscii;
-        if (isForbiddenAscii(c))
-            return AsciiName::Forbidden;
-    }
-    return AsciiName::Valid;
+    static constexpr uchar leadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t code = p[0] & leadMask[length];
+    for (qsizetype i = 1; i < length; ++i)
+        code = (code << 6) | (p[i] & 0x3F);
+    return code;
 }
-
-} // namespace
-
-std::optional<QString> windowsNameFromHost(QByteArrayView hostName)
-{
-    if (hostName.isEmpty())
-        return std::nullopt;
-    switch (checkAsciiName(hostName)) {
-    case AsciiName::Forbidden:
-        return std::nullopt;
-    case AsciiName::Valid:
-        return QString::fromLatin1(hostName);
-    case AsciiName::NotAscii:
-        break;
-    }
-    for (qsizetype i = 0; i < hostName.size();) {
-        const qsizetype length = utf8SequenceLength(hostName, i);
-        if (length == 0 || (length == 1 && isForbiddenAscii(char16_t(hostName[i]))))
-            return std::nullopt;
-        i += length;
-    }
-    // A leading U+FEFF is part of the name, not a byte-order mark to drop.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return QString(decoder.decode(hostName));
-}
-
-bool isWindowsName(const QByteArray &hostName)
-{
-    return windowsNameFromHost(hostName).has_value();
-}
-
-bool isValidWindowsName(QStringView name)
-{
-    if (name.isEmpty() || !name.isValidUtf16())
-        return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) { return isForbiddenAscii(c.unicode()); });
-}
-
-namespace {
 
 // Among ASCII characters only a to z change, and into ASCII, so a name of ASCII needs no case
-// tables. The position of the first character that changes, the size when none does, or nullopt
-// for a name that is not all ASCII.
-std::optional<qsizetype> firstAsciiLower(QStringView name)
+// tables. The position of the first character that changes, or the size when none does.
+qsizetype firstToUpper(QStringView name)
 {
-    qsizetype first = name.size();
-    for (qsizetype i = name.size(); i-- > 0;) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
-        if (c >= 0x80)
-            return std::nullopt;
-        if (c >= u'a' && c <= u'z')
-            first = i;
+        if ((c >= u'a' && c <= u'z') || (c >= 0x80 && !QChar::isSurrogate(c) && QChar::toUpper(c) != c))
+            return i;
     }
-    return first;
+    return name.size();
 }
 
-void upperAsciiFrom(QString &name, qsizetype first)
+void upperFrom(QString &name, qsizetype first)
 {
     QChar *data = name.data();
     for (qsizetype i = first; i < name.size(); ++i) {
         const char16_t c = data[i].unicode();
-        if (c >= u'a' && c <= u'z')
-            data[i] = QChar(char16_t(c - (u'a' - u'A')));
+        if (c < 0x80) {
+            if (c >= u'a' && c <= u'z')
+                data[i] = QChar(char16_t(c - (u'a' - u'A')));
+        } else if (!QChar::isSurrogate(c)) {
+            // QChar::toUpper maps one code unit to one: Unicode's simple mapping.
+            data[i] = QChar(char16_t(QChar::toUpper(char32_t(c))));
+        }
     }
 }
 
 } // namespace
 
+// Wine's decoding of a name that is not all UTF-8 (checked with Wine 8): a lead byte takes in the
+// continuation bytes that still fit it, and a sequence that goes wrong is one U+FFFD, the byte that
+// showed it wrong included when it was a continuation byte. A sequence cut off by the end of the
+// name takes in the rest of the name. Any other stray byte is one U+FFFD.
+QString listedName(QByteArrayView hostName)
+{
+    if (isAscii(hostName))
+        return QString::fromLatin1(hostName);
+    QString name;
+    name.reserve(hostName.size());
+    const auto *p = reinterpret_cast<const uchar *>(hostName.data());
+    const auto *end = p + hostName.size();
+    while (p < end) {
+        const uchar lead = *p;
+        if (lead < 0x80) {
+            name.append(QChar(char16_t(lead)));
+            ++p;
+            continue;
+        }
+        const qsizetype following = (lead >= 0xC2 && lead <= 0xDF) ? 1 : (lead >= 0xE0 && lead <= 0xEF) ? 2
+                                    : (lead >= 0xF0 && lead <= 0xF4) ? 3 : 0;
+        if (following == 0 || end - p - 1 < following) {
+            name.append(QChar(kReplacement));
+            p = following == 0 ? p + 1 : end;
+            continue;
+        }
+        const qsizetype length = utf8SequenceLength(p, end);
+        if (length > 0) {
+            appendCodePoint(name, decodeSequence(p, length));
+            p += length;
+            continue;
+        }
+        // Take in continuation bytes while they fit; the second byte may itself show the value wrong.
+        const uchar second = p[1];
+        ++p;
+        if ((second & 0xC0) == 0x80) {
+            ++p;
+            const bool wrongAtSecond = (lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)
+                                       || (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90);
+            for (qsizetype k = 2; !wrongAtSecond && k <= following && (*p & 0xC0) == 0x80; ++k)
+                ++p;
+        }
+        name.append(QChar(kReplacement));
+    }
+    return name;
+}
+
+bool isReachableName(QStringView name)
+{
+    if (name.isEmpty() || name.endsWith(u'.'))
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return isUnreachableCharacter(c.unicode()); });
+}
+
 QString upperName(QStringView name)
 {
-    const auto first = firstAsciiLower(name);
-    if (!first)
-        return name.toString().toUpper();
     QString upper = name.toString();
-    upperAsciiFrom(upper, *first);
+    upperFrom(upper, firstToUpper(name));
     return upper;
 }
 
 QString upperName(const QString &name)
 {
-    const auto first = firstAsciiLower(name);
-    if (!first)
-        return name.toUpper();
-    if (*first == name.size())
+    const qsizetype first = firstToUpper(name);
+    if (first == name.size())
         return name;
     QString upper = name;
-    upperAsciiFrom(upper, *first);
+    upperFrom(upper, first);
     return upper;
 }
 

@@ -1,26 +1,22 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
-#include <optional>
-
 namespace platform {
 
-// Whether a host name (raw bytes from the file system) can be a Windows name: valid UTF-8 and
-// none of \ / : * ? " < > | or a control character. Others are invisible to the program.
-[[nodiscard]] bool isWindowsName(const QByteArray &hostName);
+// A host name (raw bytes from the file system) as Wine lists it: UTF-8, each byte that is not part
+// of a well-formed sequence shown as U+FFFD. Characters that Windows forbids stay as they are.
+[[nodiscard]] QString listedName(QByteArrayView hostName);
 
-// The host name decoded, or nullopt when it cannot be a Windows name (see isWindowsName).
-[[nodiscard]] std::optional<QString> windowsNameFromHost(QByteArrayView hostName);
+// Whether a path component can be reached by name, as Wine reaches it: not empty, none of
+// < > | " ? * \ / or a control character, and not ending in a dot. A colon, U+FFFD and spaces at
+// either end are reachable.
+[[nodiscard]] bool isReachableName(QStringView name);
 
-// Whether a name given by the program (one path component) can name a file: not empty, none of the
-// characters above, no unpaired surrogate.
-[[nodiscard]] bool isValidWindowsName(QStringView name);
-
-// The upper-case form used for every comparison of names (full Unicode upper case, as Wine does).
+// The upper-case form used for every comparison of names: one to one per UTF-16 code unit, with
+// Unicode's simple mapping, as Windows' and Wine's tables ("ß" stays "ß"; surrogates are unchanged).
 [[nodiscard]] QString upperName(QStringView name);
 // The same; a name that is its own upper-case form comes back shared, not copied.
 [[nodiscard]] QString upperName(const QString &name);

@@ -12,6 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -195,15 +201,213 @@ TEST_F(CleanRun, NamesDifferingInCaseShareOneBackupName)
     EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
 }
 
-// Clock.GAU and Clock.gau both give the path ...\Clock.GAU: it names one file, handled once, and the
-// file the analysis never measured stays.
-TEST_F(CleanRun, OnePathIsHandledOnce)
+// Clock.GAU and Clock.gau side by side are two gauges: each is measured and deleted once. Both
+// would be saved as Clock.GAU, so with a backup the run is refused before anything is copied.
+TEST_F(CleanRun, CaseTwinsAreTwoGauges)
 {
-    fixture.add({{u"GAUGES/Clock.GAU"_s, "clock in capitals"}});
+    fixture.add({{u"GAUGES/Clock.GAU"_s, QByteArray(3000, 'C')}});
+    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    EXPECT_THROW(run(), platform::PlatformError);
+    EXPECT_TRUE(filesIn(u"Backup"_s).isEmpty());
+    EXPECT_EQ(gauges().size(), 4);
+
+    fields.cPathBackup.clear();
+    run();
+    EXPECT_EQ(log.only(u"text:Deleting gauge Clock"_s).size(), 2);
+    EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
+}
+
+// What is measured, copied and deleted is the file the listing gave, never another one a name
+// rebuilt from the entry would reach: a folder, a hidden file or a pipe of that name.
+struct StandInCase
+{
+    const char *name;
+    const char *standIn; // what is put beside GAUGES/Spare.gau under the name Spare.GAU
+};
+
+void PrintTo(const StandInCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CleanRunStandIns : public CleanRun, public testing::WithParamInterface<StandInCase>
+{
+};
+
+TEST_P(CleanRunStandIns, NeverTakeTheListedFilesPlace)
+{
+    fixture.add({{u"GAUGES/Spare.gau"_s, QByteArray(4096, 's')}});
+    const QString standIn = QString::fromLatin1(GetParam().standIn);
+    const QByteArray host = QFile::encodeName(fixture.host(u"GAUGES/Spare.GAU"_s));
+    if (standIn == u"folder"_s)
+        fixture.add({{u"GAUGES/Spare.GAU/inside.txt"_s, "x"}});
+    else if (standIn == u"pipe"_s)
+        ASSERT_EQ(::mkfifo(host.constData(), 0644), 0);
+    else if (standIn == u"hidden"_s && (fixture.add({{u"GAUGES/Spare.GAU"_s, "hidden"}}), !fixture.storeAttributes(u"GAUGES/Spare.GAU"_s, "0x2")))
+        GTEST_SKIP() << "the file system refuses extended attributes";
     fields.cPathBackup = u"C:\\FS98\\Backup"_s;
     run();
-    EXPECT_EQ(log.only(u"text:Deleting gauge Clock"_s).size(), 1);
-    EXPECT_EQ(gauges(), (QStringList{u"Clock.gau"_s, u"Compass.GAU"_s}));
-    EXPECT_EQ(filesIn(u"Backup"_s), (QStringList{u"Clock.GAU"_s, u"Radio.GAU"_s}));
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Backup/Clock.GAU"_s), "clock in capitals");
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Backup/Spare.GAU"_s), QByteArray(4096, 's'));
+    EXPECT_FALSE(QFileInfo::exists(fixture.host(u"GAUGES/Spare.gau"_s)));
+    struct stat st {};
+    EXPECT_EQ(::lstat(host.constData(), &st), 0); // the stand-in is still there
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CleanRunStandIns,
+                         testing::Values(StandInCase{"Folder", "folder"}, StandInCase{"Pipe", "pipe"},
+                                         StandInCase{"HiddenFile", "hidden"}),
+                         [](const testing::TestParamInfo<StandInCase> &info) { return std::string(info.param.name); });
+
+// A gauge that is a link: the link goes, its target stays exactly as it was, and the backup holds
+// the target's bytes.
+TEST_F(CleanRun, GaugeThatIsALinkIsDeletedAsALink)
+{
+    fixture.add({{u"Shared/Lear.GAU"_s, "lear bytes"}});
+    const QString target = fixture.host(u"Shared/Lear.GAU"_s);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup);
+    fixture.link(target, u"GAUGES/Lear.GAU"_s);
+    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    run();
+    EXPECT_FALSE(QFileInfo(fixture.host(u"GAUGES/Lear.GAU"_s)).isSymLink());
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Backup/Lear.GAU"_s), "lear bytes");
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Shared/Lear.GAU"_s), "lear bytes");
+    EXPECT_EQ(QFile::permissions(target) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
+}
+
+// --- a clean run under change --------------------------------------------------------------------
+
+namespace {
+
+// Runs `change` once, when the delete pass reaches the first gauge named `gauge`.
+platform::ScopedFaultHook atFirstDelete(const QString &gauge, std::function<void()> change)
+{
+    return platform::ScopedFaultHook([gauge, change = std::move(change), done = false](platform::FileOp op,
+                                                                                         const QString &path) mutable {
+        if (op == platform::FileOp::Delete && !done && path.endsWith(gauge)) {
+            done = true;
+            change();
+        }
+        return 0;
+    });
+}
+
+} // namespace
+
+// Rewritten after its copy was made, a gauge is kept: the copy does not hold what it holds now.
+TEST_F(CleanRun, GaugeChangedAfterItsCopyIsKept)
+{
+    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    const auto hook = atFirstDelete(u"Clock.gau"_s, [&] { fixture.add({{u"GAUGES/Clock.gau"_s, "newer clock"}}); });
+    try {
+        run();
+        FAIL() << "the clean run went through";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_EQ(error.message(), u"Cannot delete C:\\FS98\\GAUGES\\Clock.gau: It changed after its backup copy was made"_s);
+    }
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/GAUGES/Clock.gau"_s), "newer clock");
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Backup/Clock.GAU"_s), "clock bytes");
+}
+
+TEST_F(CleanRun, GaugeChangedAfterTheAnalysisIsKeptWithoutBackup)
+{
+    const auto hook = atFirstDelete(u"Clock.gau"_s, [&] { fixture.add({{u"GAUGES/Clock.gau"_s, "newer clock"}}); });
+    EXPECT_THROW(run(), platform::PlatformError);
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/GAUGES/Clock.gau"_s), "newer clock");
+    EXPECT_EQ(gauges(), (QStringList{u"Clock.gau"_s, u"Compass.GAU"_s, u"Radio.GAU"_s}));
+}
+
+// GAUGES renamed and a link to another folder put in its place: the deletions stay in the folder the
+// analysis opened, and the other folder keeps its files.
+TEST_F(CleanRun, GaugesFolderSwappedForALinkIsNotFollowed)
+{
+    fixture.add({{u"Other/Clock.gau"_s, "another clock"}, {u"Other/Radio.GAU"_s, "another radio"}});
+    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    const auto hook = atFirstDelete(u"Clock.gau"_s, [&] {
+        ASSERT_TRUE(QDir().rename(fixture.host(u"GAUGES"_s), fixture.host(u"GAUGES.old"_s)));
+        fixture.link(fixture.host(u"Other"_s), u"GAUGES"_s);
+    });
+    run();
+    EXPECT_EQ(QDir(fixture.host(u"GAUGES.old"_s)).entryList(QDir::Files), QStringList{u"Compass.GAU"_s});
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Other/Clock.gau"_s), "another clock");
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Other/Radio.GAU"_s), "another radio");
+}
+
+// A gauge swapped for a pipe or a device before its copy: the copy neither blocks nor reads it.
+struct SwapCase
+{
+    const char *name;
+    const char *swapIn;
+};
+
+void PrintTo(const SwapCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CleanRunSwaps : public CleanRun, public testing::WithParamInterface<SwapCase>
+{
+};
+
+TEST_P(CleanRunSwaps, CopyRefusesWhatIsNotTheListedFile)
+{
+    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    const QByteArray clock = QFile::encodeName(fixture.host(u"GAUGES/Clock.gau"_s));
+    const QString swapIn = QString::fromLatin1(GetParam().swapIn);
+    bool swapped = false;
+    platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &path) {
+        if (op == platform::FileOp::CopyRead && !swapped && path.endsWith(u"Clock.gau"_s)) {
+            swapped = true;
+            QFile::remove(QFile::decodeName(clock));
+            if (swapIn == u"pipe"_s)
+                ::mkfifo(clock.constData(), 0644);
+            else if (swapIn == u"device"_s)
+                QFile::link(u"/dev/zero"_s, QFile::decodeName(clock));
+            else
+                fixture.add({{u"GAUGES/Clock.gau"_s, "another file"}});
+        }
+        return 0;
+    });
+    EXPECT_THROW(run(), platform::PlatformError);
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(filesIn(u"Backup"_s).isEmpty());
+    struct stat st {};
+    EXPECT_EQ(::lstat(clock.constData(), &st), 0);
+    EXPECT_TRUE(QFileInfo::exists(fixture.host(u"GAUGES/Radio.GAU"_s)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CleanRunSwaps,
+                         testing::Values(SwapCase{"Pipe", "pipe"}, SwapCase{"Device", "device"},
+                                         SwapCase{"AnotherFile", "file"}),
+                         [](const testing::TestParamInfo<SwapCase> &info) { return std::string(info.param.name); });
+
+// Killed in the middle of a copy, the run leaves no half-written file in the backup folder, with
+// unnamed files and, where the file system has none, with a temporary name.
+class CleanRunKilled : public CleanRun, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CleanRunKilled, LeavesNoTemporaryFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const bool unnamedFiles = GetParam();
+    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    EXPECT_EXIT(
+        {
+            platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &) {
+                if (op == platform::FileOp::CopyUnnamed && !unnamedFiles)
+                    return EOPNOTSUPP;
+                if (op == platform::FileOp::CopyWrite)
+                    ::raise(SIGTERM);
+                return 0;
+            });
+            run();
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_TRUE(QDir(fixture.host(u"Backup"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(gauges(), (QStringList{u"Clock.gau"_s, u"Compass.GAU"_s, u"Radio.GAU"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CleanRunKilled, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "UnnamedFiles" : "TemporaryName");
+                         });

@@ -40,6 +40,15 @@ public:
         QFile(host(name)).resize(length);
     }
     void link(const QString &target, const QString &name) { QFile::link(target, host(name)); }
+    // A file (or with a final '/' a folder) named by the host's bytes; returns its host path.
+    QByteArray addRaw(const QByteArray &name, const QByteArray &content = {})
+    {
+        return m_tree.addRaw(QFile::encodeName(relative(QString())) + name, content);
+    }
+    [[nodiscard]] bool storeAttributes(const QString &name, const QByteArray &word)
+    {
+        return m_tree.storeAttributes(relative(name), word);
+    }
 
     static inline const QString root = QStringLiteral("C:\\FS98\\");
 

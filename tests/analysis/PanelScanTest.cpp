@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 
 #include <cerrno>
 #include <unistd.h>
@@ -137,10 +138,131 @@ TEST_F(PanelScan, FiftyMegabyteSingleLine)
     EXPECT_EQ(scan(fixture), QStringList{u"Big"_s});
 }
 
-TEST_F(PanelScan, HiddenFoldersAreNotScanned)
+// An aircraft folder of every kind of name that Wine lists: those it enters are scanned like any
+// other, hidden and system ones too; one it cannot enter stops the scan, naming it, since the
+// panels in it would otherwise be lost without a word.
+struct AircraftNameCase
 {
-    FixtureInstallation fixture({{u"AIRCRAFT/.hidden/panel.cfg"_s, "gauge00=Hidden,1"}, {u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1"}});
-    EXPECT_EQ(scan(fixture), QStringList{u"A"_s});
+    const char *name;
+    QByteArray hostName;
+    QByteArray storedWord; // user.DOSATTRIB of the folder; empty: none
+    QString listed;        // as the scan names it; empty: it is scanned
+};
+
+void PrintTo(const AircraftNameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AircraftNames : public testing::TestWithParam<AircraftNameCase>
+{
+};
+
+TEST_P(AircraftNames, AreScannedOrStopTheScan)
+{
+    const AircraftNameCase &c = GetParam();
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1"}});
+    fixture.addRaw("AIRCRAFT/" + c.hostName + "/");
+    fixture.addRaw("AIRCRAFT/" + c.hostName + "/panel.cfg", "gauge00=Odd,1");
+    if (!c.storedWord.isEmpty() && !fixture.storeAttributes(u"AIRCRAFT/"_s + QString::fromUtf8(c.hostName), c.storedWord))
+        GTEST_SKIP() << "the file system refuses extended attributes";
+    GauModule::GaugeList used;
+    RecordingLog log;
+    RecordingProgress progress(log);
+    if (c.listed.isEmpty()) {
+        GauModule::FindUsedGauges(kAircraft, used, fixture.fs(), progress);
+        EXPECT_TRUE(used.contains(u"Odd"_s));
+        EXPECT_TRUE(used.contains(u"A"_s));
+        return;
+    }
+    try {
+        GauModule::FindUsedGauges(kAircraft, used, fixture.fs(), progress);
+        FAIL() << "no failure";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_EQ(error.windowsPath(), kAircraft + c.listed + u"\\"_s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AircraftNames,
+    testing::Values(AircraftNameCase{"Colon", "Cessna: 172", {}, {}},
+                    AircraftNameCase{"NotUtf8", "D\xFCsseldorf", {}, {}},
+                    AircraftNameCase{"TrailingSpaces", "Cessna  ", {}, {}},
+                    AircraftNameCase{"DotName", ".hidden", {}, {}},
+                    AircraftNameCase{"StoredHidden", "Hidden", "0x2", {}},
+                    AircraftNameCase{"StoredSystem", "System", "0x4", {}},
+                    AircraftNameCase{"DotNameStoredPlain", ".shown", "0x0", {}},
+                    AircraftNameCase{"Less", "a<b", {}, u"a<b"_s},
+                    AircraftNameCase{"Question", "Who?", {}, u"Who?"_s},
+                    AircraftNameCase{"ControlCharacter", "tab\tname", {}, u"tab\tname"_s},
+                    AircraftNameCase{"FinalDot", "Ends.", {}, u"Ends."_s}),
+    [](const testing::TestParamInfo<AircraftNameCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PanelScan, HiddenAndSystemPanelFilesAreRead)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=Hidden,1"}, {u"AIRCRAFT/B/PANEL.CFG"_s, "gauge00=System,1"}});
+    if (!fixture.storeAttributes(u"AIRCRAFT/A/panel.cfg"_s, "0x2") || !fixture.storeAttributes(u"AIRCRAFT/B/PANEL.CFG"_s, "0x4"))
+        GTEST_SKIP() << "the file system refuses extended attributes";
+    EXPECT_EQ(scan(fixture), (QStringList{u"Hidden"_s, u"System"_s}));
+}
+
+// The file is read even where the exact spelling is taken by a folder.
+TEST_F(PanelScan, PanelFileBesideAFolderOfTheExactName)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg/panel.cfg"_s, "gauge00=Inner,1"}, {u"AIRCRAFT/A/PANEL.CFG"_s, "gauge00=Outer,1"}});
+    EXPECT_EQ(scan(fixture), (QStringList{u"Inner"_s, u"Outer"_s}));
+}
+
+// An aircraft on a disk that is not mounted: its panels count again once the disk is back.
+TEST_F(PanelScan, DanglingLinkStopsTheScanNamingIt)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1"}});
+    fixture.link(u"/media/nowhere/Learjet"_s, u"AIRCRAFT/A/Learjet"_s);
+    try {
+        scan(fixture);
+        FAIL() << "no failure";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_EQ(error.windowsPath(), kAircraft + u"A\\Learjet"_s);
+    }
+}
+
+// Two links to the next level at each of many levels: without entering each folder once, the walk
+// would take 2^levels steps. Every folder is shown once, and only once.
+TEST_F(PanelScan, EachFolderIsScannedOnce)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/L0/panel.cfg"_s, "gauge00=G0,1"}});
+    constexpr int kLevels = 12;
+    QString folder = u"AIRCRAFT/L0"_s;
+    for (int level = 1; level <= kLevels; ++level) {
+        const QString next = u"AIRCRAFT/L"_s + QString::number(level);
+        fixture.add({{next + u"/panel.cfg"_s, "gauge00=G" + QByteArray::number(level) + ",1"}});
+        fixture.link(u"../L"_s + QString::number(level), folder + u"/a"_s);
+        fixture.link(u"../L"_s + QString::number(level), folder + u"/b"_s);
+        folder = next;
+    }
+    EXPECT_EQ(scan(fixture).size(), kLevels + 1);
+    const QStringList texts = log.only(u"text:"_s);
+    EXPECT_EQ(texts.size(), kLevels + 2); // AIRCRAFT itself and every level
+    EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size());
+}
+
+// A host folder may hold both AIRCRAFT and aircraft: the simulator may fly from either.
+TEST_F(PanelScan, EveryCaseTwinOfTheAircraftFolderIsScanned)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=Upper,1"},
+                                 {u"aircraft/B/panel.cfg"_s, "gauge00=Lower,1"},
+                                 {u"Aircraft/C/panel.cfg"_s, "gauge00=Mixed,1"}});
+    GauModule::FindUsedGaugesOfAircraft(FixtureInstallation::root, used, fixture.fs(), progress);
+    EXPECT_EQ(entriesOf(used), (QStringList{u"Upper"_s, u"Mixed"_s, u"Lower"_s}));
+    EXPECT_EQ(log.only(u"text:"_s).first(), kAircraft);
+}
+
+TEST_F(PanelScan, CaseTwinsOfTheAircraftFolderWithoutTheExactName)
+{
+    FixtureInstallation fixture({{u"aircraft/B/panel.cfg"_s, "gauge00=Lower,1"}, {u"Aircraft/C/panel.cfg"_s, "gauge00=Mixed,1"}});
+    fixture.add({{u"AIRCRAFT"_s, "a file in the way"}});
+    GauModule::FindUsedGaugesOfAircraft(FixtureInstallation::root, used, fixture.fs(), progress);
+    EXPECT_EQ(entriesOf(used), (QStringList{u"Mixed"_s, u"Lower"_s}));
 }
 
 TEST_F(PanelScan, ReadOnlyFolderIsScanned)
@@ -162,13 +284,22 @@ TEST_F(PanelScan, LinkLoopIsNotEnteredAgain)
     EXPECT_EQ(log.only(u"text:"_s), (QStringList{kAircraft, kAircraft + u"A\\"_s, kAircraft + u"A\\B\\"_s}));
 }
 
-// A link to a folder outside the branch is no loop: it is scanned like any folder.
-TEST_F(PanelScan, LinkToASiblingIsScanned)
+// A link to a folder outside the branch is no loop, but that folder was scanned already: its names
+// are in the list, and it is not shown again.
+TEST_F(PanelScan, LinkToASiblingAddsNothingNew)
 {
     FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1"}, {u"AIRCRAFT/B/"_s, {}}});
     fixture.link(u"../A"_s, u"AIRCRAFT/B/toA"_s);
     EXPECT_EQ(scan(fixture), QStringList{u"A"_s});
-    EXPECT_TRUE(log.only(u"text:"_s).contains(kAircraft + u"B\\toA\\"_s));
+    EXPECT_EQ(log.only(u"text:"_s), (QStringList{kAircraft, kAircraft + u"A\\"_s, kAircraft + u"B\\"_s}));
+}
+
+// A link to a folder the scan has not met yet is scanned like any folder.
+TEST_F(PanelScan, LinkToAFolderElsewhereIsScanned)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/"_s, {}}, {u"Elsewhere/Learjet/panel.cfg"_s, "gauge00=Lear,1"}});
+    fixture.link(u"../../Elsewhere/Learjet"_s, u"AIRCRAFT/A/Learjet"_s);
+    EXPECT_EQ(scan(fixture), QStringList{u"Lear"_s});
 }
 
 TEST_F(PanelScan, FolderThatCannotBeListedStopsTheScan)

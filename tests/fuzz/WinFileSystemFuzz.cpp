@@ -2,12 +2,12 @@
 // prefix, E: a drive whose target is missing, and a folder beside the drives that no drive holds.
 // The input is a mode byte and the text, as UTF-8 or (low bit set) as raw UTF-16 code units.
 // What must hold:
-// - a path resolves inside its drive's folder, through names that are visible Windows names (no
-//   ".", "..", empty or invisible host name on the way), to something that exists;
+// - a path resolves inside its drive's folder, through names that Wine can reach (no ".", "..",
+//   empty or unreachable name on the way), to something that exists;
 // - the host path, shown as a Windows path again, resolves to the same file; so does the text in
 //   upper case, when it resolves at all;
-// - a search with the text as its pattern yields only names that exist in the tree and are not
-//   hidden, files only under filter 0, and ends;
+// - a search with the text as its pattern yields only names that the tree lists (host names as
+//   Wine shows them) and that are not hidden, files only under filter 0, and ends;
 // - every failure is a PlatformError.
 #include "FuzzCheck.h"
 
@@ -38,7 +38,8 @@ namespace {
 
 using platform::WinFileSystem;
 
-// Host names as bytes, so that names no Windows program can see are in the tree too.
+// Host names as bytes, so that names that are not UTF-8 or hold characters Windows forbids are in
+// the tree too.
 const QByteArray kFiles[] = {
     "drive_c/FS98/fltsim98.exe",
     "drive_c/FS98/GAUGES/Clock.GAU",
@@ -60,8 +61,7 @@ const QByteArray kFiles[] = {
 };
 const QByteArray kFolders[] = {"drive_c/Windows", "drive_c/FS98/AIRCRAFT/Empty"};
 
-// Names that no search may yield: hidden, or outside every drive. Host names that are no Windows
-// names are in neither list of visible names below, so a search that yields one fails too.
+// Names that no search may yield: hidden, or outside every drive.
 const QSet<QString> kNeverListed = {u".hidden.GAU"_s, u"secret.GAU"_s};
 
 struct Tree
@@ -86,8 +86,8 @@ void makeFile(const QByteArray &path)
 void addNames(QSet<QString> &names, const QByteArray &path)
 {
     for (const QByteArray &part : path.split('/')) {
-        if (const auto name = platform::windowsNameFromHost(part))
-            names.insert(*name);
+        if (!part.isEmpty())
+            names.insert(platform::listedName(part));
     }
 }
 
@@ -145,7 +145,7 @@ void checkResolved(const Tree &t, const QString &hostPath)
     const QByteArray below = QFile::encodeName(hostPath).mid(QFile::encodeName(drive).size());
     for (const QByteArray &part : below.split('/').mid(1)) {
         FUZZ_CHECK(part != "." && part != ".." && !part.isEmpty());
-        FUZZ_CHECK(platform::windowsNameFromHost(part).has_value());
+        FUZZ_CHECK(platform::isReachableName(platform::listedName(part)));
     }
     struct stat info {};
     FUZZ_CHECK(::lstat(QFile::encodeName(hostPath).constData(), &info) == 0);
@@ -170,7 +170,7 @@ void checkResolution(const Tree &t, const QString &text)
     // Names compare without regard to case: the upper-case text finds the same file, unless two
     // names differ only in case and neither is spelt exactly.
     try {
-        const QString upper = t.fs->hostPath(text.toUpper(), u"open"_s);
+        const QString upper = t.fs->hostPath(platform::upperName(text), u"open"_s);
         FUZZ_CHECK(QFileInfo(upper).canonicalFilePath() == QFileInfo(hostPath).canonicalFilePath());
     } catch (const platform::PlatformError &) {
     }

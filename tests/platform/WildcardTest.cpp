@@ -47,8 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Table, WildcardTest, ::testing::Values(
     Case{u"c*k*.g?u", u"Clack.GU", false},
     Case{u"a*a*a*b", u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
     Case{u"*.", u"name.", true},
-    Case{u"éclair.gau", u"ÉCLAIR.GAU", true},  // full Unicode case, not just ASCII
-    Case{u"straße", u"STRASSE", true},
+    Case{u"éclair.gau", u"ÉCLAIR.GAU", true},  // Unicode case, not just ASCII
+    Case{u"straße", u"STRASSE", false},        // one character to one, as Windows: ß stays ß
+    Case{u"straße", u"STRAßE", true},
     Case{u"?", u".", true},
     Case{u"?", u"..", false}));
 

@@ -115,6 +115,17 @@ TEST_P(ResolveTest, ResolvesNameByName)
     onC(QStringLiteral("FS98/GAUGES/Dup.GAU"));
     onC(QStringLiteral("FS98/GAUGES/DUP.GAU"));
     onC(QStringLiteral("FS98/AIRCRAFT/"));
+    onC(QStringLiteral("FS98/GAUGES/a:b.GAU"));
+    onC(QStringLiteral("FS98/GAUGES/Tail."));
+    onC(QStringLiteral("FS98/GAUGES/Who?"));
+    onC(QStringLiteral("FS98/GAUGES/stra\u00dfe.GAU"));
+    onC(QStringLiteral("FS98/GAUGES/STRASSE.GAU"));
+    for (const QByteArray &alike : {QByteArray("D\xFCsseldorf"), QByteArray("D\xFDsseldorf")}) {
+        const int fd = ::open((QFile::encodeName(hostC(QStringLiteral("FS98/GAUGES/"))) + alike).constData(),
+                              O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
     const ResolveCase &c = GetParam();
     const QString windowsPath = QString::fromUtf16(c.windowsPath);
     if (c.hostRelative) {
@@ -135,7 +146,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ResolveTest, ::testing::Values(
     ResolveCase{u"C:\\FS98\\GAUGES\\dup.gau", nullptr, "Ambiguous name"},        // never a guess
     ResolveCase{u"C:\\FS98\\GAUGES\\Nope.GAU", nullptr, "No such file or directory"},
     ResolveCase{u"C:\\FS98\\GAUGES\\Clock.GAU\\x", nullptr, "No such file or directory"},
-    ResolveCase{u"C:\\FS98\\GAUGES\\a:b.GAU", nullptr, "Invalid name"},
+    ResolveCase{u"C:\\FS98\\GAUGES\\A:B.GAU", u"FS98/GAUGES/a:b.GAU", nullptr},      // Wine reaches a colon
+    ResolveCase{u"C:\\FS98\\GAUGES\\Tail.", nullptr, "No such file or directory"},  // but not a final dot
+    ResolveCase{u"C:\\FS98\\GAUGES\\Who?", nullptr, "No such file or directory"},   // nor a wildcard
+    ResolveCase{u"C:\\FS98\\GAUGES\\STRASSE.GAU", u"FS98/GAUGES/STRASSE.GAU", nullptr},
+    ResolveCase{u"C:\\FS98\\GAUGES\\STRAßE.GAU", u"FS98/GAUGES/straße.GAU", nullptr},  // ß stays ß
+    ResolveCase{u"C:\\FS98\\GAUGES\\strasse.gau", u"FS98/GAUGES/STRASSE.GAU", nullptr},
+    ResolveCase{u"C:\\FS98\\GAUGES\\D\uFFFDsseldorf", nullptr, "Ambiguous name"}, // two host names, one listed
+    ResolveCase{u"\\\\server\\share", nullptr, "Invalid name"},
     ResolveCase{u"Q:\\FS98", nullptr, "No such drive"}));
 
 TEST_F(WinFileSystemTest, DotDotNamesNeverLeaveTheirFolderOrTheDrive)
@@ -163,7 +181,9 @@ TEST_F(WinFileSystemTest, DotDotNamesNeverLeaveTheirFolderOrTheDrive)
     EXPECT_EQ(fs.fileLength(QStringLiteral("C:\\FS98\\GAUGES\\..\\..\\..\\x.GAU")), 9);
 }
 
-TEST_F(WinFileSystemTest, NamesThatCannotBeWindowsNamesAreInvisible)
+// Every entry is listed as Wine lists it: stray bytes as U+FFFD, forbidden characters as they
+// are. Those Wine reaches by name are reached; the others are missing.
+TEST_F(WinFileSystemTest, NamesAreListedAsWineShowsThem)
 {
     onC(QStringLiteral("G/ok.GAU"));
     for (const QByteArray &name : {QByteArray("bad\xff.GAU"), QByteArray("a:b.GAU"), QByteArray("q?.GAU"),
@@ -172,14 +192,22 @@ TEST_F(WinFileSystemTest, NamesThatCannotBeWindowsNamesAreInvisible)
         ASSERT_GE(fd, 0) << name.constData();
         ::close(fd);
     }
-    EXPECT_EQ(search(QStringLiteral("C:\\G\\*.GAU"), 0), QStringList{QStringLiteral("ok.GAU")});
-    // A name that merely starts with U+FEFF is a Windows name like any other, kept whole.
+    EXPECT_EQ(search(QStringLiteral("C:\\G\\*.GAU"), 0),
+              (QStringList{QStringLiteral("a:b.GAU"), QStringLiteral("bad\uFFFD.GAU"), QStringLiteral("ok.GAU"),
+                           QStringLiteral("pipe|.GAU"), QStringLiteral("q?.GAU"), QStringLiteral("star*.GAU"),
+                           QStringLiteral("tab\t.GAU")}));
+    // A name that merely starts with U+FEFF is a name like any other, kept whole.
     const QString bom = QString(QChar(0xFEFF)) + QStringLiteral("bom.GAU");
     onC(QStringLiteral("H/") + bom, "abc");
     EXPECT_EQ(search(QStringLiteral("C:\\H\\*.GAU"), 0), QStringList{bom});
     EXPECT_EQ(fs.fileLength(QStringLiteral("C:\\H\\") + bom), 3);
-    EXPECT_EQ(search(QStringLiteral("C:\\G\\a:b.GAU"), 0), QStringList());
-    EXPECT_EQ(search(QStringLiteral("C:\\G\\q?.GAU"), 0), QStringList());
+    EXPECT_EQ(search(QStringLiteral("C:\\G\\A:B.gau"), 0), QStringList{QStringLiteral("a:b.GAU")});
+    EXPECT_EQ(fs.fileLength(QStringLiteral("C:\\G\\A:B.gau")), 0);
+    EXPECT_EQ(fs.fileLength(QStringLiteral("C:\\G\\bad\uFFFD.GAU")), 0);
+    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(QStringLiteral("C:\\G\\q?.GAU")); }),
+              "Cannot get the length of C:\\G\\q?.GAU: No such file or directory");
+    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(QStringLiteral("C:\\G\\tab\t.GAU")); }),
+              "Cannot get the length of C:\\G\\tab\t.GAU: No such file or directory");
 }
 
 TEST_F(WinFileSystemTest, DriveThatIsNotReadyFails)
@@ -384,7 +412,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DosAttribTest, ::testing::Values(
     DosAttribCase{u"s.GAU", "0x4", Archive | System},
     DosAttribCase{u"hs.GAU", "0x26", Archive | Hidden | System},
     DosAttribCase{u"ro.GAU", "0x1", Archive},          // only hidden and system are taken from it
-    DosAttribCase{u".shown.GAU", "0x0", Archive}));    // a stored word overrides the dot rule
+    DosAttribCase{u".dot0.GAU", "0x0", Archive | Hidden},  // a dot name is hidden whatever is stored,
+    DosAttribCase{u".dot4.GAU", "0x4", Archive | System | Hidden})); // as Wine's attrib shows it
 
 TEST_F(WinFileSystemTest, LinksAreFollowedAndDanglingOnesAreSystem)
 {
@@ -671,14 +700,17 @@ TEST_F(WinFileSystemTest, SetAttributesZeroMakesAnOrdinaryWritableFile)
     EXPECT_EQ(fs.findFirst(QStringLiteral("C:\\G\\*.GAU"), 0), QStringLiteral("locked.GAU"));
 }
 
-TEST_F(WinFileSystemTest, SetAttributesZeroShowsADotFileAndReadOnlyLocksIt)
+// Word 0 clears the stored bits; a dot name stays hidden, as under Wine. ReadOnly locks the file.
+TEST_F(WinFileSystemTest, SetAttributesZeroClearsStoredBitsAndReadOnlyLocks)
 {
-    setDosAttrib(onC(QStringLiteral("probe")), "0x0"); // skips where nothing can be stored
-    onC(QStringLiteral(".dot.GAU"));
+    setDosAttrib(onC(QStringLiteral("hs.GAU")), "0x6"); // skips where nothing can be stored
+    setDosAttrib(onC(QStringLiteral(".dot.GAU")), "0x4");
+    fs.setAttributes(QStringLiteral("C:\\hs.GAU"), 0);
+    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\hs.GAU")), Archive);
     fs.setAttributes(QStringLiteral("C:\\.dot.GAU"), 0);
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\.dot.GAU")), Archive);
-    fs.setAttributes(QStringLiteral("C:\\.dot.GAU"), ReadOnly);
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\.dot.GAU")), Archive | ReadOnly);
+    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\.dot.GAU")), Archive | Hidden);
+    fs.setAttributes(QStringLiteral("C:\\hs.GAU"), ReadOnly);
+    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\hs.GAU")), Archive | ReadOnly);
 }
 
 // Every operation asks the fault seam first and fails the way it is told.

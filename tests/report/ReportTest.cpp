@@ -140,15 +140,29 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase{"MissingFolder", {}, u"C:\\Nowhere"_s, "C:\\Nowhere"},
                     FailureCase{"NotAnInstallation", {{u"GAUGES/Clock.GAU"_s, "k"}}, u"C:\\FS98"_s,
                                 "Invalid Flight Simulator 98 directory"},
-                    // Two folders that differ only in case, neither spelled as asked: the scan fails rather
-                    // than guess one and miss the other's panels.
-                    FailureCase{"AmbiguousAircraftFolder",
+                    // A folder the listing shows but no Windows program can enter: the scan stops rather
+                    // than pass over the panels in it.
+                    FailureCase{"AircraftFolderWineCannotEnter",
                                 {{u"FLTSIM98.EXE"_s, "x"},
                                  {u"GAUGES/Clock.GAU"_s, "k"},
-                                 {u"Aircraft/A/panel.cfg"_s, "gauge00=Clock,1"},
-                                 {u"aircraft/B/panel.cfg"_s, "gauge00=Other,1"}},
-                                u"C:\\FS98"_s, "C:\\FS98\\AIRCRAFT\\"}),
+                                 {u"AIRCRAFT/A/panel.cfg"_s, "gauge00=Clock,1"},
+                                 {u"AIRCRAFT/Who?/panel.cfg"_s, "gauge00=Other,1"}},
+                                u"C:\\FS98"_s, "C:\\FS98\\AIRCRAFT\\Who?\\"}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+// Both case twins of the aircraft folder count: a panel in either keeps its gauge.
+TEST(Report, AircraftFoldersDifferingInCaseAreBothScanned)
+{
+    const ReportFixture fixture({{u"FLTSIM98.EXE"_s, "x"},
+                                 {u"GAUGES/Clock.GAU"_s, "k"},
+                                 {u"GAUGES/Other.GAU"_s, "o"},
+                                 {u"GAUGES/Spare.GAU"_s, "s"},
+                                 {u"Aircraft/A/panel.cfg"_s, "gauge00=Clock,1"},
+                                 {u"aircraft/B/panel.cfg"_s, "gauge00=Other,1"}});
+    const ProgramRun result = runReport(fixture.prefix(), {u"C:\\FS98"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.out), u"*Spare\nClock\nOther\nIf you will delete unused gauges, you will free up to 0 Kb\n"_s);
+}
 
 TEST(Report, UnreadableFolderFails)
 {
@@ -186,9 +200,9 @@ TEST(Report, HostFolderWithoutWindowsNameFails)
 {
     TempTree tree;
     const QString prefix = tree.makeWinePrefix();
-    tree.add({{u"odd:name/FS98/FLTSIM98.EXE"_s, "x"}, {u"odd:name/FS98/GAUGES/Clock.GAU"_s, "k"},
-              {u"odd:name/FS98/AIRCRAFT/"_s, {}}});
-    const ProgramRun result = runReport(prefix, {u"--json"_s, tree.path(u"odd:name/FS98"_s)});
+    tree.add({{u"odd?name/FS98/FLTSIM98.EXE"_s, "x"}, {u"odd?name/FS98/GAUGES/Clock.GAU"_s, "k"},
+              {u"odd?name/FS98/AIRCRAFT/"_s, {}}});
+    const ProgramRun result = runReport(prefix, {u"--json"_s, tree.path(u"odd?name/FS98"_s)});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("cannot be named as a Windows path")) << result.err.toStdString();

@@ -6,10 +6,40 @@
 
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
 TempTree::TempTree()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
+}
+
+namespace {
+
+int removeEntry(const char *path, const struct stat *, int type, struct FTW *)
+{
+    return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+}
+
+int allowRemoval(const char *path, const struct stat *st, int type, struct FTW *)
+{
+    if (type == FTW_D || type == FTW_DNR)
+        ::chmod(path, (st->st_mode & 07777) | S_IRWXU);
+    return 0;
+}
+
+} // namespace
+
+// Names that are not UTF-8, or folders a test locked, would defeat QTemporaryDir's own removal.
+TempTree::~TempTree()
+{
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    ::nftw(root.constData(), allowRemoval, 16, FTW_PHYS);
+    ::nftw(root.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 TempTree::TempTree(const std::vector<Entry> &entries) : TempTree()
@@ -53,6 +83,30 @@ QString TempTree::makeFolder(const QString &relative)
     if (!QDir().mkpath(full))
         throw std::runtime_error("cannot make " + full.toStdString());
     return full;
+}
+
+QByteArray TempTree::addRaw(const QByteArray &relative, const QByteArray &content)
+{
+    const QByteArray full = QFile::encodeName(m_dir.path()) + '/' + relative;
+    // Folder by folder through the system calls: decoding a name that is not UTF-8 would change it.
+    for (qsizetype slash = full.indexOf('/', 1); slash >= 0 && slash < full.size() - 1; slash = full.indexOf('/', slash + 1))
+        ::mkdir(full.left(slash).constData(), 0755);
+    if (relative.endsWith('/')) {
+        if (::mkdir(full.constData(), 0755) != 0)
+            throw std::runtime_error("cannot make " + full.toStdString());
+        return full.chopped(1);
+    }
+    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    if (fd < 0 || ::close(fd) != 0 || !written)
+        throw std::runtime_error("cannot write " + full.toStdString());
+    return full;
+}
+
+bool TempTree::storeAttributes(const QString &relative, const QByteArray &word)
+{
+    return ::setxattr(QFile::encodeName(path(relative)).constData(), "user.DOSATTRIB", word.constData(),
+                      size_t(word.size()), 0) == 0;
 }
 
 QByteArray TempTree::read(const QString &relative) const

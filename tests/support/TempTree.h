@@ -17,6 +17,7 @@ public:
 
     TempTree();
     explicit TempTree(const std::vector<Entry> &entries);
+    ~TempTree();
     TempTree(const TempTree &) = delete;
     TempTree &operator=(const TempTree &) = delete;
 
@@ -26,6 +27,12 @@ public:
     void add(const std::vector<Entry> &entries);
     QString writeFile(const QString &relative, const QByteArray &content);
     QString makeFolder(const QString &relative);
+    // The same with a name given as the host's bytes (names that are not UTF-8): a file, or with a
+    // final '/' a folder. Returns the host path.
+    QByteArray addRaw(const QByteArray &relative, const QByteArray &content = {});
+    // Stores a Windows attribute word ("0x2") as Wine does, in user.DOSATTRIB; false where the file
+    // system refuses extended attributes.
+    [[nodiscard]] bool storeAttributes(const QString &relative, const QByteArray &word);
     [[nodiscard]] QByteArray read(const QString &relative) const;
     [[nodiscard]] bool exists(const QString &relative) const;
 

@@ -354,25 +354,25 @@ void tst_CleanRun::faultStopsTheRunAndLosesNothing_data()
                                          << u"zulu.GAU: No space left"_s << QStringList{u"Alpha.GAU"_s, u"Radio.gau"_s}
                                          << none << QString();
     QTest::newRow("2nd gauge vanishes before its copy")
-        << Fault{int(FileOp::CopyRead), 2, 0} << backup << QString() << u"Radio.GAU: No such file"_s
+        << Fault{int(FileOp::CopyRead), 2, 0} << backup << QString() << u"Radio.gau: No such file"_s
         << QStringList{u"Alpha.GAU"_s} << none << u"Radio.gau"_s;
     QTest::newRow("1st deletion: permission denied")
         << Fault{int(FileOp::Delete), 1, EACCES} << backup << QString()
         << u"Cannot delete C:\\FS98\\GAUGES\\Alpha.GAU: Permission denied"_s << all << none << QString();
     QTest::newRow("3rd deletion: permission denied")
-        << Fault{int(FileOp::Delete), 3, EACCES} << backup << QString() << u"zulu.GAU: Permission denied"_s << all
+        << Fault{int(FileOp::Delete), 3, EACCES} << backup << QString() << u"zulu.gau: Permission denied"_s << all
         << QStringList{u"Alpha.GAU"_s, u"Radio.gau"_s} << QString();
     QTest::newRow("2nd deletion without backup: permission denied")
-        << Fault{int(FileOp::Delete), 2, EACCES} << QString() << QString() << u"Radio.GAU: Permission denied"_s
+        << Fault{int(FileOp::Delete), 2, EACCES} << QString() << QString() << u"Radio.gau: Permission denied"_s
         << none << QStringList{u"Alpha.GAU"_s} << QString();
     QTest::newRow("2nd attribute read: permission denied")
         << Fault{int(FileOp::ReadAttributes), 2, EACCES} << backup << QString()
-        << u"Cannot read attributes of C:\\FS98\\GAUGES\\Radio.GAU"_s << all << QStringList{u"Alpha.GAU"_s} << QString();
+        << u"Cannot read attributes of C:\\FS98\\GAUGES\\Radio.gau"_s << all << QStringList{u"Alpha.GAU"_s} << QString();
     QTest::newRow("read-only attribute cannot be cleared")
         << Fault{int(FileOp::SetAttributes), 1, EACCES} << QString() << QString()
-        << u"Cannot set attributes of C:\\FS98\\GAUGES\\Radio.GAU"_s << none << QStringList{u"Alpha.GAU"_s} << QString();
+        << u"Cannot set attributes of C:\\FS98\\GAUGES\\Radio.gau"_s << none << QStringList{u"Alpha.GAU"_s} << QString();
     QTest::newRow("2nd gauge vanishes before its deletion")
-        << Fault{int(FileOp::ReadAttributes), 2, 0} << backup << QString() << u"Radio.GAU: No such file"_s << all
+        << Fault{int(FileOp::ReadAttributes), 2, 0} << backup << QString() << u"Radio.gau: No such file"_s << all
         << QStringList{u"Alpha.GAU"_s} << u"Radio.gau"_s;
     QTest::newRow("backup folder missing") << Fault{} << backup << u"remove backup"_s << u"C:\\Backup"_s << none
                                            << none << QString();
@@ -405,7 +405,7 @@ void tst_CleanRun::faultStopsTheRunAndLosesNothing()
     bool fired = false;
     {
         platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &path) {
-            if (fired || int(op) != fault.op || !path.endsWith(u".GAU"_s))
+            if (fired || int(op) != fault.op || !path.endsWith(u".GAU"_s, Qt::CaseInsensitive))
                 return 0;
             if (!seen.contains(path))
                 seen << path;

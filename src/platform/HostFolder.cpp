@@ -1,0 +1,294 @@
+#include "HostFolder.h"
+
+#include "Attributes.h"
+#include "WinNames.h"
+
+#include <algorithm>
+#include <array>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char *kDosAttribName = "user.DOSATTRIB";
+constexpr qint8 kNothingStored = -2;
+
+bool orderLess(const FolderEntry &a, const FolderEntry &b)
+{
+    const int upper = QStringView(a.upper).compare(QStringView(b.upper), Qt::CaseSensitive); // code units
+    return upper != 0 ? upper < 0 : codeUnitLess(a.name, b.name);
+}
+
+EntryKind kindOfMode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    return S_ISREG(mode) ? EntryKind::File : EntryKind::Special;
+}
+
+bool isDotEntry(const char *name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+} // namespace
+
+FileIdentity FileIdentity::of(const struct stat &st) noexcept
+{
+    return {quint64(st.st_dev),        quint64(st.st_ino),         qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
+            qint64(st.st_ctim.tv_nsec)};
+}
+
+// --- FolderReading ------------------------------------------------------------------------------
+
+void FolderReading::add(FolderEntry entry)
+{
+    m_byUpper.insert(entry.upper, int(m_entries.size()));
+    m_entries.push_back(std::move(entry));
+    m_ordered = false;
+}
+
+const std::vector<int> &FolderReading::order()
+{
+    if (!m_ordered) {
+        m_order.resize(m_entries.size());
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_order[i] = int(i);
+        std::sort(m_order.begin(), m_order.end(),
+                  [this](int a, int b) { return orderLess(m_entries[std::size_t(a)], m_entries[std::size_t(b)]); });
+        m_ordered = true;
+    }
+    return m_order;
+}
+
+std::vector<int> FolderReading::withUpper(const QString &upper) const
+{
+    std::vector<int> found;
+    for (auto it = m_byUpper.constFind(upper); it != m_byUpper.cend() && it.key() == upper; ++it) {
+        if (!m_entries[std::size_t(*it)].removed)
+            found.push_back(*it);
+    }
+    // The hash hands them out newest first; callers want the reading's order.
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+int FolderReading::withHostName(const QByteArray &hostName, const QString &upper) const
+{
+    for (const int index : withUpper(upper)) {
+        if (m_entries[std::size_t(index)].hostName == hostName)
+            return index;
+    }
+    return -1;
+}
+
+// --- HostFolder -----------------------------------------------------------------------------------
+
+HostFolder::HostFolder(UniqueFd fd, QByteArray hostPath, const struct stat &st)
+    : m_fd(std::move(fd)), m_hostPath(std::move(hostPath)),
+      m_identity{quint64(st.st_dev), quint64(st.st_ino)},
+      m_readStamp{qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
+                  qint64(st.st_ctim.tv_nsec)}
+{
+}
+
+std::shared_ptr<HostFolder> HostFolder::openHost(const QByteArray &hostPath, int &error)
+{
+    UniqueFd fd(::open(hostPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        error = errno;
+        return nullptr;
+    }
+    return std::shared_ptr<HostFolder>(new HostFolder(std::move(fd), hostPath, st));
+}
+
+std::shared_ptr<HostFolder> HostFolder::openChild(const HostFolder &parent, const QByteArray &hostName, int &error)
+{
+    // Links to folders are followed, as Windows follows them.
+    UniqueFd fd(::openat(parent.fd(), hostName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        error = errno;
+        return nullptr;
+    }
+    return std::shared_ptr<HostFolder>(new HostFolder(std::move(fd), parent.childHostPath(hostName), st));
+}
+
+QByteArray HostFolder::childHostPath(const QByteArray &hostName) const
+{
+    QByteArray path;
+    path.reserve(m_hostPath.size() + 1 + hostName.size());
+    path.append(m_hostPath);
+    if (!m_hostPath.endsWith('/'))
+        path.append('/');
+    return path.append(hostName);
+}
+
+std::optional<HostFolder::Stamp> HostFolder::stampNow() const
+{
+    struct stat st {};
+    if (::fstat(m_fd.get(), &st) != 0)
+        return std::nullopt;
+    return Stamp{qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
+                 qint64(st.st_ctim.tv_nsec)};
+}
+
+int HostFolder::read()
+{
+    if (::lseek(m_fd.get(), 0, SEEK_SET) < 0)
+        return errno;
+    auto reading = std::make_shared<FolderReading>();
+    alignas(8) std::array<char, 32 * 1024> buffer;
+    for (;;) {
+        const ssize_t got = ::getdents64(m_fd.get(), buffer.data(), buffer.size());
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        for (ssize_t offset = 0; offset < got;) {
+            const auto *raw = reinterpret_cast<const struct dirent64 *>(buffer.data() + offset);
+            offset += raw->d_reclen;
+            if (isDotEntry(raw->d_name))
+                continue;
+            FolderEntry entry;
+            entry.hostName = QByteArray(raw->d_name);
+            entry.name = listedName(entry.hostName);
+            entry.upper = upperName(entry.name);
+            entry.direntType = raw->d_type;
+            entry.isLink = raw->d_type == DT_LNK;
+            reading->add(std::move(entry));
+        }
+    }
+    m_reading = std::move(reading);
+    return 0;
+}
+
+std::shared_ptr<FolderReading> HostFolder::kept(int &error)
+{
+    if (!m_reading) {
+        // The stamp taken when the folder was opened (or last checked) is from before this reading,
+        // so a change made while reading shows as a change later.
+        if (const int failure = read()) {
+            error = failure;
+            return nullptr;
+        }
+    }
+    return m_reading;
+}
+
+std::shared_ptr<FolderReading> HostFolder::current(int &error, bool *fresh)
+{
+    if (fresh)
+        *fresh = false;
+    if (m_reading) {
+        const auto now = stampNow();
+        if (now && *now == m_readStamp)
+            return m_reading;
+        if (now)
+            m_readStamp = *now;
+        m_reading.reset();
+    }
+    if (fresh)
+        *fresh = true;
+    return kept(error);
+}
+
+void HostFolder::beforeChange()
+{
+    if (!m_reading)
+        return;
+    const auto now = stampNow();
+    if (!now || *now != m_readStamp)
+        m_reading.reset(); // changed by someone else: read it afresh when next asked
+}
+
+void HostFolder::afterAdding(const QByteArray &hostName, EntryKind kind)
+{
+    if (!m_reading)
+        return;
+    FolderEntry entry;
+    entry.hostName = hostName;
+    entry.name = listedName(hostName);
+    entry.upper = upperName(entry.name);
+    entry.direntType = kind == EntryKind::Folder ? DT_DIR : DT_REG;
+    entry.kind = kind;
+    m_reading->add(std::move(entry));
+    if (const auto now = stampNow())
+        m_readStamp = *now;
+    else
+        m_reading.reset();
+}
+
+void HostFolder::afterRemoving(const QByteArray &hostName)
+{
+    if (!m_reading)
+        return;
+    const int index = m_reading->withHostName(hostName, upperName(listedName(hostName)));
+    if (index >= 0)
+        m_reading->entries()[std::size_t(index)].removed = true;
+    if (const auto now = stampNow())
+        m_readStamp = *now;
+    else
+        m_reading.reset();
+}
+
+EntryKind HostFolder::kindOf(FolderEntry &entry) const
+{
+    if (entry.kind != EntryKind::Unknown)
+        return entry.kind;
+    switch (entry.direntType) {
+    case DT_DIR:
+        return entry.kind = EntryKind::Folder;
+    case DT_REG:
+        return entry.kind = EntryKind::File;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        break;
+    default:
+        return entry.kind = EntryKind::Special;
+    }
+    struct stat st {};
+    if (entry.direntType == DT_UNKNOWN) {
+        if (::fstatat(m_fd.get(), entry.hostName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return entry.kind = EntryKind::Gone;
+        if (!S_ISLNK(st.st_mode))
+            return entry.kind = kindOfMode(st.st_mode);
+        entry.isLink = true;
+    }
+    if (::fstatat(m_fd.get(), entry.hostName.constData(), &st, 0) == 0)
+        return entry.kind = kindOfMode(st.st_mode);
+    // The link, not its target, may be what vanished.
+    struct stat link {};
+    if (::fstatat(m_fd.get(), entry.hostName.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
+        return entry.kind = EntryKind::DanglingLink;
+    return entry.kind = EntryKind::Gone;
+}
+
+std::optional<int> HostFolder::storedBitsOf(FolderEntry &entry) const
+{
+    if (entry.storedBits == -1) {
+        char value[65] = {};
+        const ssize_t length =
+            ::getxattr(childHostPath(entry.hostName).constData(), kDosAttribName, value, sizeof value - 1);
+        if (length < 0)
+            entry.storedBits = kNothingStored;
+        else if (length > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X'))
+            entry.storedBits = qint8(int(std::strtoul(value + 2, nullptr, 16)) & (Attr::Hidden | Attr::System));
+        else
+            entry.storedBits = 0; // Samba's text form only; anything else stores no bits
+    }
+    if (entry.storedBits == kNothingStored)
+        return std::nullopt;
+    return entry.storedBits;
+}
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace platform {
+
+// Length of the well-formed UTF-8 sequence that starts at p, or 0 when none does: no overlong forms,
+// no surrogates, nothing above U+10FFFF, so that only text that really is UTF-8 is taken for it.
+[[nodiscard]] inline qsizetype utf8SequenceLength(const uchar *p, const uchar *end) noexcept
+{
+    const uchar lead = *p;
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (end - p < length || p[1] < low || p[1] > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+} // namespace platform
