@@ -31,6 +31,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <ftw.h>
 #include <iostream>
 #include <optional>
 #include <sys/stat.h>
@@ -169,7 +170,7 @@ const std::vector<HostEntry> kAircraftTree = {
     {.id = "TwinsExact", .path = "AIRCRAFT/Twins/panel.cfg", .windows = u"Twins\\panel.cfg"_s,
      .what = "panel.cfg beside PANEL.CFG"},
     {.id = "TwinsUpper", .path = "AIRCRAFT/Twins/PANEL.CFG", .windows = u"Twins\\PANEL.CFG"_s,
-     .what = "PANEL.CFG beside panel.cfg"},
+     .what = "PANEL.CFG beside panel.cfg: Wine opens panel.cfg only"},
 };
 
 const QString kGaugeFolder = u"C:\\listing\\GAUGES\\"_s;
@@ -225,6 +226,22 @@ std::string sideBySide(const char *leftTitle, const QStringList &left, const cha
         std::string line = (i + 1 < 10 ? "  " : " ") + std::to_string(i + 1) + "  " + l;
         line.resize(std::max<std::size_t>(line.size() + 1, 45), ' ');
         out += line + r + (l == r ? "" : "   <--") + "\n";
+    }
+    return out;
+}
+
+// Every path of either side, sorted, with the side that has it.
+std::string panelTable(const QStringList &wine, const QStringList &dialtrim)
+{
+    QStringList all = wine + dialtrim;
+    all.sort();
+    all.removeDuplicates();
+    std::string out = "  Wine (dir /s /b /a reaches it) | Dialtrim (the scan opens it)\n";
+    for (const QString &path : all) {
+        const bool w = wine.contains(path);
+        const bool d = dialtrim.contains(path);
+        out += std::string("  ") + (w ? "yes" : " - ") + "  " + (d ? "yes" : " - ") + "  " + shown(path)
+            + (w == d ? "" : "   <--") + "\n";
     }
     return out;
 }
@@ -444,7 +461,11 @@ bool removePrefix(const WineRun &run)
     const QString wineserver = wine64.isEmpty() ? QString() : findWineserver(wine64);
     if (!wineserver.isEmpty())
         runProcess(wineserver, {u"-w"_s}, run.prefix, 120);
-    return QDir(run.prefix).removeRecursively();
+    // By bytes: QDir cannot name the entries that are not UTF-8. Links go, never what they point to.
+    const auto removeEntry = [](const char *path, const struct stat *, int, struct FTW *) {
+        return ::remove(path);
+    };
+    return ::nftw(QFile::encodeName(run.prefix).constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 // The record that hands a run from the fixture's setup to the tests and the cleanup.
@@ -627,6 +648,12 @@ std::vector<HostEntry> rowsOf(const std::vector<HostEntry> &tree)
     return rows;
 }
 
+// Keeps the row's name short where GoogleTest and CTest show the parameter.
+void PrintTo(const HostEntry &entry, std::ostream *out)
+{
+    *out << entry.id;
+}
+
 std::string rowName(const testing::TestParamInfo<HostEntry> &info)
 {
     return info.param.id;
@@ -699,8 +726,8 @@ TEST_F(WineFidelity, PanelFilesReadAreThoseWineReaches)
     const QSet<QString> wine(c.wine.cbegin(), c.wine.cend());
     const QSet<QString> dialtrim(c.dialtrim.cbegin(), c.dialtrim.cend());
     EXPECT_TRUE(wine == dialtrim && c.dialtrimFailure.isEmpty())
-        << "Panel files under " << kAircraftFolder.toStdString() << " (sorted)\n"
-        << failureText(c) << sideBySide("Wine reaches (dir /s /b /a)", c.wine, "Dialtrim opens", c.dialtrim);
+        << "Panel files under " << kAircraftFolder.toStdString() << "\n"
+        << failureText(c) << panelTable(c.wine, c.dialtrim);
 }
 
 using AircraftFolderClass = WineFidelityRow;
@@ -713,7 +740,7 @@ TEST_P(AircraftFolderClass, PanelReadIfWineReachesIt)
     const QString path = kAircraftFolder + row.windows;
     EXPECT_EQ(c.dialtrim.contains(path), c.wine.contains(path))
         << rowText() << "panel file " << shown(path) << "\n"
-        << failureText(c) << sideBySide("Wine reaches (dir /s /b /a)", c.wine, "Dialtrim opens", c.dialtrim);
+        << failureText(c) << panelTable(c.wine, c.dialtrim);
 }
 
 INSTANTIATE_TEST_SUITE_P(Aircraft, AircraftFolderClass, testing::ValuesIn(rowsOf(kAircraftTree)), rowName);
