@@ -367,11 +367,14 @@ void layOut(const QByteArray &root, const std::vector<HostEntry> &tree, WineRun 
         makeFolders(path.left(path.lastIndexOf('/')));
         switch (entry.kind) {
         case Kind::File: {
-            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             const QByteArray content = entry.path.toLower().endsWith("panel.cfg") ? kPanel : QByteArray("GAU");
-            if (fd < 0 || ::write(fd, content.constData(), content.size()) != content.size())
-                throw std::runtime_error("write " + shownBytes(path) + ": " + errnoText(errno));
-            ::close(fd);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const bool written = fd >= 0 && ::write(fd, content.constData(), content.size()) == content.size();
+            const int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            if (!written)
+                throw std::runtime_error("write " + shownBytes(path) + ": " + errnoText(error));
             break;
         }
         case Kind::Folder:
@@ -751,7 +754,13 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--make-prefix") == 0) {
         const WineRun run = makePrefix();
-        writeRecord(QString::fromLocal8Bit(argv[2]), run);
+        try {
+            writeRecord(QString::fromLocal8Bit(argv[2]), run);
+        } catch (const std::exception &e) {
+            std::cerr << e.what() << '\n';
+            removePrefix(run);
+            return 1;
+        }
         if (!run.unavailable.isEmpty())
             std::cout << "Wine cannot be started, its tests will skip: " << run.unavailable.toStdString() << '\n';
         if (!run.failure.isEmpty())
