@@ -63,6 +63,9 @@ struct HostEntry
     bool readOnly = false;
     QString windows = {};       // the name Wine lists (gauges), the path below AIRCRAFT\ (panels)
     const char *what = "";
+    // Where Dialtrim differs from Wine on purpose: a gauge Wine lists only through its 8.3 short
+    // name, or a panel file Wine does not open but Dialtrim reads too.
+    bool deliberate = false;
 };
 
 // C:\listing\: GAUGES\ with one gauge file per class of name, listed with "*.GAU" and filter 0.
@@ -125,11 +128,11 @@ const std::vector<HostEntry> kGaugeTree = {
     {.id = "SmallB", .path = "GAUGES/b.GAU", .windows = u"b.GAU"_s, .what = "order: b"},
     {.id = "CapitalB2", .path = "GAUGES/B2.GAU", .windows = u"B2.GAU"_s, .what = "order: B2"},
     {.id = "LongExtension", .path = "GAUGES/Long.GAUGE", .windows = u"Long.GAUGE"_s,
-     .what = "extension longer than three letters: its 8.3 name LONG~xxx.GAU matches *.GAU"},
+     .what = "extension longer than three letters: its 8.3 name LONG~xxx.GAU matches *.GAU", .deliberate = true},
     {.id = "SpaceAfterExtension", .path = "GAUGES/Tail.GAU ", .windows = u"Tail.GAU "_s,
-     .what = "trailing space after the extension"},
+     .what = "trailing space after the extension (matched by its 8.3 name)", .deliberate = true},
     {.id = "DotAfterExtension", .path = "GAUGES/Tail.GAU.", .windows = u"Tail.GAU."_s,
-     .what = "trailing dot after the extension"},
+     .what = "trailing dot after the extension (matched by its 8.3 name)", .deliberate = true},
 };
 
 const QByteArray kPanel = "[Window00]\r\ngauge00=Compass, 0, 0\r\n";
@@ -170,7 +173,7 @@ const std::vector<HostEntry> kAircraftTree = {
     {.id = "TwinsExact", .path = "AIRCRAFT/Twins/panel.cfg", .windows = u"Twins\\panel.cfg"_s,
      .what = "panel.cfg beside PANEL.CFG"},
     {.id = "TwinsUpper", .path = "AIRCRAFT/Twins/PANEL.CFG", .windows = u"Twins\\PANEL.CFG"_s,
-     .what = "PANEL.CFG beside panel.cfg: Wine opens panel.cfg only"},
+     .what = "PANEL.CFG beside panel.cfg: Wine opens panel.cfg only", .deliberate = true},
 };
 
 const QString kGaugeFolder = u"C:\\listing\\GAUGES\\"_s;
@@ -579,9 +582,11 @@ void readWineListing(Comparison &c)
         return;
     }
     // Wine lists a FIFO as an empty ordinary file; Dialtrim deliberately takes anything that is
-    // neither file nor folder for a system entry, which a listing never yields.
+    // neither file nor folder for a system entry, which a listing never yields. Wine also matches
+    // "*.GAU" against 8.3 short names; Dialtrim matches the long name only, so that a file such as
+    // Clock.gau_old is never taken for a gauge and deleted.
     for (const HostEntry &entry : kGaugeTree) {
-        if (entry.kind == Kind::Fifo)
+        if (entry.kind == Kind::Fifo || entry.deliberate)
             c.wine.removeOne(entry.windows);
     }
 }
@@ -614,6 +619,12 @@ const Comparison &panelReads()
             c.wine = *reached;
         else
             c.wineProblem = u"Wine wrote no answer to dir /s (%1 missing)"_s.arg(kPanelDirOutput);
+        // Where a folder holds panel.cfg in two letter cases, Wine opens one; Dialtrim reads both,
+        // since a name read in excess can only keep a gauge.
+        for (const HostEntry &entry : kAircraftTree) {
+            if (entry.deliberate)
+                c.wine.append(kAircraftFolder + entry.windows);
+        }
         try {
             platform::WinFileSystem fs(platform::DriveMap::fromPrefix(g_run.prefix));
             platform::ScopedFaultHook hook([&c](platform::FileOp op, const QString &path) {
