@@ -52,14 +52,7 @@ qsizetype validUtf8Prefix(const uchar *p, const uchar *end, bool &invalid)
         }
         const qsizetype length = utf8SequenceLength(p, end);
         if (length == 0) {
-            // Cut off, or wrong? Padding the rest with a continuation byte tells them apart.
-            if (end - p < 4) {
-                uchar padded[4] = {0x80, 0x80, 0x80, 0x80};
-                std::memcpy(padded, p, std::size_t(end - p));
-                if (utf8SequenceLength(padded, padded + 4) > end - p)
-                    return p - begin;
-            }
-            invalid = true;
+            invalid = !isUtf8SequenceStart(p, end); // else cut off by `end`
             return p - begin;
         }
         p += length;

@@ -36,4 +36,26 @@ namespace platform {
     return length;
 }
 
+// Whether the bytes from p to end, fewer than a whole sequence, begin a well-formed one that the
+// bytes after end could complete.
+[[nodiscard]] inline bool isUtf8SequenceStart(const uchar *p, const uchar *end) noexcept
+{
+    const uchar lead = *p;
+    const qsizetype length = (lead >= 0xC2 && lead <= 0xDF) ? 2 : (lead >= 0xE0 && lead <= 0xEF) ? 3
+                             : (lead >= 0xF0 && lead <= 0xF4) ? 4 : 0;
+    if (length == 0 || end - p >= length)
+        return false;
+    if (end - p >= 2) {
+        const uchar low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const uchar high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        if (p[1] < low || p[1] > high)
+            return false;
+    }
+    for (const uchar *q = p + 2; q < end; ++q) {
+        if ((*q & 0xC0) != 0x80)
+            return false;
+    }
+    return true;
+}
+
 } // namespace platform

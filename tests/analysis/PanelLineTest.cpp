@@ -28,6 +28,21 @@ TEST_P(PanelLine, YieldsTheGaugeName)
     EXPECT_EQ(GauModule::panelLineGauge(c.line), c.expected);
 }
 
+// A line that arrives in pieces, however it is cut, yields what the whole line yields.
+TEST_P(PanelLine, YieldsTheSameInPieces)
+{
+    const LineCase &c = GetParam();
+    GauModule::PanelLineScanner scanner;
+    for (const QChar unit : c.line)
+        scanner.feed(QStringView(&unit, 1));
+    EXPECT_EQ(scanner.finish(), c.expected) << "one character at a time";
+    for (qsizetype cut = 0; cut <= c.line.size(); ++cut) {
+        if (scanner.feed(QStringView(c.line).first(cut)))
+            scanner.feed(QStringView(c.line).sliced(cut));
+        EXPECT_EQ(scanner.finish(), c.expected) << "cut at " << cut;
+    }
+}
+
 const std::optional<QString> none;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,6 +78,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// No file is named by more than 260 UTF-16 units: a longer name is kept cut, still matching none.
+TEST(PanelLineScanner, KeepsALongNameCut)
+{
+    constexpr qsizetype longest = GauModule::PanelLineScanner::kLongestName;
+    const QString fits(longest, u'n');
+    const QString tooLong = fits + u"ABCDEF"_s;
+    GauModule::PanelLineScanner scanner;
+    scanner.feed(u"gauge00=  "_s + fits + u"   ,1"_s);
+    EXPECT_EQ(scanner.finish(), fits);
+    scanner.feed(u"gauge00="_s + tooLong + u",1"_s);
+    EXPECT_EQ(scanner.finish(), fits);
+    EXPECT_EQ(GauModule::panelLineGauge(u"gauge00="_s + tooLong + u",1"_s), tooLong);
+}
+
+// Once a line is known to name no gauge, the rest of it is not wanted.
+TEST(PanelLineScanner, WantsNoMoreOfALineThatNamesNoGauge)
+{
+    GauModule::PanelLineScanner scanner;
+    EXPECT_FALSE(scanner.feed(u"[Window00] and a very long tail"_s));
+    EXPECT_EQ(scanner.finish(), std::nullopt);
+    EXPECT_FALSE(scanner.feed(u"gauge00=Compass,1"_s));
+    EXPECT_EQ(scanner.finish(), u"Compass"_s);
+    EXPECT_TRUE(scanner.feed(u"gauge00 Compass,1"_s)); // an "=" after the comma would undo the name
+    EXPECT_EQ(scanner.finish(), u"gauge00 Compass"_s);
+}
 
 TEST(TrimSpaces, RemovesOnlyTheSpaceCharacter)
 {

@@ -3,7 +3,9 @@
 // - the lines, joined with the terminators that ended them, give back the decoded text;
 // - a line holds no CR or LF, and every line but the last had a terminator;
 // - the gauge line test and the name extraction agree with the rules written out below with
-//   1-based positions, and a name found is a part of its line, without outer spaces or a comma.
+//   1-based positions, and a name found is a part of its line, without outer spaces or a comma;
+// - the line examined as it streams, in pieces of any size, yields the same name (cut to the
+//   longest a file can have).
 #include "FuzzCheck.h"
 
 #include "analysis/PanelLine.h"
@@ -13,6 +15,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -62,6 +65,15 @@ void checkLine(const QString &line)
     const std::optional<QString> name = GauModule::gaugeNameOfLine(line);
     FUZZ_CHECK(name == referenceName(line));
     FUZZ_CHECK(GauModule::panelLineGauge(line) == (gaugeLine ? name : std::nullopt));
+    std::optional<QString> expected = gaugeLine ? name : std::nullopt;
+    if (expected)
+        expected->truncate(GauModule::PanelLineScanner::kLongestName);
+    GauModule::PanelLineScanner scanner;
+    for (qsizetype at = 0; at < line.size(); at += 1 + at % 7) {
+        if (!scanner.feed(QStringView(line).sliced(at, std::min<qsizetype>(1 + at % 7, line.size() - at))))
+            break;
+    }
+    FUZZ_CHECK(scanner.finish() == expected);
     if (!name)
         return;
     FUZZ_CHECK(line.contains(*name));

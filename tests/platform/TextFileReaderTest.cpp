@@ -153,6 +153,68 @@ TEST(TextFileReader, ManyLinesFromFile)
     EXPECT_EQ(lines.last(), u"gauge99999"_s);
 }
 
+// A file too big to be read whole is streamed: its lines, whatever falls on the edges of what is
+// read at once (a character's bytes, CR and LF, a mark at a line start), are those of the same bytes
+// in memory. The last one has a stray byte near its end, which only the whole first pass can see.
+struct StreamCase
+{
+    const char *name;
+    bool strayByteAtTheEnd;
+};
+
+void PrintTo(const StreamCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextFileReaderStream : public ::testing::TestWithParam<StreamCase>
+{
+};
+
+TEST_P(TextFileReaderStream, GivesTheLinesOfTheBytesInMemory)
+{
+    QByteArray content;
+    const char *const terminators[] = {"\r\n", "\n", "\r", "\r\n\xEF\xBB\xBF"};
+    for (int i = 0; content.size() < 3 * 1024 * 1024; ++i) {
+        content += "gauge" + QByteArray::number(i) + "=D\xC3\xA9j\xC3\xA0 \xF0\x9F\x9B\xA9" + QByteArray(i % 37, 'x')
+                   + ",1" + terminators[i % 4];
+    }
+    if (GetParam().strayByteAtTheEnd)
+        content.insert(content.size() - 10, '\xE9');
+    TempTree tree;
+    TextFileReader streamed(tree.writeFile(QStringLiteral("panel.cfg"), content), QStringLiteral("C:\\panel.cfg"));
+    TextFileReader inMemory = TextFileReader::fromBytes(content);
+    EXPECT_EQ(streamed.isUtf8(), !GetParam().strayByteAtTheEnd);
+    EXPECT_EQ(inMemory.isUtf8(), !GetParam().strayByteAtTheEnd);
+    const QStringList lines = allLines(streamed);
+    EXPECT_EQ(lines, allLines(inMemory));
+    EXPECT_GT(lines.size(), 50000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextFileReaderStream,
+                         ::testing::Values(StreamCase{"Utf8", false}, StreamCase{"Windows1252", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Pieces of one line come in order, and once the reader is told to stop, the rest of the line is
+// passed over.
+TEST(TextFileReader, LineInPiecesAndSkippedRest)
+{
+    QByteArray content = "head" + QByteArray(3 * 1024 * 1024, 'y') + "\r\nnext\n";
+    TempTree tree;
+    TextFileReader reader(tree.writeFile(QStringLiteral("panel.cfg"), content), QStringLiteral("C:\\panel.cfg"));
+    QString first;
+    int pieces = 0;
+    reader.readLine([&](QStringView piece) {
+        first += piece;
+        ++pieces;
+        return first.size() < 10;
+    });
+    EXPECT_TRUE(first.startsWith(u"heady"_s));
+    EXPECT_EQ(pieces, 1);
+    EXPECT_EQ(reader.readLine(), u"next"_s);
+    EXPECT_TRUE(reader.atEnd());
+}
+
 TEST(TextFileReader, DecodeTextChoosesPerText)
 {
     EXPECT_EQ(platform::decodeText(bytes("D\xC3\xA9j\xC3\xA0"s)), kDeja);

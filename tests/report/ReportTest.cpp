@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -162,6 +164,28 @@ TEST(Report, AircraftFoldersDifferingInCaseAreBothScanned)
     const ProgramRun result = runReport(fixture.prefix(), {u"C:\\FS98"_s});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(result.out), u"*Spare\nClock\nOther\nIf you will delete unused gauges, you will free up to 0 Kb\n"_s);
+}
+
+// A panel file of a gigabyte in one line, as a sparse file: it is streamed, not held, and the line
+// after it still counts.
+TEST(Report, HugePanelFileTakesLittleMemory)
+{
+    const ReportFixture fixture(kInstallation);
+    QFile panel(fixture.host(u"AIRCRAFT/Huge/panel.cfg"_s));
+    ASSERT_TRUE(QDir().mkpath(fixture.host(u"AIRCRAFT/Huge"_s)));
+    ASSERT_TRUE(panel.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(panel.resize(qint64(1) << 30));
+    ASSERT_TRUE(panel.seek(panel.size()));
+    ASSERT_GT(panel.write("\r\ngauge00=Zulu,1\r\n"), 0);
+    panel.close();
+
+    const ProgramRun result = runReport(fixture.prefix(), {u"--json"_s, u"C:\\FS98"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(result.out).object();
+    EXPECT_TRUE(report.value(u"used"_s).toArray().contains(u"Zulu"_s));
+    struct rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak resident kilobytes of dialtrim-report";
 }
 
 TEST(Report, UnreadableFolderFails)
