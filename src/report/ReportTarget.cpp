@@ -1,21 +1,24 @@
 #include "ReportTarget.h"
 
+#include "install/HostPath.h"
 #include "install/Installation.h"
 #include "platform/PlatformError.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace report {
 
-namespace {
-
-[[nodiscard]] bool isWindowsPath(const QString &folder)
+bool isWindowsPath(const QString &folder)
 {
     return folder.size() >= 2 && folder[1] == QLatin1Char(':') && folder[0].isLetter() && folder[0].unicode() < 128;
 }
 
-} // namespace
+QString absoluteHostFolder(const QString &given, const QString &operation)
+{
+    const std::optional<QString> absolute = install::absoluteHostPath(given);
+    if (!absolute)
+        throw platform::PlatformError(operation, given,
+                                      QStringLiteral("The current folder is gone, so a relative path names nothing"));
+    return *absolute;
+}
 
 ReportTarget resolveTarget(const QString &folder, platform::DriveMap environment)
 {
@@ -29,7 +32,7 @@ ReportTarget resolveTarget(const QString &folder, platform::DriveMap environment
     }
     if (isWindowsPath(folder))
         return {std::move(environment), folder};
-    const QString host = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString host = absoluteHostFolder(folder, QStringLiteral("open"));
     if (const std::optional<QString> windows = environment.toWindowsPath(host))
         return {std::move(environment), *windows};
     platform::DriveMap root = platform::DriveMap::singleRoot();

@@ -18,4 +18,10 @@ struct ReportTarget
 // environment's drive that covers it, else through a map whose C: stands for "/".
 [[nodiscard]] ReportTarget resolveTarget(const QString &folder, platform::DriveMap environment);
 
+[[nodiscard]] bool isWindowsPath(const QString &folder);
+
+// A host path made absolute. A relative one while the current folder is gone is a failure, with
+// `operation` for its message: it must never be taken from "/" instead.
+[[nodiscard]] QString absoluteHostFolder(const QString &given, const QString &operation);
+
 } // namespace report
