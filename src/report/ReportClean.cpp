@@ -54,9 +54,9 @@ public:
 
 } // namespace
 
-QString cleanInstallation(const ReportOptions &options, platform::DriveMap drives)
+QString cleanInstallation(const ReportOptions &options, const QString &prefixFolder)
 {
-    ReportTarget target = resolveTarget(options.folder, std::move(drives));
+    ReportTarget target = resolveTarget(options.folder, prefixFolder);
     platform::WinFileSystem fs(std::move(target.drives));
     const QString folder = fs.canonicalFolder(target.windowsFolder);
     if (!GauModule::IsFS98Dir(fs, folder))

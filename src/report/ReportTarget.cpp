@@ -20,21 +20,22 @@ QString absoluteHostFolder(const QString &given, const QString &operation)
     return *absolute;
 }
 
-ReportTarget resolveTarget(const QString &folder, platform::DriveMap environment)
+ReportTarget resolveTarget(const QString &folder, const QString &prefixFolder)
 {
+    platform::DriveMap drives = platform::DriveMap::fromPrefix(prefixFolder);
     if (folder.isEmpty()) {
-        const QString recorded = GauModule::GetFS98Path(environment);
+        const QString recorded = GauModule::GetFS98Path(drives);
         if (recorded.isEmpty())
             throw platform::PlatformError(QStringLiteral("find the installation folder in"),
-                                          environment.prefixFolder() + QStringLiteral("/system.reg"),
+                                          prefixFolder + QStringLiteral("/system.reg"),
                                           QStringLiteral("No Flight Simulator 98 installation is recorded"));
-        return {std::move(environment), recorded};
+        return {std::move(drives), recorded};
     }
     if (isWindowsPath(folder))
-        return {std::move(environment), folder};
+        return {std::move(drives), folder};
     const QString host = absoluteHostFolder(folder, QStringLiteral("open"));
-    if (const std::optional<QString> windows = environment.toWindowsPath(host))
-        return {std::move(environment), *windows};
+    if (const std::optional<QString> windows = drives.toWindowsPath(host))
+        return {std::move(drives), *windows};
     platform::DriveMap root = platform::DriveMap::singleRoot();
     const std::optional<QString> windows = root.toWindowsPath(host);
     // Never fall back on another folder: a clean run would act on it.

@@ -50,9 +50,9 @@ void tell(const QString &message)
 }
 
 // The output is built whole before anything is written, so a failure leaves standard output empty.
-[[nodiscard]] QString analyse(const report::ReportOptions &options, platform::DriveMap drives)
+[[nodiscard]] QString analyse(const report::ReportOptions &options, const QString &prefixFolder)
 {
-    report::ReportTarget target = report::resolveTarget(options.folder, std::move(drives));
+    report::ReportTarget target = report::resolveTarget(options.folder, prefixFolder);
     platform::WinFileSystem fs(std::move(target.drives));
     const QString folder = fs.canonicalFolder(target.windowsFolder);
     if (!GauModule::IsFS98Dir(fs, folder))
@@ -68,11 +68,11 @@ void tell(const QString &message)
     return report::textReport(GauModule::colGauFiles(), main.spaceText());
 }
 
-[[nodiscard]] int run(const report::ReportOptions &options, platform::DriveMap drives)
+[[nodiscard]] int run(const report::ReportOptions &options, const QString &prefixFolder)
 {
     try {
-        return writeResult(options.mode == report::Mode::Clean ? report::cleanInstallation(options, std::move(drives))
-                                                               : analyse(options, std::move(drives)));
+        return writeResult(options.mode == report::Mode::Clean ? report::cleanInstallation(options, prefixFolder)
+                                                               : analyse(options, prefixFolder));
     } catch (const platform::PlatformError &error) {
         tell(error.message());
     } catch (const std::exception &error) {
@@ -110,5 +110,5 @@ int main(int argc, char *argv[])
     }
     for (const QString &note : install::choiceNotes(prefix))
         tell(note);
-    return run(options, platform::DriveMap::fromPrefix(prefix.folder));
+    return run(options, prefix.folder);
 }
