@@ -139,6 +139,8 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(u"Dialtrim"_s);
     QApplication::setApplicationVersion(u"" DIALTRIM_VERSION ""_s);
+    // The desktop entry's name (packaging/), so that desktops match the window to its menu entry.
+    QApplication::setDesktopFileName(u"invalid.example.dialtrim"_s);
     QApplication::setWindowIcon(QIcon(u":/icons/dialtrim.png"_s));
 
     platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix.folder));
