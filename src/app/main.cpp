@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <variant>
@@ -85,7 +86,7 @@ QString helpText()
           u"dialtrim-report(1) does the same analysis without a window.\n"_s;
 }
 
-// Whether all of it reached standard output.
+// Whether all of it reached standard output; errno says why not.
 bool writeOut(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -121,7 +122,7 @@ int main(int argc, char *argv[])
     if (options.request != Request::Window) {
         if (writeOut(options.request == Request::Help ? helpText() : u"dialtrim " DIALTRIM_VERSION "\n"_s))
             return Done;
-        tell(u"cannot write standard output"_s);
+        tell(platform::PlatformError::fromErrno(u"write"_s, u"standard output"_s, errno).message());
         return Failed;
     }
     install::PrefixChoice prefix;

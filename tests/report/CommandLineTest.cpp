@@ -46,11 +46,11 @@ TEST(CommandLine, ReportHelpNamesThePrefixOptions)
 // Output that never arrives is a failure a script must see.
 TEST(CommandLine, StandardOutputThatCannotBeWrittenFails)
 {
-    for (const QString &program : {kDialtrim, kReport}) {
+    for (const auto &[program, name] : {std::pair{kDialtrim, "dialtrim: "}, std::pair{kReport, "dialtrim-report: "}}) {
         for (const QString &option : {u"--help"_s, u"--version"_s}) {
             const ProgramRun result = run({.program = program, .arguments = {option}, .stdoutFile = u"/dev/full"_s});
-            EXPECT_EQ(result.exitCode, 1) << program.toStdString() << ' ' << option.toStdString();
-            EXPECT_TRUE(result.err.contains("standard output")) << text(result.err);
+            EXPECT_EQ(result.exitCode, 1) << name << option.toStdString();
+            EXPECT_EQ(text(result.err), std::string(name) + "Cannot write standard output: No space left on device\n");
         }
     }
 }
