@@ -29,7 +29,12 @@ bool found(platform::WinFileSystem &fs, const QString &pattern, int filter)
 
 QString GetFS98Path(const platform::DriveMap &drives)
 {
-    const QString value = platform::WineRegistry::load(drives.prefixFolder()).localMachineValue(kFS98Key, kPathValue);
+    return GetFS98Path(drives.prefixFolder());
+}
+
+QString GetFS98Path(const QString &prefixFolder)
+{
+    const QString value = platform::WineRegistry::load(prefixFolder).localMachineValue(kFS98Key, kPathValue);
     // The simulator's readers stop at a NUL, so nothing after one can be part of the folder.
     const qsizetype nul = value.indexOf(QChar(0));
     return nul < 0 ? value : value.left(nul);

@@ -14,6 +14,8 @@ class DirView;
 // The installation folder the simulator's setup recorded in the registry of the drive map's prefix,
 // exactly as stored; the empty text when none is recorded.
 [[nodiscard]] QString GetFS98Path(const platform::DriveMap &drives);
+// The same for the registry of a prefix folder.
+[[nodiscard]] QString GetFS98Path(const QString &prefixFolder);
 
 // Points the directory list at the recorded installation folder. A folder the list refuses is
 // ignored: the list keeps the folder it showed.

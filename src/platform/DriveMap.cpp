@@ -34,9 +34,9 @@ std::optional<QString> realFolder(const QString &path)
     return QFile::decodeName(resolved);
 }
 
-Drive driveFromEntry(const QFileInfo &entry)
+Drive driveFromEntry(const QFileInfo &entry, QChar letter)
 {
-    Drive drive{entry.fileName()[0].toUpper(), {}, true};
+    Drive drive{letter.toUpper(), {}, true};
     if (const auto folder = realFolder(entry.absoluteFilePath())) {
         drive.hostRoot = *folder;
     } else {
@@ -82,9 +82,27 @@ std::optional<QString> windowsPathVia(const Drive &drive, const QString &hostPat
     return QString(drive.letter) + u':' + *tail;
 }
 
-QString cleanHostPath(const QString &hostPath)
+// The process's current folder; empty when it cannot be known (deleted, or out of reach).
+QString currentHostFolder()
 {
-    return QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(hostPath));
+    return QDir::currentPath();
+}
+
+// nullopt for a relative path while the current folder is unknown: taking it from "/" instead
+// would name another folder.
+std::optional<QString> cleanHostPath(const QString &hostPath)
+{
+    if (QDir::isAbsolutePath(hostPath))
+        return QDir::cleanPath(hostPath);
+    const QString current = currentHostFolder();
+    if (current.isEmpty())
+        return std::nullopt;
+    return QDir::cleanPath(QDir(current).absoluteFilePath(hostPath));
+}
+
+Drive rootDrive(QChar letter)
+{
+    return Drive{letter, QStringLiteral("/"), true};
 }
 
 } // namespace
@@ -97,14 +115,18 @@ DriveMap DriveMap::fromEnvironment()
 
 DriveMap DriveMap::fromPrefix(const QString &prefixFolder)
 {
+    if (!QFileInfo(prefixFolder).isDir())
+        return singleRoot();
     const QDir devices(prefixFolder + QStringLiteral("/dosdevices"));
-    const bool prefixExists = QFileInfo(prefixFolder).isDir();
-    if (!prefixExists || !devices.exists()) {
-        DriveMap single = singleRoot();
+    if (!devices.exists()) {
+        const QFileInfo driveC(prefixFolder + QStringLiteral("/drive_c"));
+        DriveMap map = singleRoot();
         // The registry may still be there.
-        if (prefixExists)
-            single.m_prefix = prefixFolder;
-        return single;
+        map.m_prefix = prefixFolder;
+        // Wine recreates exactly these two links when it finds dosdevices/ missing.
+        if (driveC.isDir())
+            map.m_drives = {driveFromEntry(driveC, QLatin1Char('C')), rootDrive(QLatin1Char('Z'))};
+        return map;
     }
     DriveMap map;
     map.m_prefix = prefixFolder;
@@ -113,21 +135,21 @@ DriveMap DriveMap::fromPrefix(const QString &prefixFolder)
     for (const QFileInfo &entry : entries) {
         if (!isDriveEntry(entry.fileName()))
             continue;
-        const Drive drive = driveFromEntry(entry);
+        const Drive drive = driveFromEntry(entry, entry.fileName()[0]);
         if (!map.drive(drive.letter))
             map.m_drives.push_back(drive);
     }
     std::sort(map.m_drives.begin(), map.m_drives.end(),
               [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
     if (map.m_drives.empty())
-        map.m_drives.push_back(Drive{QLatin1Char('C'), QStringLiteral("/"), true});
+        map.m_drives.push_back(rootDrive(QLatin1Char('C')));
     return map;
 }
 
 DriveMap DriveMap::singleRoot()
 {
     DriveMap map;
-    map.m_drives.push_back(Drive{QLatin1Char('C'), QStringLiteral("/"), true});
+    map.m_drives.push_back(rootDrive(QLatin1Char('C')));
     return map;
 }
 
@@ -141,7 +163,10 @@ const Drive *DriveMap::drive(QChar letter) const
 
 std::optional<QString> DriveMap::toWindowsPath(const QString &hostPath) const
 {
-    if (auto path = windowsPathOf(cleanHostPath(hostPath)))
+    const std::optional<QString> clean = cleanHostPath(hostPath);
+    if (!clean)
+        return std::nullopt;
+    if (auto path = windowsPathOf(*clean))
         return path;
     // The drives' targets are stored with links resolved; the path may still hold some.
     const QString canonical = QFileInfo(hostPath).canonicalFilePath();
@@ -164,15 +189,17 @@ QString DriveMap::currentFolder(QChar letter) const
 {
     const QString root = QString(letter.toUpper()) + QStringLiteral(":\\");
     const Drive *d = drive(letter);
-    if (!d || !d->ready)
+    const QString current = currentHostFolder();
+    if (!d || !d->ready || current.isEmpty())
         return root;
-    return windowsPathVia(*d, QDir::currentPath()).value_or(root);
+    return windowsPathVia(*d, current).value_or(root);
 }
 
 QChar DriveMap::currentDrive() const
 {
-    if (const auto current = toWindowsPath(QDir::currentPath()))
-        return current->at(0);
+    const QString current = currentHostFolder();
+    if (const auto windows = current.isEmpty() ? std::nullopt : toWindowsPath(current))
+        return windows->at(0);
     if (drive(QLatin1Char('C')) || m_drives.empty())
         return QLatin1Char('C');
     return m_drives.front().letter;

@@ -17,14 +17,15 @@ struct Drive
 
 // The drive letters of a Wine prefix: the entries "<letter>:" of its dosdevices/ folder
 // ("c:" -> "../drive_c", "z:" -> "/"). Device entries such as "d::" are ignored.
-// Without a prefix there is one drive, C:, standing for "/".
+// A prefix with drive_c/ but no dosdevices/ has the two drives Wine would link again, C: for its
+// drive_c and Z: for "/". Without a prefix there is one drive, C:, standing for "/".
 class DriveMap
 {
 public:
     // The prefix named by WINEPREFIX when set, else ~/.wine.
     [[nodiscard]] static DriveMap fromEnvironment();
-    // A prefix folder; one without dosdevices/ gives the single-drive map (keeping the prefix
-    // folder when it exists, for its registry).
+    // A prefix folder; one without dosdevices/ or drive_c/ gives the single-drive map (keeping the
+    // prefix folder when it exists, for its registry).
     [[nodiscard]] static DriveMap fromPrefix(const QString &prefixFolder);
     // C: -> "/" only.
     [[nodiscard]] static DriveMap singleRoot();
@@ -36,7 +37,8 @@ public:
     [[nodiscard]] const Drive *drive(QChar letter) const;
 
     // A host path shown as a Windows path through the drive whose target is its longest prefix
-    // ("/home/u/.wine/drive_c/FS98" -> "C:\FS98"); nullopt when no drive covers it.
+    // ("/home/u/.wine/drive_c/FS98" -> "C:\FS98"); nullopt when no drive covers it, and for a
+    // relative path while the process's current folder is unknown (deleted).
     // A drive's root comes out with its backslash ("C:\").
     [[nodiscard]] std::optional<QString> toWindowsPath(const QString &hostPath) const;
 

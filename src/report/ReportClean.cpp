@@ -9,9 +9,6 @@
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <cstdio>
 
 namespace report {
@@ -40,30 +37,26 @@ public:
     void unload() override {}
 };
 
-[[nodiscard]] bool isWindowsPath(const QString &path)
-{
-    return path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter() && path[0].unicode() < 128;
-}
-
 // The backup folder as the dialog would give it: through the installation's drives, with the names
 // as stored and no backslash at its end except at a drive's root.
 [[nodiscard]] QString backupFolder(const QString &given, const platform::WinFileSystem &fs)
 {
     if (given.isEmpty())
         return {};
+    const QString operation = QStringLiteral("back up gauges to");
     const std::optional<QString> windows =
-        isWindowsPath(given) ? given : fs.drives().toWindowsPath(QDir::cleanPath(QFileInfo(given).absoluteFilePath()));
+        isWindowsPath(given) ? given : fs.drives().toWindowsPath(absoluteHostFolder(given, operation));
     if (!windows)
-        throw platform::PlatformError(QStringLiteral("back up gauges to"), given,
+        throw platform::PlatformError(operation, given,
                                       QStringLiteral("No drive of the Wine prefix holds this folder"));
     return fs.canonicalFolder(*windows);
 }
 
 } // namespace
 
-QString cleanInstallation(const ReportOptions &options)
+QString cleanInstallation(const ReportOptions &options, const QString &prefixFolder)
 {
-    ReportTarget target = resolveTarget(options.folder, platform::DriveMap::fromEnvironment());
+    ReportTarget target = resolveTarget(options.folder, prefixFolder);
     platform::WinFileSystem fs(std::move(target.drives));
     const QString folder = fs.canonicalFolder(target.windowsFolder);
     if (!GauModule::IsFS98Dir(fs, folder))

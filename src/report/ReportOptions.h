@@ -3,12 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 namespace report {
 
 enum class Mode {
     Help,
+    Version,
     Analyse,
     Clean,
 };
@@ -22,6 +24,7 @@ struct ReportOptions
     QString folder; // as given: a Windows path or a host path
     bool yes = false; // --clean asks nothing: --yes must answer its question beforehand
     QString backup;   // --backup DIR, as given; empty: no backup
+    std::optional<QString> prefix; // --prefix DIR, as given
 };
 
 struct UsageError
@@ -34,5 +37,6 @@ struct UsageError
 
 [[nodiscard]] QString usageLine();
 [[nodiscard]] QString helpText();
+[[nodiscard]] QString versionText();
 
 } // namespace report

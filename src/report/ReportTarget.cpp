@@ -1,37 +1,41 @@
 #include "ReportTarget.h"
 
+#include "install/HostPath.h"
 #include "install/Installation.h"
 #include "platform/PlatformError.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace report {
 
-namespace {
-
-[[nodiscard]] bool isWindowsPath(const QString &folder)
+bool isWindowsPath(const QString &folder)
 {
     return folder.size() >= 2 && folder[1] == QLatin1Char(':') && folder[0].isLetter() && folder[0].unicode() < 128;
 }
 
-} // namespace
-
-ReportTarget resolveTarget(const QString &folder, platform::DriveMap environment)
+QString absoluteHostFolder(const QString &given, const QString &operation)
 {
+    const std::optional<QString> absolute = install::absoluteHostPath(given);
+    if (!absolute)
+        throw platform::PlatformError(operation, given,
+                                      QStringLiteral("The current folder is gone, so a relative path names nothing"));
+    return *absolute;
+}
+
+ReportTarget resolveTarget(const QString &folder, const QString &prefixFolder)
+{
+    platform::DriveMap drives = platform::DriveMap::fromPrefix(prefixFolder);
     if (folder.isEmpty()) {
-        const QString recorded = GauModule::GetFS98Path(environment);
+        const QString recorded = GauModule::GetFS98Path(drives);
         if (recorded.isEmpty())
             throw platform::PlatformError(QStringLiteral("find the installation folder in"),
-                                          environment.prefixFolder() + QStringLiteral("/system.reg"),
+                                          prefixFolder + QStringLiteral("/system.reg"),
                                           QStringLiteral("No Flight Simulator 98 installation is recorded"));
-        return {std::move(environment), recorded};
+        return {std::move(drives), recorded};
     }
     if (isWindowsPath(folder))
-        return {std::move(environment), folder};
-    const QString host = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (const std::optional<QString> windows = environment.toWindowsPath(host))
-        return {std::move(environment), *windows};
+        return {std::move(drives), folder};
+    const QString host = absoluteHostFolder(folder, QStringLiteral("open"));
+    if (const std::optional<QString> windows = drives.toWindowsPath(host))
+        return {std::move(drives), *windows};
     platform::DriveMap root = platform::DriveMap::singleRoot();
     const std::optional<QString> windows = root.toWindowsPath(host);
     // Never fall back on another folder: a clean run would act on it.

@@ -13,9 +13,15 @@ struct ReportTarget
     QString windowsFolder;
 };
 
-// An empty folder stands for the installation folder recorded in the environment's registry (a
-// failure when none is). A Windows path ("C:\FS98") is read through the environment's drives; a host path through the
-// environment's drive that covers it, else through a map whose C: stands for "/".
-[[nodiscard]] ReportTarget resolveTarget(const QString &folder, platform::DriveMap environment);
+// An empty folder stands for the installation folder recorded in the prefix's registry (a failure
+// when none is). A Windows path ("C:\FS98") is read through the prefix's drives; a host path through
+// the prefix's drive that covers it, else through a map whose C: stands for "/".
+[[nodiscard]] ReportTarget resolveTarget(const QString &folder, const QString &prefixFolder);
+
+[[nodiscard]] bool isWindowsPath(const QString &folder);
+
+// A host path made absolute. A relative one while the current folder is gone is a failure, with
+// `operation` for its message: it must never be taken from "/" instead.
+[[nodiscard]] QString absoluteHostFolder(const QString &given, const QString &operation);
 
 } // namespace report

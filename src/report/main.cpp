@@ -9,11 +9,13 @@
 #include "AnalysisRun.h"
 #include "SilentProgress.h"
 #include "install/Installation.h"
+#include "install/PrefixChoice.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -24,17 +26,33 @@ enum ExitCode {
     WrongUsage = 2,
 };
 
-void write(std::FILE *stream, const QString &text)
+// Whether all of it reached the stream; errno says why not.
+bool write(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    return std::fflush(stream) == 0 && written;
+}
+
+void tell(const QString &message)
+{
+    write(stderr, QStringLiteral("dialtrim-report: ") + message + QLatin1Char('\n'));
+}
+
+// A script must learn that its output is incomplete (disk full, a closed pipe end).
+[[nodiscard]] int writeResult(const QString &text)
+{
+    if (write(stdout, text))
+        return Done;
+    tell(platform::PlatformError::fromErrno(QStringLiteral("write"), QStringLiteral("standard output"), errno).message());
+    return Failed;
 }
 
 // The output is built whole before anything is written, so a failure leaves standard output empty.
-[[nodiscard]] QString analyse(const report::ReportOptions &options)
+[[nodiscard]] QString analyse(const report::ReportOptions &options, const QString &prefixFolder)
 {
-    report::ReportTarget target = report::resolveTarget(options.folder, platform::DriveMap::fromEnvironment());
+    report::ReportTarget target = report::resolveTarget(options.folder, prefixFolder);
     platform::WinFileSystem fs(std::move(target.drives));
     const QString folder = fs.canonicalFolder(target.windowsFolder);
     if (!GauModule::IsFS98Dir(fs, folder))
@@ -50,23 +68,15 @@ void write(std::FILE *stream, const QString &text)
     return report::textReport(GauModule::colGauFiles(), main.spaceText());
 }
 
-[[nodiscard]] int run(const report::ReportOptions &options)
+[[nodiscard]] int run(const report::ReportOptions &options, const QString &prefixFolder)
 {
-    switch (options.mode) {
-    case report::Mode::Help:
-        write(stdout, report::helpText());
-        return Done;
-    case report::Mode::Analyse:
-    case report::Mode::Clean:
-        break;
-    }
     try {
-        write(stdout, options.mode == report::Mode::Clean ? report::cleanInstallation(options) : analyse(options));
-        return Done;
+        return writeResult(options.mode == report::Mode::Clean ? report::cleanInstallation(options, prefixFolder)
+                                                               : analyse(options, prefixFolder));
     } catch (const platform::PlatformError &error) {
-        write(stderr, QStringLiteral("dialtrim-report: ") + error.message() + QLatin1Char('\n'));
+        tell(error.message());
     } catch (const std::exception &error) {
-        write(stderr, QStringLiteral("dialtrim-report: ") + QString::fromLocal8Bit(error.what()) + QLatin1Char('\n'));
+        tell(QString::fromLocal8Bit(error.what()));
     }
     return Failed;
 }
@@ -78,9 +88,27 @@ int main(int argc, char *argv[])
     const QCoreApplication app(argc, argv);
     const auto parsed = report::parseArguments(QCoreApplication::arguments().mid(1));
     if (const auto *usage = std::get_if<report::UsageError>(&parsed)) {
-        write(stderr, QStringLiteral("dialtrim-report: ") + usage->reason + QLatin1Char('\n') + report::usageLine() +
-                          QLatin1Char('\n'));
+        tell(usage->reason + QLatin1Char('\n') + report::usageLine());
         return WrongUsage;
     }
-    return run(std::get<report::ReportOptions>(parsed));
+    const auto &options = std::get<report::ReportOptions>(parsed);
+    switch (options.mode) {
+    case report::Mode::Help:
+        return writeResult(report::helpText());
+    case report::Mode::Version:
+        return writeResult(report::versionText());
+    case report::Mode::Analyse:
+    case report::Mode::Clean:
+        break;
+    }
+    install::PrefixChoice prefix;
+    try {
+        prefix = install::choosePrefix(install::placesOfThisProcess(options.prefix));
+    } catch (const platform::PlatformError &error) {
+        tell(error.message());
+        return WrongUsage;
+    }
+    for (const QString &note : install::choiceNotes(prefix))
+        tell(note);
+    return run(options, prefix.folder);
 }

@@ -82,6 +82,37 @@ TEST_F(DriveMapTest, WithoutPrefixOrDosdevicesThereIsOnlyCAtTheRoot)
     EXPECT_TRUE(DriveMap::fromPrefix(tree.path(QStringLiteral("none"))).prefixFolder().isEmpty());
 }
 
+// Wine links c: to drive_c and z: to "/" again when it finds dosdevices/ gone.
+TEST_F(DriveMapTest, PrefixWithoutDosdevicesHasTheDrivesWineWouldLink)
+{
+    TempTree bare{{{QStringLiteral("prefix/drive_c/FS98/GAUGES/"), {}}, {QStringLiteral("prefix/system.reg"), "WINE"}}};
+    const QString bareC = canonical(bare.path(QStringLiteral("prefix/drive_c")));
+    const DriveMap map = DriveMap::fromPrefix(bare.path(QStringLiteral("prefix")));
+    EXPECT_EQ(map.prefixFolder(), bare.path(QStringLiteral("prefix")));
+    ASSERT_EQ(map.drives().size(), 2u);
+    EXPECT_EQ(map.drives()[0].letter, QLatin1Char('C'));
+    EXPECT_EQ(map.drives()[0].hostRoot, bareC);
+    EXPECT_TRUE(map.drives()[0].ready);
+    EXPECT_EQ(map.drives()[1].letter, QLatin1Char('Z'));
+    EXPECT_EQ(map.drives()[1].hostRoot, QStringLiteral("/"));
+    EXPECT_EQ(map.toWindowsPath(bareC + QStringLiteral("/FS98")), QStringLiteral("C:\\FS98"));
+    EXPECT_EQ(map.toWindowsPath(QStringLiteral("/usr/share")), QStringLiteral("Z:\\usr\\share"));
+}
+
+// With the current folder deleted, a relative path has no meaning; "/" must not stand in for it.
+TEST_F(DriveMapTest, RelativePathWithoutCurrentFolderHasNoWindowsPath)
+{
+    const DriveMap map = DriveMap::fromPrefix(prefix);
+    const QString gone = tree.makeFolder(QStringLiteral("gone"));
+    const CurrentFolder inside(gone);
+    ASSERT_TRUE(QDir().rmdir(gone));
+    const QString relative = driveC(QStringLiteral("/FS98")).mid(1); // names C:\FS98 if taken from "/"
+    EXPECT_EQ(map.toWindowsPath(relative), std::nullopt);
+    EXPECT_EQ(map.toWindowsPath(driveC(QStringLiteral("/FS98"))), QStringLiteral("C:\\FS98"));
+    EXPECT_EQ(map.currentFolder(QLatin1Char('Z')), QStringLiteral("Z:\\"));
+    EXPECT_EQ(map.currentDrive(), QLatin1Char('C'));
+}
+
 TEST_F(DriveMapTest, FromEnvironmentReadsWinePrefix)
 {
     const QByteArray previous = qgetenv("WINEPREFIX");

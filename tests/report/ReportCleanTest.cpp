@@ -1,8 +1,11 @@
 #include "Fixtures.h"
+#include "Launch.h"
 #include "ProgramRun.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +29,19 @@ public:
     [[nodiscard]] ProgramRun run(const QStringList &arguments) const
     {
         return runInPrefix(QStringLiteral(DIALTRIM_REPORT_PROGRAM), m_prefix, arguments);
+    }
+
+    // Started in a folder of the tree that is deleted before the program runs.
+    [[nodiscard]] ProgramRun runWithoutCurrentFolder(const QStringList &arguments)
+    {
+        const QString gone = m_tree.makeFolder(u"gone"_s);
+        return ::run({.program = QStringLiteral(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
+                      .winePrefix = m_prefix, .goneFolder = gone});
+    }
+    [[nodiscard]] ProgramRun runIntoFile(const QStringList &arguments, const QString &file) const
+    {
+        return ::run({.program = QStringLiteral(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
+                      .winePrefix = m_prefix, .stdoutFile = file});
     }
 
     [[nodiscard]] QStringList filesIn(const QString &folder) const { return fixtures::filesIn(host(folder)); }
@@ -126,4 +142,41 @@ TEST(ReportClean, FailureDeletesNothingAndSaysWhy)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains("C:\\Gone")) << text(result.err);
     EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), kAllGauges);
+}
+
+// Taken from "/", these relative paths would name the installation and the backup folder themselves.
+TEST(ReportClean, RelativePathsAreRefusedWhileTheCurrentFolderIsGone)
+{
+    CleanFixture fixture;
+    const QString installation = QFileInfo(fixture.host(u"FS98"_s)).canonicalFilePath().mid(1);
+    const QString backup = QFileInfo(fixture.host(u"Backup"_s)).canonicalFilePath().mid(1);
+    const struct
+    {
+        QStringList arguments;
+        QString says;
+    } cases[] = {
+        {{u"--clean"_s, u"--yes"_s, installation}, u"dialtrim-report: Cannot open "_s + installation},
+        {{u"--clean"_s, u"--yes"_s, u"--backup"_s, backup, u"C:\\FS98"_s},
+         u"dialtrim-report: Cannot back up gauges to "_s + backup},
+    };
+    for (const auto &c : cases) {
+        const ProgramRun result = fixture.runWithoutCurrentFolder(c.arguments);
+        EXPECT_EQ(result.exitCode, 1) << text(result.err);
+        EXPECT_TRUE(result.out.isEmpty()) << text(result.out);
+        EXPECT_EQ(QString::fromUtf8(result.err),
+                  c.says + u": The current folder is gone, so a relative path names nothing\n"_s);
+        EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), kAllGauges);
+        EXPECT_TRUE(fixture.filesIn(u"Backup"_s).isEmpty());
+    }
+}
+
+// The gauges are gone by then, but a script must not take the run for one that told it so.
+TEST(ReportClean, ClosingMessageThatCannotBeWrittenFails)
+{
+    CleanFixture fixture;
+    const ProgramRun result = fixture.runIntoFile({u"--clean"_s, u"--yes"_s, u"C:\\FS98"_s}, u"/dev/full"_s);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.endsWith("dialtrim-report: Cannot write standard output: No space left on device\n"))
+        << text(result.err);
+    EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), QStringList{u"Compass.gau"_s});
 }

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "Launch.h"
 #include "ProgramRun.h"
 #include "TempTree.h"
 
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +30,7 @@ public:
     }
     [[nodiscard]] QString host(const QString &name = QString()) const { return m_tree.path(u"prefix/drive_c/FS98/"_s + name); }
     [[nodiscard]] const QString &prefix() const { return m_prefix; }
+    [[nodiscard]] TempTree &tree() { return m_tree; }
     // Records `path` as the installation the way a 64-bit prefix keeps it for a 32-bit program.
     void recordInstallation(const QString &path)
     {
@@ -230,6 +233,31 @@ TEST(Report, HostFolderWithoutWindowsNameFails)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("cannot be named as a Windows path")) << result.err.toStdString();
+}
+
+// Taken from "/", the relative path would name the installation itself.
+TEST(Report, RelativeFolderIsRefusedWhileTheCurrentFolderIsGone)
+{
+    ReportFixture fixture(kInstallation);
+    const QString relative = QFileInfo(fixture.host()).canonicalFilePath().mid(1);
+    const ProgramRun result = run({.program = QStringLiteral(DIALTRIM_REPORT_PROGRAM), .arguments = {u"--json"_s, relative},
+                                   .winePrefix = fixture.prefix(), .goneFolder = fixture.tree().makeFolder(u"gone"_s)});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.err), u"dialtrim-report: Cannot open "_s + relative
+                                                 + u": The current folder is gone, so a relative path names nothing\n"_s);
+}
+
+// A script must learn that what it reads is cut short.
+TEST(Report, OutputThatCannotBeWrittenFails)
+{
+    const ReportFixture fixture(kInstallation);
+    for (const QStringList &arguments : {QStringList{u"--json"_s, u"C:\\FS98"_s}, QStringList{u"C:\\FS98"_s}}) {
+        const ProgramRun result = run({.program = QStringLiteral(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
+                                       .winePrefix = fixture.prefix(), .stdoutFile = u"/dev/full"_s});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.toStdString(), "dialtrim-report: Cannot write standard output: No space left on device\n");
+    }
 }
 
 struct UsageCase

@@ -1,0 +1,83 @@
+#include "PrefixChoice.h"
+
+#include "HostPath.h"
+#include "PrefixSearch.h"
+
+#include "platform/PlatformError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace install {
+
+namespace {
+
+const QString kUse = QStringLiteral("use the Wine prefix");
+
+// A Wine prefix is a folder with its registry or its drives in it; anything else is a mistake of
+// the caller's that would otherwise quietly give a map with C: standing for "/".
+QString checkedPrefix(const QString &given)
+{
+    const std::optional<QString> absolute = absoluteHostPath(given);
+    if (!absolute)
+        throw platform::PlatformError(kUse, given, QStringLiteral("The current folder is gone, so a relative path names nothing"));
+    const QFileInfo info(*absolute);
+    if (!info.exists())
+        throw platform::PlatformError(kUse, *absolute, QStringLiteral("No such folder"));
+    if (!info.isDir())
+        throw platform::PlatformError(kUse, *absolute, QStringLiteral("Not a folder"));
+    const QDir dir(*absolute);
+    if (!dir.exists(QStringLiteral("system.reg")) && !QFileInfo(dir.filePath(QStringLiteral("drive_c"))).isDir()
+        && !QFileInfo(dir.filePath(QStringLiteral("dosdevices"))).isDir())
+        throw platform::PlatformError(kUse, *absolute,
+                                      QStringLiteral("Not a Wine prefix: it holds no system.reg, drive_c or dosdevices"));
+    return *absolute;
+}
+
+} // namespace
+
+PrefixPlaces placesOfThisProcess(std::optional<QString> option)
+{
+    return {std::move(option), qEnvironmentVariable("WINEPREFIX"), QDir::homePath()};
+}
+
+PrefixChoice choosePrefix(const PrefixPlaces &places)
+{
+    if (places.option)
+        return {checkedPrefix(*places.option), PrefixSource::Option, {}};
+    if (!places.environment.isEmpty())
+        return {places.environment, PrefixSource::Environment, {}};
+    const QString homeWine = places.home + QStringLiteral("/.wine");
+    if (recordsInstallation(homeWine))
+        return {homeWine, PrefixSource::HomeWine, {}};
+    QStringList found = prefixesRecordingInstallation(places.home);
+    if (found.isEmpty())
+        return {homeWine, PrefixSource::Default, {}};
+    const QString chosen = found.takeFirst();
+    return {chosen, PrefixSource::FrontEnd, found};
+}
+
+QStringList choiceNotes(const PrefixChoice &choice)
+{
+    if (choice.source != PrefixSource::FrontEnd)
+        return {};
+    QStringList notes{QStringLiteral("using the Wine prefix %1, whose registry records Flight Simulator 98").arg(choice.folder)};
+    for (const QString &other : choice.others)
+        notes.append(QStringLiteral("the Wine prefix %1 records it too (its system.reg changed earlier); --prefix %1 chooses it")
+                         .arg(other));
+    return notes;
+}
+
+QString prefixHelp()
+{
+    return QStringLiteral(
+        "The Wine prefix is the folder --prefix names, else the one WINEPREFIX names. Without either,\n"
+        "it is ~/.wine when its registry records Flight Simulator 98; else the first prefix of a Wine\n"
+        "front-end whose registry records it: Lutris (~/Games/*), Bottles\n"
+        "(~/.local/share/bottles/bottles/*), PlayOnLinux and Phoenicis (~/.PlayOnLinux/wineprefix/*),\n"
+        "Steam's Proton (steamapps/compatdata/*/pfx in each Steam library). When several record it,\n"
+        "the one whose system.reg changed last is used and the others are named on standard error.\n"
+        "Else ~/.wine. Nothing is written anywhere.\n");
+}
+
+} // namespace install

@@ -1,0 +1,80 @@
+#include "PrefixSearch.h"
+
+#include "Installation.h"
+#include "SteamLibraries.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace install {
+
+namespace {
+
+// The folders directly inside `folder`, links to folders included, sorted by name.
+QStringList subfolders(const QString &folder)
+{
+    QStringList found;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        found.append(dir.filePath(name));
+    return found;
+}
+
+QDateTime registryChanged(const QString &prefixFolder)
+{
+    return QFileInfo(prefixFolder + QStringLiteral("/system.reg")).lastModified();
+}
+
+} // namespace
+
+QStringList frontEndPrefixes(const QString &home)
+{
+    QStringList candidates;
+    candidates += subfolders(home + QStringLiteral("/Games"));
+    candidates += subfolders(home + QStringLiteral("/.local/share/bottles/bottles"));
+    candidates += subfolders(home + QStringLiteral("/.PlayOnLinux/wineprefix"));
+    for (const QString &library : steamLibraries(home)) {
+        for (const QString &game : subfolders(library + QStringLiteral("/steamapps/compatdata"))) {
+            if (QFileInfo(game + QStringLiteral("/pfx")).isDir())
+                candidates.append(game + QStringLiteral("/pfx"));
+        }
+    }
+    // A prefix reached twice, through a link, is one prefix.
+    QStringList prefixes;
+    QStringList seen;
+    for (const QString &candidate : std::as_const(candidates)) {
+        const QString real = QFileInfo(candidate).canonicalFilePath();
+        if (real.isEmpty() || seen.contains(real))
+            continue;
+        seen.append(real);
+        prefixes.append(candidate);
+    }
+    return prefixes;
+}
+
+bool recordsInstallation(const QString &prefixFolder)
+{
+    return !GauModule::GetFS98Path(prefixFolder).isEmpty();
+}
+
+QStringList prefixesRecordingInstallation(const QString &home)
+{
+    std::vector<std::pair<QString, QDateTime>> recording;
+    for (const QString &prefix : frontEndPrefixes(home)) {
+        if (recordsInstallation(prefix))
+            recording.emplace_back(prefix, registryChanged(prefix));
+    }
+    std::stable_sort(recording.begin(), recording.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    QStringList prefixes;
+    for (const auto &entry : recording)
+        prefixes.append(entry.first);
+    return prefixes;
+}
+
+} // namespace install
