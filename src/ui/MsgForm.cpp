@@ -56,7 +56,8 @@ void MsgForm::refresh()
     load();
     if (!m_window->isVisible())
         return;
-    m_window->repaint();
+    // Only the label changes between texts; the rest of the window was painted when it was exposed.
+    m_lblMsg->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
