@@ -7,7 +7,7 @@ namespace FigurePrinter {
 namespace {
 
 constexpr double kFloorTarget = 1.5;
-constexpr double kWindowTarget = 2.0;
+constexpr double kWindowTarget = 1.3;
 constexpr double kReportPeakTargetMb = 100;
 
 void print(const QString &text)

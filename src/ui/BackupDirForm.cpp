@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -75,6 +76,17 @@ void BackupDirForm::setFocusOrder()
     const std::array<QWidget *, 4> order{Drive, Dir, cmdConfirm, cmdCancel};
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+// QDialog takes Escape as "reject", which would close the dialog with chkBackup checked and no
+// folder chosen; only the two buttons end a selection.
+void BackupDirForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void BackupDirForm::centreOnScreen()

@@ -5,6 +5,7 @@
 class DirListBox;
 class DriveListBox;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -15,7 +16,8 @@ class WinFileSystem;
 // The backup folder dialog: a drive list and a directory list that start at the process's current
 // drive and folder, "Confirm" and "Cancel". Shown modal, without title-bar buttons; one is made for
 // every selection. It writes its result into the main window's lblBackupDir, and "Cancel" unchecks
-// the main window's chkBackup. Closing it any other way runs none of its handlers.
+// the main window's chkBackup. Enter and Escape do nothing. Closing it any other way runs none of
+// its handlers.
 class BackupDirForm : public QDialog
 {
     Q_OBJECT
@@ -28,6 +30,9 @@ public:
     void Drive_Change();
     void cmdConfirm_Click();
     void cmdCancel_Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void createControls(platform::WinFileSystem &fs);

@@ -4,18 +4,18 @@
 #include "Twips.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
-qint64 frameMilliseconds()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal rate = screen ? screen->refreshRate() : 60.0;
-    return rate > 1.0 ? static_cast<qint64>(1000.0 / rate) : 16;
-}
+// A display that never puts the window on screen (no window manager to map it, a desktop switched
+// away) must not hold the run up for longer than this.
+constexpr int kExposureBoundMs = 1000;
 
 } // namespace
 
@@ -38,7 +38,10 @@ void MsgForm::showModeless()
             m_window->move(screen->availableGeometry().center() - m_window->rect().center());
         m_centred = true;
     }
+    const bool wasShown = m_window->isVisible();
     m_window->show();
+    if (!wasShown)
+        waitUntilExposed();
 }
 
 void MsgForm::setText(const QString &text)
@@ -51,9 +54,10 @@ void MsgForm::setText(const QString &text)
 void MsgForm::refresh()
 {
     load();
-    if (!m_window->isVisible() || !frameDue())
+    if (!m_window->isVisible())
         return;
-    m_window->repaint();
+    // Only the label changes between texts; the rest of the window was painted when it was exposed.
+    m_lblMsg->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -100,13 +104,19 @@ void MsgForm::create()
     m_lblMsg->setPalette(palette);
     Twips::place(m_lblMsg, 120, 120, 6615, 495);
     m_centred = false;
-    m_sincePaint.invalidate();
 }
 
-bool MsgForm::frameDue()
+// A repaint of a window that is not exposed yet paints nothing, and the run would go on to the disk
+// with a blank window.
+void MsgForm::waitUntilExposed()
 {
-    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < frameMilliseconds())
-        return false;
-    m_sincePaint.start();
-    return true;
+    const QWindow *handle = m_window->windowHandle();
+    if (handle == nullptr)
+        return;
+    const QDeadlineTimer bound(kExposureBoundMs);
+    QTimer wake; // ends the wait below at the bound even if the display sends nothing
+    wake.setSingleShot(true);
+    wake.start(kExposureBoundMs);
+    while (!handle->isExposed() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }

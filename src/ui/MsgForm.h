@@ -2,9 +2,6 @@
 
 #include "analysis/Views.h"
 
-#include <QElapsedTimer>
-#include <QPointer>
-
 #include <memory>
 
 class QLabel;
@@ -22,10 +19,12 @@ public:
     MsgForm &operator=(const MsgForm &) = delete;
 
     void load() override;
+    // Shows the window and, when it was hidden, waits until the display has it on screen (within a
+    // bound), so that the texts that follow are painted where the user sees them.
     void showModeless() override;
     void setText(const QString &text) override;
-    // Repaints now and lets paint and window events through; user input waits. Physical repaints
-    // are limited to one per screen frame.
+    // Paints the text now, whatever was painted just before, and lets paint and window events
+    // through; user input waits.
     void refresh() override;
     void hide() override;
     void unload() override;
@@ -38,11 +37,10 @@ public:
 
 private:
     void create();
-    [[nodiscard]] bool frameDue();
+    void waitUntilExposed();
 
     std::unique_ptr<QWidget> m_window;
     QLabel *m_lblMsg = nullptr; // non-owning: the window owns it
     QString m_text;
     bool m_centred = false;
-    QElapsedTimer m_sincePaint;
 };

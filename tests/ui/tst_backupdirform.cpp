@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 // The dialog on its own, with a label and a check box standing in for the main window's.
@@ -33,6 +35,8 @@ private slots:
     void startsAtTheProcessCurrentFolder_data();
     void startsAtTheProcessCurrentFolder();
     void keyboard();
+    void enterAndEscapeDoNothing_data();
+    void enterAndEscapeDoNothing();
     void confirmTakesTheOpenFolder_data();
     void confirmTakesTheOpenFolder();
     void driveNotReadyIsIgnored();
@@ -178,16 +182,38 @@ void tst_BackupDirForm::keyboard()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(order, (QStringList{u"Drive"_s, u"Dir"_s, u"cmdConfirm"_s, u"cmdCancel"_s}));
+}
 
-    // Enter presses neither button; Escape closes the dialog without running a handler.
+void tst_BackupDirForm::enterAndEscapeDoNothing_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    for (const QString &focus : {u"Drive"_s, u"Dir"_s, u"cmdConfirm"_s, u"cmdCancel"_s}) {
+        for (const auto &[name, key] : {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter},
+                                        std::pair{"Escape", Qt::Key_Escape}})
+            QTest::addRow("%s on %s", name, qPrintable(focus)) << focus << int(key);
+    }
+}
+
+// Neither button is the default or the cancel button, and Escape does not close the dialog either:
+// a dialog closed that way would leave chkBackup checked with no folder.
+void tst_BackupDirForm::enterAndEscapeDoNothing()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    BackupDirForm &dialog = makeDialog();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QWidget *target = control<QWidget>(focus);
+    target->setFocus();
     QSignalSpy confirms(control<QPushButton>(u"cmdConfirm"_s), &QPushButton::clicked);
     QSignalSpy cancels(control<QPushButton>(u"cmdCancel"_s), &QPushButton::clicked);
-    QTest::keyClick(control<QPushButton>(u"cmdConfirm"_s), Qt::Key_Return);
-    QTest::keyClick(control<QPushButton>(u"cmdCancel"_s), Qt::Key_Enter);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+
+    QTest::keyClick(target, Qt::Key(key));
     QVERIFY(dialog.isVisible());
-    QTest::keyClick(control<QPushButton>(u"cmdCancel"_s), Qt::Key_Escape);
-    QVERIFY(!dialog.isVisible());
-    QCOMPARE(confirms.count() + cancels.count(), 0);
+    QCOMPARE(confirms.count() + cancels.count() + finished.count(), 0);
     QCOMPARE(m_lblBackupDir->text(), u"C:\\Earlier"_s);
     QVERIFY(m_chkBackup->isChecked());
 }

@@ -268,9 +268,14 @@ void tst_CleanRun::backupChoice_data()
     QTest::newRow("uncheck after a Confirm") << QStringList{u"confirm"_s, u"uncheck"_s} << false << folder << QString();
     QTest::newRow("check again after a Confirm, Cancel")
         << QStringList{u"confirm"_s, u"uncheck"_s, u"cancel"_s} << false << QString() << QString();
-    QTest::newRow("closed with Escape") << QStringList{u"escape"_s} << true << QString() << QString();
-    QTest::newRow("closed with Escape after a Confirm")
-        << QStringList{u"confirm"_s, u"uncheck"_s, u"escape"_s} << true << folder << folder;
+    // Closed by the window manager, not by a button: no handler runs and the box stays checked.
+    QTest::newRow("closed by the window manager") << QStringList{u"close"_s} << true << QString() << QString();
+    QTest::newRow("closed by the window manager after a Confirm")
+        << QStringList{u"confirm"_s, u"uncheck"_s, u"close"_s} << true << folder << folder;
+    // Enter and Escape do nothing; a button still ends the selection afterwards.
+    QTest::newRow("Escape and Enter, then Confirm")
+        << QStringList{u"escape+enter+confirm"_s} << true << folder << folder;
+    QTest::newRow("Escape and Enter, then Cancel") << QStringList{u"escape+enter+cancel"_s} << false << QString() << QString();
 }
 
 void tst_CleanRun::backupChoice()
@@ -282,6 +287,7 @@ void tst_CleanRun::backupChoice()
 
     auto *chkBackup = control<QCheckBox>(u"chkBackup"_s);
     int dialogs = 0;
+    QStringList keysThatClosed;
     for (const QString &step : std::as_const(steps)) {
         if (step == u"uncheck"_s) {
             QVERIFY(chkBackup->isChecked());
@@ -293,16 +299,24 @@ void tst_CleanRun::backupChoice()
         const bool shown = clickBackup([&](BackupDirForm &dialog) {
             auto *dir = dialog.findChild<DirListBox *>(u"Dir"_s);
             dir->setPath(u"C:\\Backup"_s);
-            if (step == u"confirm"_s)
+            QStringList actions = step.split(u'+');
+            const QString exit = actions.takeLast();
+            for (const QString &key : std::as_const(actions)) {
+                QTest::keyClick(dir, key == u"escape"_s ? Qt::Key_Escape : Qt::Key_Return);
+                if (!dialog.isVisible())
+                    keysThatClosed << key;
+            }
+            if (exit == u"confirm"_s)
                 QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdConfirm"_s), Qt::LeftButton);
-            else if (step == u"cancel"_s)
+            else if (exit == u"cancel"_s)
                 QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdCancel"_s), Qt::LeftButton);
             else
-                QTest::keyClick(dir, Qt::Key_Escape);
+                dialog.close();
         });
         QVERIFY(shown);
         QVERIFY(!QApplication::activeModalWidget());
     }
+    QCOMPARE(keysThatClosed, QStringList{});
     QCOMPARE(chkBackup->isChecked(), checked);
     QCOMPARE(label(u"lblBackupDir"_s), lblBackupDir);
     QCOMPARE(m_form->fields().cPathBackup, cPathBackup);
