@@ -30,14 +30,12 @@ const QString &GaugeList::upperItem(int position) const
 
 void GaugeList::remember(const QString &upper)
 {
-    ++m_upperCounts[upper];
+    m_upperCounts.add(upper);
 }
 
 void GaugeList::forget(const QString &upper)
 {
-    const auto it = m_upperCounts.find(upper);
-    if (it != m_upperCounts.end() && --it.value() == 0)
-        m_upperCounts.erase(it);
+    m_upperCounts.remove(upper);
 }
 
 void GaugeList::appendEntry(Entry entry)
@@ -87,26 +85,27 @@ void GaugeList::replace(int position, const QString &text)
 
 void GaugeList::clear()
 {
-    while (count() > 0)
-        removeAt(1);
+    // What removing position 1 until none is left comes to, at once.
+    m_entries.clear();
+    m_upperCounts.clear();
 }
 
-bool GaugeList::contains(const QString &name) const
+bool GaugeList::contains(QStringView name) const
 {
-    return containsUpper(gaugeKey(name));
+    platform::upperNameInto(name, m_probe);
+    return containsUpper(m_probe);
 }
 
-bool GaugeList::containsUpper(const QString &upperName) const
+bool GaugeList::containsUpper(QStringView upperName) const
 {
     return m_upperCounts.contains(upperName);
 }
 
-bool GaugeList::appendIfAbsent(const QString &name)
+bool GaugeList::appendIfAbsent(QStringView name)
 {
-    QString upper = gaugeKey(name);
-    if (containsUpper(upper))
+    if (contains(name))
         return false;
-    appendEntry({name, std::move(upper), {}});
+    appendEntry({name.toString(), QString(m_probe.constData(), m_probe.size()), {}});
     return true;
 }
 

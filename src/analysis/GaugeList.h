@@ -1,9 +1,11 @@
 #pragma once
 
+#include "UpperIndex.h"
+
 #include "platform/ListedFile.h"
 
-#include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <deque>
@@ -38,15 +40,15 @@ public:
     // Insert after the position, then remove at it: the new text takes the old one's place and no
     // other entry moves, so a pass over positions stays valid. Done in place; the entry keeps its file.
     void replace(int position, const QString &text);
-    // Removes the entry at position 1 while there is one.
+    // Removes the entry at position 1 while there is one; done at once.
     void clear();
 
-    [[nodiscard]] bool contains(const QString &name) const;
+    [[nodiscard]] bool contains(QStringView name) const;
     // For callers that hold the upper-case form already (see gaugeKey()).
-    [[nodiscard]] bool containsUpper(const QString &upperName) const;
+    [[nodiscard]] bool containsUpper(QStringView upperName) const;
     // Membership test and append as one step: appends the name unless the list holds it.
-    // Returns whether it was appended.
-    bool appendIfAbsent(const QString &name);
+    // Returns whether it was appended. A name the list holds costs no copy of it.
+    bool appendIfAbsent(QStringView name);
 
     // Iteration in list order over the entries (read only).
     class const_iterator;
@@ -67,7 +69,8 @@ private:
     void appendEntry(Entry entry);
 
     std::deque<Entry> m_entries;
-    QHash<QString, int> m_upperCounts;
+    UpperIndex m_upperCounts;
+    mutable QString m_probe; // the upper case of a name being looked up, kept from one to the next
 };
 
 class GaugeList::const_iterator

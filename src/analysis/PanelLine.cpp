@@ -108,8 +108,8 @@ void PanelLineScanner::take(QChar c)
         return;
     const bool first = m_inLeadingSpaces;
     m_inLeadingSpaces = false;
-    if (m_head.size() < 5)
-        m_head.append(c);
+    if (m_headSize < qsizetype(m_head.size()))
+        m_head[std::size_t(m_headSize++)] = c.unicode();
     // Knuth-Morris-Pratt over the five letters: only "G" is both a prefix and a suffix of "GAUG".
     if (!first && !m_gaugeFound) {
         const char16_t u = asciiUpper(c);
@@ -134,27 +134,31 @@ void PanelLineScanner::collect(QChar c)
     }
     if (c == u'=' && !m_equals) {
         m_equals = true; // the name starts after the first "="
-        m_name.clear();
+        m_nameSize = 0;
         m_pendingSpaces = 0;
         return;
     }
     if (c == kSpace) {
-        if (!m_name.isEmpty())
+        if (m_nameSize > 0)
             ++m_pendingSpaces;
         return;
     }
-    if (m_name.size() >= kLongestName)
-        return;
-    m_name.append(QString(std::min(m_pendingSpaces, kLongestName - m_name.size()), kSpace));
+    for (; m_pendingSpaces > 0 && m_nameSize < kLongestName; --m_pendingSpaces)
+        m_name[std::size_t(m_nameSize++)] = u' ';
     m_pendingSpaces = 0;
-    if (m_name.size() < kLongestName)
-        m_name.append(c);
+    if (m_nameSize < kLongestName)
+        m_name[std::size_t(m_nameSize++)] = c.unicode();
+}
+
+bool PanelLineScanner::headIsGaugeWord() const
+{
+    return startsWithGaugeWord(QStringView(m_head.data(), m_headSize));
 }
 
 bool PanelLineScanner::decided() const
 {
-    const bool apostrophe = m_head.startsWith(u'\'');
-    if (m_head.size() == 5 && !apostrophe && !startsWithGaugeWord(m_head))
+    const bool apostrophe = m_headSize > 0 && m_head[0] == u'\'';
+    if (m_headSize == 5 && !apostrophe && !headIsGaugeWord())
         return true; // no gauge line
     if (apostrophe && !m_gaugeFound)
         return false;
@@ -162,15 +166,35 @@ bool PanelLineScanner::decided() const
     return m_comma && m_equals;
 }
 
+void PanelLineScanner::reset()
+{
+    m_inLeadingSpaces = true;
+    m_headSize = 0;
+    m_gaugeMatched = 0;
+    m_gaugeFound = false;
+    m_equals = false;
+    m_comma = false;
+    m_equalsAfterComma = false;
+    m_nameSize = 0;
+    m_pendingSpaces = 0;
+}
+
+std::optional<QStringView> PanelLineScanner::finishView()
+{
+    const bool apostrophe = m_headSize > 0 && m_head[0] == u'\'';
+    const bool gaugeLine = apostrophe ? m_gaugeFound : headIsGaugeWord();
+    const bool named = m_comma && !m_equalsAfterComma;
+    const QStringView name(m_name.data(), m_nameSize);
+    reset(); // the characters stay until the next line overwrites them
+    if (gaugeLine && named)
+        return name;
+    return std::nullopt;
+}
+
 std::optional<QString> PanelLineScanner::finish()
 {
-    const bool gaugeLine = m_head.startsWith(u'\'') ? m_gaugeFound : startsWithGaugeWord(m_head);
-    const bool named = m_comma && !m_equalsAfterComma;
-    std::optional<QString> name;
-    if (gaugeLine && named)
-        name = std::move(m_name);
-    *this = PanelLineScanner();
-    return name;
+    const auto name = finishView();
+    return name ? std::optional(name->toString()) : std::nullopt;
 }
 
 } // namespace GauModule

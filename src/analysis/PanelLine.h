@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 namespace GauModule {
@@ -36,15 +37,20 @@ public:
     bool feed(QStringView piece);
     // The name the line yields; the scanner is then ready for the next line.
     [[nodiscard]] std::optional<QString> finish();
+    // The same as a view into the scanner, valid until the next feed().
+    [[nodiscard]] std::optional<QStringView> finishView();
 
 private:
     void take(QChar c);
     void collect(QChar c);
     [[nodiscard]] bool decided() const;
+    [[nodiscard]] bool headIsGaugeWord() const;
+    void reset();
 
     // The line's opening: its leading spaces, then the first five characters after them.
     bool m_inLeadingSpaces = true;
-    QString m_head;
+    std::array<char16_t, 5> m_head{};
+    qsizetype m_headSize = 0;
     // "GAUGE" in the upper-case line after its first character, for a line opened by an apostrophe.
     int m_gaugeMatched = 0;
     bool m_gaugeFound = false;
@@ -53,7 +59,8 @@ private:
     bool m_comma = false;
     bool m_equalsAfterComma = false;
     // The name so far, without its leading spaces; trailing spaces wait until something follows.
-    QString m_name;
+    std::array<char16_t, kLongestName> m_name{};
+    qsizetype m_nameSize = 0;
     qsizetype m_pendingSpaces = 0;
 };
 

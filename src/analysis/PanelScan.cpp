@@ -121,7 +121,7 @@ private:
         PanelLineScanner scanner;
         while (!reader.atEnd()) {
             reader.readLine([&scanner](QStringView piece) { return scanner.feed(piece); });
-            if (const std::optional<QString> name = scanner.finish())
+            if (const std::optional<QStringView> name = scanner.finishView())
                 m_used.appendIfAbsent(*name);
         }
     }

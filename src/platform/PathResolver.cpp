@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <vector>
 
 #include <cerrno>
 
@@ -46,11 +47,17 @@ void applyNames(QStringList &names, QStringView text)
     }
 }
 
-QString keyOf(QChar drive, const QStringList &names, qsizetype count)
+// "C:\FS98\GAUGES": the path as spelt, the key of what a run keeps; `ends` receives where the key of
+// each leading part of the path ends (the drive alone, then each name).
+QString keyOf(const WinPath &path, std::vector<qsizetype> &ends)
 {
-    QString key = QString(drive) + u':';
-    for (qsizetype i = 0; i < count; ++i)
-        key += u'\\' + names[i];
+    QString key = QString(path.drive) + u':';
+    ends.assign(1, key.size());
+    for (const QString &name : path.names) {
+        key += u'\\';
+        key += name;
+        ends.push_back(key.size());
+    }
     return key;
 }
 
@@ -78,6 +85,20 @@ int matchIn(const FolderReading &reading, const QString &name)
 } // namespace
 
 WinPath PathResolver::parse(const QString &windowsPath, const ErrorContext &context) const
+{
+    // A run asks for the same folder several times over; a relative path depends on the current
+    // folder, so only a path from a drive's root is taken again as it was.
+    if (m_runDepth > 0 && windowsPath == m_lastParsedText && !m_lastParsedText.isEmpty())
+        return m_lastParsed;
+    WinPath path = parseAfresh(windowsPath, context);
+    if (m_runDepth > 0 && hasDrive(windowsPath) && windowsPath.size() > 2 && isSeparator(windowsPath[2])) {
+        m_lastParsedText = windowsPath;
+        m_lastParsed = path;
+    }
+    return path;
+}
+
+WinPath PathResolver::parseAfresh(const QString &windowsPath, const ErrorContext &context) const
 {
     WinPath path;
     QStringView rest(windowsPath);
@@ -158,11 +179,27 @@ std::optional<FoundEntry> PathResolver::findIn(const std::shared_ptr<HostFolder>
 std::shared_ptr<HostFolder> PathResolver::findFolder(const WinPath &path, const ErrorContext &context,
                                                      QStringList *storedNames)
 {
+    // A run asks for one folder several times in a row.
+    const bool again = m_runDepth > 0 && m_last.folder && path.drive == m_lastPath.drive && path.names == m_lastPath.names;
+    Kept found = again ? m_last : findFolderAfresh(path, context);
+    if (m_runDepth > 0 && found.folder && !again) {
+        m_lastPath = path;
+        m_last = found;
+    }
+    if (storedNames)
+        *storedNames = found.storedNames;
+    return found.folder;
+}
+
+PathResolver::Kept PathResolver::findFolderAfresh(const WinPath &path, const ErrorContext &context)
+{
     // The longest part of the path this run has found already.
+    std::vector<qsizetype> ends;
+    const QString key = keyOf(path, ends);
     qsizetype known = path.names.size();
     Kept found;
     for (; known >= 0; --known) {
-        const auto it = m_kept.find(keyOf(path.drive, path.names, known));
+        const auto it = m_kept.find(QString::fromRawData(key.constData(), ends[std::size_t(known)]));
         if (it != m_kept.end()) {
             it->lastUse = ++m_clock;
             found = *it;
@@ -173,27 +210,25 @@ std::shared_ptr<HostFolder> PathResolver::findFolder(const WinPath &path, const 
         known = 0;
         found.folder = openRoot(path.drive, context);
         if (m_runDepth > 0)
-            keep(keyOf(path.drive, path.names, 0), found);
+            keep(key.left(ends.front()), found);
     }
     for (qsizetype i = known; i < path.names.size(); ++i) {
         const auto entry = findIn(found.folder, path.names[i], context);
         if (!entry)
-            return nullptr;
+            return {};
         int error = 0;
         auto child = HostFolder::openChild(*found.folder, entry->entry().hostName, error);
         if (!child) {
             if (error == ENOENT || error == ENOTDIR || error == ELOOP)
-                return nullptr;
+                return {};
             context.fail(error);
         }
         found.folder = std::move(child);
         found.storedNames.append(entry->entry().name);
         if (m_runDepth > 0)
-            keep(keyOf(path.drive, path.names, i + 1), found);
+            keep(key.left(ends[std::size_t(i + 1)]), found);
     }
-    if (storedNames)
-        *storedNames = found.storedNames;
-    return found.folder;
+    return found;
 }
 
 std::optional<FoundEntry> PathResolver::findEntry(const WinPath &path, const ErrorContext &context)
@@ -217,8 +252,11 @@ FoundEntry PathResolver::resolveEntry(const WinPath &path, const ErrorContext &c
 
 void PathResolver::endRun()
 {
-    if (m_runDepth > 0 && --m_runDepth == 0)
+    if (m_runDepth > 0 && --m_runDepth == 0) {
         m_kept.clear();
+        m_lastParsedText.clear();
+        m_last = Kept();
+    }
 }
 
 void PathResolver::endOperation()

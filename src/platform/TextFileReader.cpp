@@ -270,12 +270,23 @@ bool TextFileReader::atEnd()
     return !fill(1);
 }
 
-QString TextFileReader::decode(QByteArrayView bytes)
+QStringView TextFileReader::decode(QByteArrayView bytes)
 {
+    m_text.resize(bytes.size()); // no encoding here takes more code units than bytes
+    QChar *out = m_text.data();
     // Both encodings agree on ASCII, the usual content of a panel line, and need no decoder for it.
-    if (isAscii(bytes))
-        return QString::fromLatin1(bytes);
-    return m_utf8 ? QString(m_decoder(bytes)) : fromWindows1252(bytes);
+    if (isAscii(bytes)) {
+        for (const char c : bytes)
+            *out++ = QChar(char16_t(uchar(c)));
+    } else if (m_utf8) {
+        out = m_decoder.appendToBuffer(out, bytes);
+    } else {
+        for (const char c : bytes) {
+            const auto byte = static_cast<uchar>(c);
+            *out++ = (byte >= 0x80 && byte <= 0x9F) ? QChar(kCp1252High[byte - 0x80]) : QChar(char16_t(byte));
+        }
+    }
+    return QStringView(m_text.constData(), out - m_text.constData());
 }
 
 // The end of the whole UTF-8 sequences in [from, to): a sequence cut by the buffer's end waits.

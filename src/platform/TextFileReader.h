@@ -52,7 +52,8 @@ private:
     // Makes at least `want` unread bytes available unless the file ends first; false when none is.
     bool fill(qsizetype want);
     [[nodiscard]] bool startsWithMark();
-    [[nodiscard]] QString decode(QByteArrayView bytes);
+    // The bytes as text, in storage kept from one piece to the next.
+    [[nodiscard]] QStringView decode(QByteArrayView bytes);
     [[nodiscard]] qsizetype wholeSequences(qsizetype from, qsizetype to) const;
 
     UniqueFd m_file; // invalid once everything is in the buffer
@@ -62,6 +63,7 @@ private:
     qsizetype m_end = 0;
     bool m_utf8 = true;
     QStringDecoder m_decoder;
+    QString m_text;
 };
 
 // Decodes bytes the same way: UTF-8 (a leading byte-order mark skipped) when valid, else Windows-1252.

@@ -145,6 +145,19 @@ QString upperName(const QString &name)
     return upper;
 }
 
+void upperNameInto(QStringView name, QString &out)
+{
+    out.resize(name.size());
+    QChar *data = out.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c < 0x80)
+            data[i] = QChar(char16_t((c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c));
+        else
+            data[i] = QChar(QChar::isSurrogate(c) ? c : char16_t(QChar::toUpper(char32_t(c))));
+    }
+}
+
 bool codeUnitLess(QStringView a, QStringView b)
 {
     // Qt compares UTF-16 code units, not code points.

@@ -20,6 +20,8 @@ namespace platform {
 [[nodiscard]] QString upperName(QStringView name);
 // The same; a name that is its own upper-case form comes back shared, not copied.
 [[nodiscard]] QString upperName(const QString &name);
+// The same into `out`, which keeps its storage from one call to the next.
+void upperNameInto(QStringView name, QString &out);
 
 // Code unit by code unit (UTF-16) comparison, below Qt's own collation-free ordering on purpose.
 [[nodiscard]] bool codeUnitLess(QStringView a, QStringView b);
