@@ -88,8 +88,9 @@ std::optional<FoundEntry> DirSearch::current() const
 void DirSearch::read()
 {
     m_read = true;
+    // Within a run a folder is read once: its listing is what this run read of it.
     int error = 0;
-    m_reading = m_folder->current(error);
+    m_reading = m_folder->kept(error);
     if (!m_reading) {
         if (error == ENOENT)
             return; // gone since it was opened: nothing to list

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -38,6 +40,39 @@ bool isDotEntry(const char *name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// getxattrat (Linux 6.13): the stored word read relative to the folder's descriptor, without a walk
+// of the whole path per entry. Older kernels lack it and the path is read instead. Its number is
+// not in every system's headers; it is the same on every x86-64 kernel that has it.
+#if defined(SYS_getxattrat)
+constexpr long kGetxattrat = SYS_getxattrat;
+#elif defined(__x86_64__)
+constexpr long kGetxattrat = 464;
+#else
+constexpr long kGetxattrat = -1;
+#endif
+
+struct XattrArgs
+{
+    quint64 value;
+    quint32 size;
+    quint32 flags;
+};
+
+std::atomic<bool> g_getxattratMissing{kGetxattrat < 0};
+
+template<typename HostPath>
+ssize_t readStoredWord(int folderFd, const QByteArray &hostName, HostPath hostPath, char *value, std::size_t size)
+{
+    if (!g_getxattratMissing.load(std::memory_order_relaxed)) {
+        XattrArgs args{quint64(reinterpret_cast<quintptr>(value)), quint32(size), 0};
+        const long got = ::syscall(kGetxattrat, folderFd, hostName.constData(), 0, kDosAttribName, &args, sizeof args);
+        if (got >= 0 || errno != ENOSYS)
+            return ssize_t(got);
+        g_getxattratMissing = true;
+    }
+    return ::getxattr(hostPath().constData(), kDosAttribName, value, size);
+}
+
 } // namespace
 
 FileIdentity FileIdentity::of(const struct stat &st) noexcept
@@ -51,12 +86,17 @@ FileIdentity FileIdentity::of(const struct stat &st) noexcept
 
 void FolderReading::add(FolderEntry entry)
 {
-    m_byUpper.insert(entry.upper, int(m_entries.size()));
     m_entries.push_back(std::move(entry));
-    m_ordered = false;
+    if (!m_ordered)
+        return;
+    const int index = int(m_entries.size() - 1);
+    const auto at = std::upper_bound(m_order.begin(), m_order.end(), index, [this](int a, int b) {
+        return orderLess(m_entries[std::size_t(a)], m_entries[std::size_t(b)]);
+    });
+    m_order.insert(at, index);
 }
 
-const std::vector<int> &FolderReading::order()
+const std::vector<int> &FolderReading::order() const
 {
     if (!m_ordered) {
         m_order.resize(m_entries.size());
@@ -69,15 +109,18 @@ const std::vector<int> &FolderReading::order()
     return m_order;
 }
 
-std::vector<int> FolderReading::withUpper(const QString &upper) const
+std::vector<int> FolderReading::withUpper(QStringView upper) const
 {
+    const std::vector<int> &sorted = order();
+    const auto upperOf = [this](int index) { return QStringView(m_entries[std::size_t(index)].upper); };
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), upper, [&](int index, QStringView wanted) {
+        return upperOf(index).compare(wanted, Qt::CaseSensitive) < 0;
+    });
     std::vector<int> found;
-    for (auto it = m_byUpper.constFind(upper); it != m_byUpper.cend() && it.key() == upper; ++it) {
+    for (; it != sorted.end() && upperOf(*it) == upper; ++it) {
         if (!m_entries[std::size_t(*it)].removed)
             found.push_back(*it);
     }
-    // The hash hands them out newest first; callers want the reading's order.
-    std::sort(found.begin(), found.end());
     return found;
 }
 
@@ -144,8 +187,10 @@ std::optional<HostFolder::Stamp> HostFolder::stampNow() const
 
 int HostFolder::read()
 {
-    if (::lseek(m_fd.get(), 0, SEEK_SET) < 0)
+    // A descriptor opened for this reading is at its start already.
+    if (m_readBefore && ::lseek(m_fd.get(), 0, SEEK_SET) < 0)
         return errno;
+    m_readBefore = true;
     auto reading = std::make_shared<FolderReading>();
     alignas(8) std::array<char, 32 * 1024> buffer;
     for (;;) {
@@ -277,8 +322,8 @@ std::optional<int> HostFolder::storedBitsOf(FolderEntry &entry) const
 {
     if (entry.storedBits == -1) {
         char value[65] = {};
-        const ssize_t length =
-            ::getxattr(childHostPath(entry.hostName).constData(), kDosAttribName, value, sizeof value - 1);
+        const ssize_t length = readStoredWord(m_fd.get(), entry.hostName, [&] { return childHostPath(entry.hostName); },
+                                              value, sizeof value - 1);
         if (length < 0)
             entry.storedBits = kNothingStored;
         else if (length > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X'))

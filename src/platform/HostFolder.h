@@ -4,7 +4,6 @@
 #include "UniqueFd.h"
 
 #include <QByteArray>
-#include <QMultiHash>
 #include <QString>
 
 #include <memory>
@@ -65,18 +64,17 @@ public:
 
     void add(FolderEntry entry);
     // The entries in Wine's listing order: by upper-case form code unit by code unit, ties by the
-    // exact names.
-    [[nodiscard]] const std::vector<int> &order();
-    // The entries (not removed) whose upper-case form is `upper`.
-    [[nodiscard]] std::vector<int> withUpper(const QString &upper) const;
+    // exact names. Sorted when first asked for, and kept in order from then on.
+    [[nodiscard]] const std::vector<int> &order() const;
+    // The entries (not removed) whose upper-case form is `upper`, in listing order.
+    [[nodiscard]] std::vector<int> withUpper(QStringView upper) const;
     // The entry (not removed) of that host name, or -1.
     [[nodiscard]] int withHostName(const QByteArray &hostName, const QString &upper) const;
 
 private:
     std::vector<FolderEntry> m_entries;
-    QMultiHash<QString, int> m_byUpper;
-    std::vector<int> m_order;
-    bool m_ordered = false;
+    mutable std::vector<int> m_order; // also what a name is looked up in
+    mutable bool m_ordered = false;
 };
 
 // A host folder held open for a run: lookups and changes go through its descriptor, so a folder
@@ -135,6 +133,7 @@ private:
     FolderIdentity m_identity;
     Stamp m_readStamp;
     std::shared_ptr<FolderReading> m_reading;
+    bool m_readBefore = false;
 };
 
 } // namespace platform

@@ -87,7 +87,7 @@ ssize_t readSome(int fd, char *buffer, qsizetype size, const QString &windowsPat
     }
 }
 
-void requireRegularFile(int fd, const ErrorContext &context)
+qint64 requireRegularFile(int fd, const ErrorContext &context)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0)
@@ -96,6 +96,7 @@ void requireRegularFile(int fd, const ErrorContext &context)
         context.fail(EISDIR);
     if (!S_ISREG(info.st_mode))
         context.fail(QStringLiteral("Not a regular file"));
+    return qint64(info.st_size);
 }
 
 qint64 fileSize(int fd)
@@ -106,13 +107,15 @@ qint64 fileSize(int fd)
 
 } // namespace
 
-UniqueFd openRegularFile(int folderFd, const QByteArray &hostName, const ErrorContext &context)
+UniqueFd openRegularFile(int folderFd, const QByteArray &hostName, const ErrorContext &context, qint64 *size)
 {
     // Non-blocking, so that a pipe or a device in place of the file cannot stall the open itself.
     UniqueFd fd(::openat(folderFd, hostName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid())
         context.fail(errno);
-    requireRegularFile(fd.get(), context);
+    const qint64 length = requireRegularFile(fd.get(), context);
+    if (size)
+        *size = length;
     return fd;
 }
 
@@ -164,11 +167,12 @@ TextFileReader::TextFileReader(const QString &hostPath, const QString &windowsPa
 {
 }
 
-TextFileReader::TextFileReader(UniqueFd file, QString windowsPath)
+TextFileReader::TextFileReader(UniqueFd file, QString windowsPath, qint64 size)
     : m_file(std::move(file)), m_windowsPath(std::move(windowsPath))
 {
     checkFault(FileOp::ReadText, Operation::Read, m_windowsPath);
-    const qint64 size = fileSize(m_file.get());
+    if (size < 0)
+        size = fileSize(m_file.get());
     m_buffer.resize(size <= kWholeFile ? qsizetype(size) + 1 : kChunk);
     start();
 }

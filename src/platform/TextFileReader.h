@@ -26,8 +26,8 @@ class TextFileReader
 public:
     // Opens hostPath; windowsPath names the file in failures. Throws PlatformError.
     TextFileReader(const QString &hostPath, const QString &windowsPath);
-    // Takes an open regular file, read from its start.
-    TextFileReader(UniqueFd file, QString windowsPath);
+    // Takes an open regular file, read from its start; its size, when the caller knows it already.
+    TextFileReader(UniqueFd file, QString windowsPath, qint64 size = -1);
     // For decoding bytes already in memory (tests, fuzzing).
     [[nodiscard]] static TextFileReader fromBytes(QByteArray bytes);
 
@@ -78,6 +78,8 @@ struct ErrorContext;
 
 // Opens a file of a folder for reading without blocking on what is not a regular file, and refuses
 // it then (links are followed). Throws PlatformError in the given context.
-[[nodiscard]] UniqueFd openRegularFile(int folderFd, const QByteArray &hostName, const ErrorContext &context);
+// `size`, when given, receives its size.
+[[nodiscard]] UniqueFd openRegularFile(int folderFd, const QByteArray &hostName, const ErrorContext &context,
+                                       qint64 *size = nullptr);
 
 } // namespace platform

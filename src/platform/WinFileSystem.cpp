@@ -146,7 +146,7 @@ QStringList WinFileSystem::danglingLinks(const QString &windowsFolder)
     checkFault(FileOp::List, context);
     const auto folder = folderOf(windowsFolder, context);
     int error = 0;
-    const auto reading = folder->current(error);
+    const auto reading = folder->kept(error);
     if (!reading)
         context.fail(error);
     QStringList names;
@@ -406,7 +406,9 @@ TextFileReader WinFileSystem::openText(const QString &windowsPath)
     const ErrorContext context{Operation::Open, windowsPath};
     checkFault(FileOp::OpenText, context);
     const FoundEntry found = m_resolver.resolveEntry(m_resolver.parse(windowsPath, context), context);
-    return TextFileReader(openRegularFile(found.folder->fd(), found.entry().hostName, context), windowsPath);
+    qint64 size = 0;
+    UniqueFd file = openRegularFile(found.folder->fd(), found.entry().hostName, context, &size);
+    return TextFileReader(std::move(file), windowsPath, size);
 }
 
 TextFileReader WinFileSystem::openText(const ListedFile &file)
@@ -414,7 +416,9 @@ TextFileReader WinFileSystem::openText(const ListedFile &file)
     const ErrorContext context{Operation::Open, file.windowsPath()};
     checkFault(FileOp::OpenText, context);
     const FoundEntry &found = file.state().found;
-    return TextFileReader(openRegularFile(found.folder->fd(), found.entry().hostName, context), file.windowsPath());
+    qint64 size = 0;
+    UniqueFd input = openRegularFile(found.folder->fd(), found.entry().hostName, context, &size);
+    return TextFileReader(std::move(input), file.windowsPath(), size);
 }
 
 } // namespace platform
