@@ -68,8 +68,8 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList &arguments, QStr
 QString benchUsage()
 {
     return QStringLiteral(
-        "usage: dialtrim-bench [--sizes S,M,L] [--figures analysis,floor,window,report] [--runs N]\n"
-        "                      [--warm-ups N] [--dir FOLDER] [--report PROGRAM]\n"
+        "usage: dialtrim-bench [--sizes S,M,L] [--figures analysis,floor,window,report,clean,cleanfloor]\n"
+        "                      [--runs N] [--warm-ups N] [--dir FOLDER] [--report PROGRAM]\n"
         "\n"
         "Lays out synthetic installations (S: 50 aircraft, 500 gauges; M: 500 aircraft, 5000 gauges;\n"
         "L: 5000 aircraft in two levels, 20000 gauges of which 5000 unused) in FOLDER (default: the\n"
@@ -79,5 +79,8 @@ QString benchUsage()
         "  floor     the same reading done with plain system calls, no parsing\n"
         "  window    \"&Test\" clicked in the main window, progress window shown (offscreen)\n"
         "  report    dialtrim-report run as its own process: its peak memory and time\n"
+        "  clean     the clean run with a backup folder, once with gauges named .GAU and once .gau,\n"
+        "            each run on a fresh layout (laying out is not timed)\n"
+        "  cleanfloor  the same copies (flushed, renamed into place) and deletions with plain calls\n"
         "It checks every result and exits with 1 when one is wrong.\n");
 }

@@ -14,7 +14,7 @@ struct BenchOptions
     QString parentFolder; // where the installations are laid out; empty: the temporary folder
     QString reportProgram;
     QStringList figures{QStringLiteral("analysis"), QStringLiteral("floor"), QStringLiteral("window"),
-                        QStringLiteral("report")};
+                        QStringLiteral("report"), QStringLiteral("clean"), QStringLiteral("cleanfloor")};
     bool help = false;
 
     [[nodiscard]] bool wants(const QString &figure) const { return figures.contains(figure); }

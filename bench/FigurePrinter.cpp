@@ -1,6 +1,7 @@
 #include "FigurePrinter.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace FigurePrinter {
 
@@ -9,6 +10,7 @@ namespace {
 constexpr double kFloorTarget = 1.5;
 constexpr double kWindowTarget = 1.3;
 constexpr double kReportPeakTargetMb = 100;
+constexpr double kCleanTarget = 1.5;
 
 void print(const QString &text)
 {
@@ -69,7 +71,21 @@ void printTargets(const SizeFigures &large, const SizeFigures *medium)
         const double peak = megabytes(large.report->peakKilobytes);
         print(QStringLiteral("  dialtrim-report < %1 MB:    %2 MB  (%3)\n").arg(number(kReportPeakTargetMb, 0), number(peak), verdict(peak < kReportPeakTargetMb)));
     }
+    for (const auto &[label, clean] : {std::pair{".GAU", &large.cleanUpper}, std::pair{".gau", &large.cleanLower}}) {
+        if (!*clean || !large.floor || !large.cleanFloor)
+            continue;
+        const double both = large.floor->median() + large.cleanFloor->median();
+        const double r = (*clean)->median() / both;
+        print(QStringLiteral("  clean (%1) <= %2 x (floor + clean floor):  %3  (%4)\n")
+                  .arg(QString::fromLatin1(label), number(kCleanTarget), number(r, 2), verdict(r <= kCleanTarget)));
+    }
     if (medium) {
+        if (const auto r = ratio(large.cleanUpper, medium->cleanUpper))
+            print(QStringLiteral("  %1 to %2 growth, clean .GAU:  x%3 (linear: as the unused gauges grow)\n").arg(medium->name, large.name, ratioText(r)));
+        if (const auto r = ratio(large.cleanLower, medium->cleanLower))
+            print(QStringLiteral("  %1 to %2 growth, clean .gau:  x%3\n").arg(medium->name, large.name, ratioText(r)));
+        if (const auto r = ratio(large.cleanFloor, medium->cleanFloor))
+            print(QStringLiteral("  %1 to %2 growth, clean floor: x%3\n").arg(medium->name, large.name, ratioText(r)));
         if (const auto r = ratio(large.analysis, medium->analysis))
             print(QStringLiteral("  %1 to %2 growth, analysis:    x%3 (about 10 is linear)\n").arg(medium->name, large.name, ratioText(r)));
         if (const auto r = ratio(large.window, medium->window))
@@ -84,7 +100,8 @@ void printTargets(const SizeFigures &large, const SizeFigures *medium)
 void printSize(const SizeFigures &figures)
 {
     QString text = timingLine("analysis", figures.analysis) + timingLine("floor", figures.floor) +
-                   timingLine("window", figures.window);
+                   timingLine("window", figures.window) + timingLine("clean .GAU", figures.cleanUpper) +
+                   timingLine("clean .gau", figures.cleanLower) + timingLine("cleanfloor", figures.cleanFloor);
     if (const auto r = ratio(figures.analysis, figures.floor))
         text += QStringLiteral("  analysis / floor    %1\n").arg(ratioText(r));
     if (const auto r = ratio(figures.window, figures.analysis))
@@ -103,14 +120,17 @@ void printSize(const SizeFigures &figures)
 
 void printSummary(const std::vector<SizeFigures> &all)
 {
-    print(QStringLiteral("\nsize   floor ms  analysis ms  window ms  analysis/floor  window/analysis  report peak MB\n"));
+    print(QStringLiteral("\nsize   floor ms  analysis ms  window ms  analysis/floor  window/analysis  report peak MB"
+                         "  clean .GAU ms  clean .gau ms  clean floor ms\n"));
     for (const SizeFigures &figures : all) {
         const QString peak = figures.report ? number(megabytes(figures.report->peakKilobytes)) : QStringLiteral("-");
-        print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+        print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                   .arg(figures.name.leftJustified(4), medianText(figures.floor).rightJustified(9),
                        medianText(figures.analysis).rightJustified(12), medianText(figures.window).rightJustified(10),
                        ratioText(ratio(figures.analysis, figures.floor)).rightJustified(15),
-                       ratioText(ratio(figures.window, figures.analysis)).rightJustified(16), peak.rightJustified(15)));
+                       ratioText(ratio(figures.window, figures.analysis)).rightJustified(16), peak.rightJustified(15),
+                       medianText(figures.cleanUpper).rightJustified(14), medianText(figures.cleanLower).rightJustified(14))
+                  .arg(medianText(figures.cleanFloor).rightJustified(15)));
     }
     if (!all.empty())
         printTargets(all.back(), all.size() >= 2 ? &all[all.size() - 2] : nullptr);

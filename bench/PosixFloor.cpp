@@ -83,3 +83,48 @@ FloorWork runPosixFloor(const QByteArray &installationFolder, const std::vector<
     }
     return work;
 }
+
+namespace {
+
+long long copyFlushed(const QByteArray &source, const std::string &temporary)
+{
+    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (in < 0 || out < 0)
+        fail("copy", source.toStdString());
+    char buffer[64 * 1024];
+    long long total = 0;
+    for (ssize_t got; (got = ::read(in, buffer, sizeof buffer)) > 0; total += got) {
+        if (::write(out, buffer, size_t(got)) != got)
+            fail("write", temporary);
+    }
+    if (::fsync(out) != 0)
+        fail("flush", temporary);
+    ::close(in);
+    ::close(out);
+    return total;
+}
+
+} // namespace
+
+long long runCleanFloor(const std::vector<QByteArray> &unusedGauges, const QByteArray &backupFolder)
+{
+    const std::string folder = backupFolder.toStdString();
+    long long copied = 0;
+    for (const QByteArray &gauge : unusedGauges) {
+        const std::string name = gauge.mid(gauge.lastIndexOf('/') + 1).toStdString();
+        const std::string temporary = folder + "/.copy-" + name;
+        copied += copyFlushed(gauge, temporary);
+        if (::rename(temporary.c_str(), (folder + '/' + name).c_str()) != 0)
+            fail("rename", temporary);
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0)
+        fail("flush", folder);
+    ::close(dir);
+    for (const QByteArray &gauge : unusedGauges) {
+        if (::unlink(gauge.constData()) != 0)
+            fail("delete", gauge.toStdString());
+    }
+    return copied;
+}

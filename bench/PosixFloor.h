@@ -16,3 +16,8 @@ struct FloorWork
 };
 
 [[nodiscard]] FloorWork runPosixFloor(const QByteArray &installationFolder, const std::vector<QByteArray> &unusedGauges);
+
+// The least I/O a clean run with a backup needs: each unused gauge copied under a temporary name in
+// the backup folder, flushed to disk and renamed into place, the folder flushed once, then every
+// unused gauge deleted. Returns the bytes copied.
+[[nodiscard]] long long runCleanFloor(const std::vector<QByteArray> &unusedGauges, const QByteArray &backupFolder);

@@ -6,13 +6,17 @@
 #include "WindowedAnalysis.h"
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/CleanRun.h"
 #include "analysis/SilentProgress.h"
 #include "analysis/GaugeInventory.h"
 #include "platform/WinFileSystem.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 
 namespace {
 
@@ -107,4 +111,62 @@ void SizeBench::measureReport()
     m_figures.report = runChild(m_options.reportProgram, {m_installation.hostFolder()},
                                 QStringLiteral("WINEPREFIX=") + m_installation.prefix());
     check(m_figures.report && m_figures.report->exitStatus == 0, QStringLiteral("report: dialtrim-report failed"));
+}
+
+Timing SizeBench::timedFresh(const std::function<void()> &prepare, const std::function<void()> &work) const
+{
+    Timing timing;
+    for (int i = 0; i < m_options.warmUps + m_options.runs; ++i) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        if (i >= m_options.warmUps)
+            timing.runs.push_back(elapsed.count());
+    }
+    return timing;
+}
+
+Timing SizeBench::timeClean(int extensions)
+{
+    const InstallationShape &shape = m_installation.shape();
+    std::unique_ptr<SyntheticInstallation> fresh;
+    std::unique_ptr<platform::WinFileSystem> fs;
+    GauModule::MainFields fields;
+    std::unique_ptr<HeadlessMain> main;
+    GauModule::SilentProgress progress;
+    const auto prepare = [&] {
+        fs.reset();
+        fresh = std::make_unique<SyntheticInstallation>(shape, m_options.parentFolder,
+                                                        SyntheticInstallation::Extensions(extensions));
+        fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromPrefix(fresh->prefix()));
+        main = std::make_unique<HeadlessMain>(SyntheticInstallation::windowsFolder());
+        fields = GauModule::MainFields();
+        fields.cPathBackup = SyntheticInstallation::windowsBackupFolder();
+    };
+    const Timing timing = timedFresh(prepare, [&] {
+        GauModule::runClean(*fs, *main, progress, fields, GauModule::Confirmation::Given);
+    });
+    const QDir gauges(fresh->hostFolder() + QStringLiteral("/GAUGES"));
+    const QDir backup(fresh->hostBackupFolder());
+    check(int(gauges.entryList(QDir::Files).size()) == shape.usedGauges(), QStringLiteral("clean: wrong gauges left"));
+    check(int(backup.entryList(QDir::Files).size()) == shape.unusedGauges, QStringLiteral("clean: wrong backup copies"));
+    return timing;
+}
+
+void SizeBench::measureClean()
+{
+    m_figures.cleanUpper = timeClean(int(SyntheticInstallation::Extensions::Upper));
+    m_figures.cleanLower = timeClean(int(SyntheticInstallation::Extensions::Lower));
+}
+
+void SizeBench::measureCleanFloor()
+{
+    const InstallationShape &shape = m_installation.shape();
+    std::unique_ptr<SyntheticInstallation> fresh;
+    long long copied = 0;
+    m_figures.cleanFloor = timedFresh(
+        [&] { fresh = std::make_unique<SyntheticInstallation>(shape, m_options.parentFolder); },
+        [&] { copied = runCleanFloor(fresh->unusedGaugePaths(), QFile::encodeName(fresh->hostBackupFolder())); });
+    check(copied == fresh->unusedBytes(), QStringLiteral("clean floor: wrong number of bytes copied"));
 }

@@ -16,11 +16,16 @@ public:
     void measureFloor();
     void measureWindow();
     void measureReport();
+    void measureClean();
+    void measureCleanFloor();
 
 private:
     void check(bool holds, const QString &problem);
     void checkSpaceText(const QString &what, const QString &text);
     [[nodiscard]] Timing timed(const std::function<void()> &work) const;
+    // Each run on a fresh layout: `prepare` lays it out untimed, `work` is timed.
+    [[nodiscard]] Timing timedFresh(const std::function<void()> &prepare, const std::function<void()> &work) const;
+    [[nodiscard]] Timing timeClean(int extensions);
 
     const SyntheticInstallation &m_installation;
     const BenchOptions &m_options;

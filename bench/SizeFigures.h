@@ -16,6 +16,9 @@ struct SizeFigures
     std::optional<Timing> analysis;
     std::optional<Timing> floor;
     std::optional<Timing> window;
+    std::optional<Timing> cleanUpper; // a clean run with a backup, gauges named .GAU
+    std::optional<Timing> cleanLower; // the same, gauges named .gau
+    std::optional<Timing> cleanFloor;
     std::optional<ChildRun> report;
     long peakAfterAnalysisKb = 0;
     long peakAfterWindowKb = 0;

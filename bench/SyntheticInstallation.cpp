@@ -52,13 +52,6 @@ QString gaugeName(int gauge)
            QString::number(gauge);
 }
 
-QString gaugeFileName(int gauge)
-{
-    static const std::array<QString, 3> extensions{QStringLiteral(".GAU"), QStringLiteral(".gau"),
-                                                   QStringLiteral(".Gau")};
-    return gaugeName(gauge) + extensions[std::size_t(gauge) % extensions.size()];
-}
-
 // Panels name gauges in any letter case.
 QString referenceName(int gauge)
 {
@@ -100,8 +93,9 @@ QByteArray gaugeLine(int line, const QString &name)
 
 } // namespace
 
-SyntheticInstallation::SyntheticInstallation(const InstallationShape &shape, const QString &parentFolder)
-    : m_shape(shape),
+SyntheticInstallation::SyntheticInstallation(const InstallationShape &shape, const QString &parentFolder,
+                                             Extensions extensions)
+    : m_shape(shape), m_extensions(extensions),
       m_dir((parentFolder.isEmpty() ? QDir::tempPath() : parentFolder) + QStringLiteral("/dialtrim-bench-XXXXXX"))
 {
     if (!m_dir.isValid())
@@ -126,6 +120,30 @@ QString SyntheticInstallation::windowsFolder()
     return QStringLiteral("C:\\FS98");
 }
 
+QString SyntheticInstallation::hostBackupFolder() const
+{
+    return prefix() + QStringLiteral("/drive_c/Backup");
+}
+
+QString SyntheticInstallation::windowsBackupFolder()
+{
+    return QStringLiteral("C:\\Backup");
+}
+
+QString SyntheticInstallation::gaugeFileName(int gauge) const
+{
+    static const std::array<QString, 3> mixed{QStringLiteral(".GAU"), QStringLiteral(".gau"), QStringLiteral(".Gau")};
+    switch (m_extensions) {
+    case Extensions::Upper:
+        return gaugeName(gauge) + mixed[0];
+    case Extensions::Lower:
+        return gaugeName(gauge) + mixed[1];
+    case Extensions::Mixed:
+        break;
+    }
+    return gaugeName(gauge) + mixed[std::size_t(gauge) % mixed.size()];
+}
+
 bool SyntheticInstallation::isUnused(int gauge) const
 {
     const int every = m_shape.gaugeFiles / m_shape.unusedGauges;
@@ -142,6 +160,7 @@ void SyntheticInstallation::layOut()
               "[Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\FlightSimulator] 1700000000\n"
               "\"Path\"=\"C:\\\\FS98\"\n");
     makeFolder(hostFolder());
+    makeFolder(hostBackupFolder());
     writeFile(hostFolder() + QStringLiteral("/FLTSIM98.EXE"), "MZ");
     writeGauges();
     writeAircraft();

@@ -17,9 +17,17 @@
 class SyntheticInstallation
 {
 public:
+    // How the gauge files spell their extension.
+    enum class Extensions {
+        Mixed, // .GAU, .gau and .Gau in turn
+        Upper, // .GAU
+        Lower, // .gau
+    };
+
     // Lays out under parentFolder, or the system's temporary folder when it is empty. Throws
     // std::runtime_error when the layout cannot be written.
-    SyntheticInstallation(const InstallationShape &shape, const QString &parentFolder);
+    SyntheticInstallation(const InstallationShape &shape, const QString &parentFolder,
+                          Extensions extensions = Extensions::Mixed);
     SyntheticInstallation(const SyntheticInstallation &) = delete;
     SyntheticInstallation &operator=(const SyntheticInstallation &) = delete;
 
@@ -27,6 +35,9 @@ public:
     [[nodiscard]] QString prefix() const;        // for WINEPREFIX
     [[nodiscard]] QString hostFolder() const;    // the installation folder on the host
     [[nodiscard]] static QString windowsFolder(); // the same through drive C:
+    // An empty folder beside the installation for backup copies, on the host and through drive C:.
+    [[nodiscard]] QString hostBackupFolder() const;
+    [[nodiscard]] static QString windowsBackupFolder();
     // Host paths of the gauge files that no panel names, in the order they were laid out.
     [[nodiscard]] const std::vector<QByteArray> &unusedGaugePaths() const noexcept { return m_unusedPaths; }
     // The total length of those files.
@@ -39,7 +50,10 @@ private:
     [[nodiscard]] QByteArray panelText(int aircraft, int &nextReference) const;
     [[nodiscard]] bool isUnused(int gauge) const;
 
+    [[nodiscard]] QString gaugeFileName(int gauge) const;
+
     InstallationShape m_shape;
+    Extensions m_extensions;
     QTemporaryDir m_dir;
     std::vector<int> m_used; // indices of the gauges that panels name
     std::vector<QByteArray> m_unusedPaths;

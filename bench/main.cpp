@@ -48,6 +48,10 @@ void measure(const SyntheticInstallation &installation, const BenchOptions &opti
         bench.measureWindow();
     if (options.wants(QStringLiteral("report")))
         bench.measureReport();
+    if (options.wants(QStringLiteral("clean")))
+        bench.measureClean();
+    if (options.wants(QStringLiteral("cleanfloor")))
+        bench.measureCleanFloor();
 }
 
 QtMessageHandler defaultHandler = nullptr;
