@@ -98,6 +98,12 @@ void MsgForm::create()
     m_lblMsg->setTextFormat(Qt::PlainText);
     m_lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblMsg->setWordWrap(true);
+    // A run may write tens of thousands of texts, each painted before it goes on: Latin text drawn
+    // glyph by glyph, without the shaping that its letters never need, costs a fraction.
+    QFont plain = m_lblMsg->font();
+    plain.setKerning(false);
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    m_lblMsg->setFont(plain);
     // The window is disabled to take no input, but its text must stay readable.
     QPalette palette = m_lblMsg->palette();
     palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
