@@ -1,5 +1,6 @@
 #include "FixtureInstallation.h"
 #include "RecordingViews.h"
+#include "Unprivileged.h"
 
 #include "GaugeList.h"
 #include "PanelScan.h"
@@ -316,14 +317,23 @@ TEST_F(PanelScan, FolderThatCannotBeListedStopsTheScan)
     }
 }
 
+// Permissions do not stop root: the scan runs as an unprivileged user then.
 TEST_F(PanelScan, UnreadableFolderOnDiskStopsTheScan)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
-    FixtureInstallation fixture({{u"AIRCRAFT/Locked/panel.cfg"_s, "gauge00=L,1"}});
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=A,1"}, {u"AIRCRAFT/Locked/panel.cfg"_s, "gauge00=L,1"}});
+    fixture.tree().openToEveryone();
     QFile::setPermissions(fixture.host(u"AIRCRAFT/Locked"_s), {});
-    EXPECT_THROW(scan(fixture), platform::PlatformError);
+    const int outcome = runUnprivileged([&] {
+        try {
+            scan(fixture);
+        } catch (const platform::PlatformError &error) {
+            return error.windowsPath().startsWith(kAircraft + u"Locked"_s) && error.reason() == u"Permission denied"_s
+                       ? 0 : 2;
+        }
+        return 1;
+    });
     QFile::setPermissions(fixture.host(u"AIRCRAFT/Locked"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(outcome, 0) << "1: no failure, 2: another failure, -1: could not run as another user";
 }
 
 TEST_F(PanelScan, PanelFileThatCannotBeReadStopsTheScan)

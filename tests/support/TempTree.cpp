@@ -32,6 +32,12 @@ int allowRemoval(const char *path, const struct stat *st, int type, struct FTW *
     return 0;
 }
 
+int openEntry(const char *path, const struct stat *st, int type, struct FTW *)
+{
+    ::chmod(path, (st->st_mode & 07777) | (type == FTW_D ? 0755 : 0644));
+    return 0;
+}
+
 } // namespace
 
 // Names that are not UTF-8, or folders a test locked, would defeat QTemporaryDir's own removal.
@@ -107,6 +113,11 @@ bool TempTree::storeAttributes(const QString &relative, const QByteArray &word)
 {
     return ::setxattr(QFile::encodeName(path(relative)).constData(), "user.DOSATTRIB", word.constData(),
                       size_t(word.size()), 0) == 0;
+}
+
+void TempTree::openToEveryone()
+{
+    ::nftw(QFile::encodeName(m_dir.path()).constData(), openEntry, 16, FTW_PHYS);
 }
 
 QByteArray TempTree::read(const QString &relative) const

@@ -33,6 +33,8 @@ public:
     // Stores a Windows attribute word ("0x2") as Wine does, in user.DOSATTRIB; false where the file
     // system refuses extended attributes.
     [[nodiscard]] bool storeAttributes(const QString &relative, const QByteArray &word);
+    // Lets every user read the tree, as a home folder usually does; for tests that run as another user.
+    void openToEveryone();
     [[nodiscard]] QByteArray read(const QString &relative) const;
     [[nodiscard]] bool exists(const QString &relative) const;
 
