@@ -1,4 +1,5 @@
 #include "FixtureInstallation.h"
+#include "Fixtures.h"
 #include "RecordingViews.h"
 
 #include "AnalysisRun.h"
@@ -8,6 +9,8 @@
 #include "platform/PlatformError.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <cerrno>
 
@@ -119,14 +122,34 @@ TEST_F(AnalysisRun, InstallationAtADriveRoot)
     EXPECT_EQ(rootMain.gauList, QStringList{u"Compass"_s});
 }
 
+// An analysis reads: every file, unused, read-only, hidden or linked, stays exactly as it was.
+TEST_F(AnalysisRun, ChangesNoFile)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=Compass,1"},
+                                 {u"AIRCRAFT/.Hidden/panel.cfg"_s, "gauge00=Clock,1"},
+                                 {u"GAUGES/Compass.GAU"_s, "c"},
+                                 {u"GAUGES/Clock.gau"_s, "k"},
+                                 {u"GAUGES/Spare.GAU"_s, "s"},
+                                 {u"GAUGES/Locked.gau"_s, "l"},
+                                 {u"GAUGES/.Hidden.GAU"_s, "h"}});
+    QFile::setPermissions(fixture.host(u"GAUGES/Locked.gau"_s), QFile::ReadOwner);
+    fixture.link(fixture.host(u"GAUGES/Spare.GAU"_s), u"GAUGES/Linked.GAU"_s);
+    const QString folder = fixture.host(QString());
+    const QStringList before = fixtures::snapshot(folder);
+    run(fixture);
+    EXPECT_EQ(fields.nGauToClean, 3);
+    EXPECT_EQ(fixtures::snapshot(folder), before);
+}
+
 TEST_F(AnalysisRun, FailurePropagatesAndChangesNoFile)
 {
     FixtureInstallation fixture({{u"AIRCRAFT/Locked/panel.cfg"_s, "gauge00=Compass,1"}, {u"GAUGES/Compass.GAU"_s, "c"}});
     platform::ScopedFaultHook hook([](platform::FileOp op, const QString &path) {
         return op == platform::FileOp::List && path.contains(u"Locked"_s) ? EACCES : 0;
     });
+    const QStringList before = fixtures::snapshot(fixture.host(QString()));
     EXPECT_THROW(run(fixture), platform::PlatformError);
-    EXPECT_TRUE(fixture.tree().exists(u"prefix/drive_c/FS98/GAUGES/Compass.GAU"_s));
+    EXPECT_EQ(fixtures::snapshot(fixture.host(QString())), before);
     EXPECT_TRUE(log.only(u"add:"_s).isEmpty());
 }
 

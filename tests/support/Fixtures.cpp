@@ -1,6 +1,12 @@
 #include "Fixtures.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace fixtures {
 
@@ -60,6 +66,44 @@ Gauges sampleGauges()
 QStringList filesIn(const QString &hostFolder)
 {
     return QDir(hostFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+namespace {
+
+QStringList *g_lines = nullptr;
+qsizetype g_rootLength = 0;
+
+int snapshotEntry(const char *path, const struct stat *st, int, struct FTW *)
+{
+    char word[64] = {};
+    const ssize_t stored = ::lgetxattr(path, "user.DOSATTRIB", word, sizeof word - 1);
+    char target[4096] = {};
+    if (S_ISLNK(st->st_mode))
+        (void)::readlink(path, target, sizeof target - 1);
+    g_lines->append(QStringLiteral("%1 %2 %3 %4.%5 %6.%7 ->%8 [%9]")
+                        .arg(QString::fromUtf8(path + g_rootLength))
+                        .arg(st->st_mode, 0, 8)
+                        .arg(qint64(st->st_size))
+                        .arg(qint64(st->st_mtim.tv_sec))
+                        .arg(qint64(st->st_mtim.tv_nsec))
+                        .arg(qint64(st->st_ctim.tv_sec))
+                        .arg(qint64(st->st_ctim.tv_nsec))
+                        .arg(QString::fromUtf8(target), stored > 0 ? QString::fromLatin1(word) : QString()));
+    return 0;
+}
+
+} // namespace
+
+QStringList snapshot(const QString &hostFolder)
+{
+    QStringList lines;
+    const QByteArray root = QFile::encodeName(hostFolder);
+    g_lines = &lines;
+    g_rootLength = root.size();
+    ::nftw(root.constData(), snapshotEntry, 16, FTW_PHYS);
+    g_lines = nullptr;
+    lines.sort();
+    return lines;
 }
 
 } // namespace fixtures

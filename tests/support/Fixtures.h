@@ -41,4 +41,9 @@ using Gauges = std::map<QString, QByteArray>;
 // The files in a host folder, hidden and special ones too, sorted by name.
 [[nodiscard]] QStringList filesIn(const QString &hostFolder);
 
+// Everything below a host folder that a change to a file would show in: each entry's path, type,
+// permissions, size, modification and change times, link target and stored attribute word, one
+// line each, in a fixed order.
+[[nodiscard]] QStringList snapshot(const QString &hostFolder);
+
 } // namespace fixtures
