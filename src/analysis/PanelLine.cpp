@@ -183,7 +183,8 @@ std::optional<QStringView> PanelLineScanner::finishView()
 {
     const bool apostrophe = m_headSize > 0 && m_head[0] == u'\'';
     const bool gaugeLine = apostrophe ? m_gaugeFound : headIsGaugeWord();
-    const bool named = m_comma && !m_equalsAfterComma;
+    // An "=" after the first comma undoes the name only of a line that had none before the comma.
+    const bool named = m_comma && (m_equals || !m_equalsAfterComma);
     const QStringView name(m_name.data(), m_nameSize);
     reset(); // the characters stay until the next line overwrites them
     if (gaugeLine && named)

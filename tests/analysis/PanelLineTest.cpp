@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CommaBeforeEquals", u"gauge00, x=Compass"_s, none},
         LineCase{"CommaNoEquals", u"gauge00 Compass , 1"_s, u"gauge00 Compass"_s},
         LineCase{"EqualsThenComma", u"gauge00=, 1, 1"_s, QString()},
+        LineCase{"EqualsAfterTheCommaToo", u"gauge00=Compass, 1=2"_s, u"Compass"_s},
+        LineCase{"EqualsOnlyAfterTheComma", u"gauge00 Compass, 1=2"_s, none},
         LineCase{"OnlySpacesBetween", u"gauge00=   , 1"_s, QString()},
         LineCase{"InnerCharactersKept", u"gauge00=a=b  c\td ,1"_s, u"a=b  c\td"_s},
         LineCase{"TabsAroundNameKept", u"gauge00=\tCompass\t,1"_s, u"\tCompass\t"_s},
