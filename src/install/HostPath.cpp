@@ -12,7 +12,7 @@ std::optional<QString> absoluteHostPath(const QString &path)
     const QString current = QDir::currentPath();
     if (current.isEmpty())
         return std::nullopt;
-    return QDir::cleanPath(current + QLatin1Char('/') + path);
+    return QDir::cleanPath(current + u'/' + path);
 }
 
 } // namespace install

@@ -6,14 +6,17 @@
 #include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
+#include "platform/WinPaths.h"
 #include "platform/WineRegistry.h"
+
+using namespace Qt::StringLiterals;
 
 namespace GauModule {
 
 namespace {
 
-const QString kFS98Key = QStringLiteral("SOFTWARE\\Microsoft\\DirectPlay\\Applications\\FlightSimulator");
-const QString kPathValue = QStringLiteral("Path");
+const QString kFS98Key = u"SOFTWARE\\Microsoft\\DirectPlay\\Applications\\FlightSimulator"_s;
+const QString kPathValue = u"Path"_s;
 
 // A search that cannot read the folder finds no marker: the check itself never fails.
 bool found(platform::WinFileSystem &fs, const QString &pattern, int filter)
@@ -34,10 +37,8 @@ QString GetFS98Path(const platform::DriveMap &drives)
 
 QString GetFS98Path(const QString &prefixFolder)
 {
-    const QString value = platform::WineRegistry::load(prefixFolder).localMachineValue(kFS98Key, kPathValue);
-    // The simulator's readers stop at a NUL, so nothing after one can be part of the folder.
-    const qsizetype nul = value.indexOf(QChar(0));
-    return nul < 0 ? value : value.left(nul);
+    // The reader stops a text at its first NUL, as the simulator's readers do.
+    return platform::WineRegistry::load(prefixFolder).localMachineValue(kFS98Key, kPathValue);
 }
 
 void SetStartDir(const platform::DriveMap &drives, DirView &dir)
@@ -54,11 +55,11 @@ void SetStartDir(const platform::DriveMap &drives, DirView &dir)
 
 bool IsFS98Dir(platform::WinFileSystem &fs, const QString &folder)
 {
-    const QString base = folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
+    const QString base = platform::withTrailingBackslash(folder);
     // All three searches run whatever the first ones find.
-    const bool exe = found(fs, base + QStringLiteral("fltsim98.exe"), platform::Attr::Normal);
-    const bool gauges = found(fs, base + QStringLiteral("gauges"), platform::Attr::Directory);
-    const bool aircraft = found(fs, base + QStringLiteral("aircraft"), platform::Attr::Directory);
+    const bool exe = found(fs, base + u"fltsim98.exe"_s, platform::Attr::Normal);
+    const bool gauges = found(fs, base + u"gauges"_s, platform::Attr::Directory);
+    const bool aircraft = found(fs, base + u"aircraft"_s, platform::Attr::Directory);
     return exe && gauges && aircraft;
 }
 

@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace install {
 
 namespace {
 
-const QString kUse = QStringLiteral("use the Wine prefix");
+const QString kUse = u"use the Wine prefix"_s;
 
 // A Wine prefix is a folder with its registry or its drives in it; anything else is a mistake of
 // the caller's that would otherwise quietly give a map with C: standing for "/".
@@ -20,17 +22,17 @@ QString checkedPrefix(const QString &given)
 {
     const std::optional<QString> absolute = absoluteHostPath(given);
     if (!absolute)
-        throw platform::PlatformError(kUse, given, QStringLiteral("The current folder is gone, so a relative path names nothing"));
+        throw platform::PlatformError(kUse, given, u"The current folder is gone, so a relative path names nothing"_s);
     const QFileInfo info(*absolute);
     if (!info.exists())
-        throw platform::PlatformError(kUse, *absolute, QStringLiteral("No such folder"));
+        throw platform::PlatformError(kUse, *absolute, u"No such folder"_s);
     if (!info.isDir())
-        throw platform::PlatformError(kUse, *absolute, QStringLiteral("Not a folder"));
+        throw platform::PlatformError(kUse, *absolute, u"Not a folder"_s);
     const QDir dir(*absolute);
-    if (!dir.exists(QStringLiteral("system.reg")) && !QFileInfo(dir.filePath(QStringLiteral("drive_c"))).isDir()
-        && !QFileInfo(dir.filePath(QStringLiteral("dosdevices"))).isDir())
+    if (!dir.exists(u"system.reg"_s) && !QFileInfo(dir.filePath(u"drive_c"_s)).isDir()
+        && !QFileInfo(dir.filePath(u"dosdevices"_s)).isDir())
         throw platform::PlatformError(kUse, *absolute,
-                                      QStringLiteral("Not a Wine prefix: it holds no system.reg, drive_c or dosdevices"));
+                                      u"Not a Wine prefix: it holds no system.reg, drive_c or dosdevices"_s);
     return *absolute;
 }
 
@@ -47,7 +49,7 @@ PrefixChoice choosePrefix(const PrefixPlaces &places)
         return {checkedPrefix(*places.option), PrefixSource::Option, {}};
     if (!places.environment.isEmpty())
         return {places.environment, PrefixSource::Environment, {}};
-    const QString homeWine = places.home + QStringLiteral("/.wine");
+    const QString homeWine = places.home + u"/.wine"_s;
     if (recordsInstallation(homeWine))
         return {homeWine, PrefixSource::HomeWine, {}};
     QStringList found = prefixesRecordingInstallation(places.home);
@@ -61,23 +63,22 @@ QStringList choiceNotes(const PrefixChoice &choice)
 {
     if (choice.source != PrefixSource::FrontEnd)
         return {};
-    QStringList notes{QStringLiteral("using the Wine prefix %1, whose registry records Flight Simulator 98").arg(choice.folder)};
+    QStringList notes{u"using the Wine prefix %1, whose registry records Flight Simulator 98"_s.arg(choice.folder)};
     for (const QString &other : choice.others)
-        notes.append(QStringLiteral("the Wine prefix %1 records it too (its system.reg changed earlier); --prefix %1 chooses it")
+        notes.append(u"the Wine prefix %1 records it too (its system.reg changed earlier); --prefix %1 chooses it"_s
                          .arg(other));
     return notes;
 }
 
 QString prefixHelp()
 {
-    return QStringLiteral(
-        "The Wine prefix is the folder --prefix names, else the one WINEPREFIX names. Without either,\n"
+    return u"The Wine prefix is the folder --prefix names, else the one WINEPREFIX names. Without either,\n"
         "it is ~/.wine when its registry records Flight Simulator 98; else the first prefix of a Wine\n"
         "front-end whose registry records it: Lutris (~/Games/*), Bottles\n"
         "(~/.local/share/bottles/bottles/*), PlayOnLinux and Phoenicis (~/.PlayOnLinux/wineprefix/*),\n"
         "Steam's Proton (steamapps/compatdata/*/pfx in each Steam library). When several record it,\n"
         "the one whose system.reg changed last is used and the others are named on standard error.\n"
-        "Else ~/.wine. Nothing is written anywhere.\n");
+        "Else ~/.wine. Nothing is written anywhere.\n"_s;
 }
 
 } // namespace install

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace install {
 
 namespace {
@@ -27,7 +29,7 @@ QStringList subfolders(const QString &folder)
 
 QDateTime registryChanged(const QString &prefixFolder)
 {
-    return QFileInfo(prefixFolder + QStringLiteral("/system.reg")).lastModified();
+    return QFileInfo(prefixFolder + u"/system.reg"_s).lastModified();
 }
 
 } // namespace
@@ -35,13 +37,13 @@ QDateTime registryChanged(const QString &prefixFolder)
 QStringList frontEndPrefixes(const QString &home)
 {
     QStringList candidates;
-    candidates += subfolders(home + QStringLiteral("/Games"));
-    candidates += subfolders(home + QStringLiteral("/.local/share/bottles/bottles"));
-    candidates += subfolders(home + QStringLiteral("/.PlayOnLinux/wineprefix"));
+    candidates += subfolders(home + u"/Games"_s);
+    candidates += subfolders(home + u"/.local/share/bottles/bottles"_s);
+    candidates += subfolders(home + u"/.PlayOnLinux/wineprefix"_s);
     for (const QString &library : steamLibraries(home)) {
-        for (const QString &game : subfolders(library + QStringLiteral("/steamapps/compatdata"))) {
-            if (QFileInfo(game + QStringLiteral("/pfx")).isDir())
-                candidates.append(game + QStringLiteral("/pfx"));
+        for (const QString &game : subfolders(library + u"/steamapps/compatdata"_s)) {
+            if (QFileInfo(game + u"/pfx"_s).isDir())
+                candidates.append(game + u"/pfx"_s);
         }
     }
     // A prefix reached twice, through a link, is one prefix.

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace install {
 
 namespace {
@@ -161,11 +163,11 @@ QStringList steamLibraries(const QString &home)
         seen.append(*real);
         libraries.append(folder);
     };
-    const QStringList roots{home + QStringLiteral("/.steam/steam"), home + QStringLiteral("/.local/share/Steam")};
+    const QStringList roots{home + u"/.steam/steam"_s, home + u"/.local/share/Steam"_s};
     for (const QString &root : roots)
         add(root);
     for (const QString &root : roots) {
-        QFile vdf(root + QStringLiteral("/steamapps/libraryfolders.vdf"));
+        QFile vdf(root + u"/steamapps/libraryfolders.vdf"_s);
         if (!existingFolder(root) || vdf.size() > kMaxVdfBytes || !vdf.open(QIODevice::ReadOnly))
             continue;
         for (const QString &folder : libraryFoldersFromVdf(vdf.readAll()))

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+using namespace Qt::StringLiterals;
+
 namespace platform {
 
 namespace {
@@ -30,7 +32,7 @@ QString folderTextOf(const QString &pattern)
 QString maskText(const QString &pattern, const QString &folder)
 {
     const QString mask = pattern.mid(folder.size());
-    return mask.isEmpty() ? QStringLiteral("*") : mask;
+    return mask.isEmpty() ? u"*"_s : mask;
 }
 
 bool isDotName(QStringView name)
@@ -51,7 +53,7 @@ DirSearch::DirSearch(PathResolver &resolver, const QString &pattern, int attribu
         return; // a folder that does not exist lists nothing
     m_upperMask = upperName(maskText(pattern, m_folderText));
     if (!path.names.isEmpty() && (m_filter & Attr::Directory)) {
-        for (const QString &dot : {QStringLiteral("."), QStringLiteral("..")}) {
+        for (const QString &dot : {u"."_s, u".."_s}) {
             if (wildcardMatchUpper(m_upperMask, dot))
                 m_dots.push_back(dot);
         }

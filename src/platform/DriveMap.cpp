@@ -1,6 +1,7 @@
 #include "DriveMap.h"
 
 #include "WinNames.h"
+#include "WinPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +14,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace platform {
 
 namespace {
 
 bool isDriveEntry(const QString &name)
 {
-    return name.size() == 2 && name[1] == u':' && name[0].isLetter() && name[0].unicode() < 0x80;
+    return name.size() == 2 && startsWithDrive(name);
 }
 
 std::optional<QString> realFolder(const QString &path)
@@ -68,7 +71,7 @@ std::optional<QString> windowsTail(const QString &relative)
             return std::nullopt;
         tail += u'\\' + name;
     }
-    return tail.isEmpty() ? QStringLiteral("\\") : tail;
+    return tail.isEmpty() ? u"\\"_s : tail;
 }
 
 std::optional<QString> windowsPathVia(const Drive &drive, const QString &hostPath)
@@ -102,7 +105,7 @@ std::optional<QString> cleanHostPath(const QString &hostPath)
 
 Drive rootDrive(QChar letter)
 {
-    return Drive{letter, QStringLiteral("/"), true};
+    return Drive{letter, u"/"_s, true};
 }
 
 } // namespace
@@ -110,22 +113,22 @@ Drive rootDrive(QChar letter)
 DriveMap DriveMap::fromEnvironment()
 {
     const QString prefix = qEnvironmentVariable("WINEPREFIX");
-    return fromPrefix(prefix.isEmpty() ? QDir::homePath() + QStringLiteral("/.wine") : prefix);
+    return fromPrefix(prefix.isEmpty() ? QDir::homePath() + u"/.wine"_s : prefix);
 }
 
 DriveMap DriveMap::fromPrefix(const QString &prefixFolder)
 {
     if (!QFileInfo(prefixFolder).isDir())
         return singleRoot();
-    const QDir devices(prefixFolder + QStringLiteral("/dosdevices"));
+    const QDir devices(prefixFolder + u"/dosdevices"_s);
     if (!devices.exists()) {
-        const QFileInfo driveC(prefixFolder + QStringLiteral("/drive_c"));
+        const QFileInfo driveC(prefixFolder + u"/drive_c"_s);
         DriveMap map = singleRoot();
         // The registry may still be there.
         map.m_prefix = prefixFolder;
         // Wine recreates exactly these two links when it finds dosdevices/ missing.
         if (driveC.isDir())
-            map.m_drives = {driveFromEntry(driveC, QLatin1Char('C')), rootDrive(QLatin1Char('Z'))};
+            map.m_drives = {driveFromEntry(driveC, u'C'), rootDrive(u'Z')};
         return map;
     }
     DriveMap map;
@@ -142,14 +145,14 @@ DriveMap DriveMap::fromPrefix(const QString &prefixFolder)
     std::sort(map.m_drives.begin(), map.m_drives.end(),
               [](const Drive &a, const Drive &b) { return a.letter < b.letter; });
     if (map.m_drives.empty())
-        map.m_drives.push_back(rootDrive(QLatin1Char('C')));
+        map.m_drives.push_back(rootDrive(u'C'));
     return map;
 }
 
 DriveMap DriveMap::singleRoot()
 {
     DriveMap map;
-    map.m_drives.push_back(rootDrive(QLatin1Char('C')));
+    map.m_drives.push_back(rootDrive(u'C'));
     return map;
 }
 
@@ -187,7 +190,7 @@ std::optional<QString> DriveMap::windowsPathOf(const QString &clean) const
 
 QString DriveMap::currentFolder(QChar letter) const
 {
-    const QString root = QString(letter.toUpper()) + QStringLiteral(":\\");
+    const QString root = QString(letter.toUpper()) + u":\\"_s;
     const Drive *d = drive(letter);
     const QString current = currentHostFolder();
     if (!d || !d->ready || current.isEmpty())
@@ -200,8 +203,8 @@ QChar DriveMap::currentDrive() const
     const QString current = currentHostFolder();
     if (const auto windows = current.isEmpty() ? std::nullopt : toWindowsPath(current))
         return windows->at(0);
-    if (drive(QLatin1Char('C')) || m_drives.empty())
-        return QLatin1Char('C');
+    if (drive(u'C') || m_drives.empty())
+        return u'C';
     return m_drives.front().letter;
 }
 

@@ -1,6 +1,7 @@
 #include "PathResolver.h"
 
 #include "WinNames.h"
+#include "WinPaths.h"
 
 #include <QFile>
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include <cerrno>
+
+using namespace Qt::StringLiterals;
 
 namespace platform {
 
@@ -19,11 +22,6 @@ constexpr qsizetype kMostKept = 512;
 bool isSeparator(QChar c)
 {
     return c == u'\\' || c == u'/';
-}
-
-bool hasDrive(const QString &path)
-{
-    return path.size() >= 2 && path[1] == u':' && path[0].unicode() < 0x80 && path[0].isLetter();
 }
 
 // Applies one path text to a list of names, Windows' way: empty names and "." do nothing, ".."
@@ -91,7 +89,7 @@ WinPath PathResolver::parse(const QString &windowsPath, const ErrorContext &cont
     if (m_runDepth > 0 && windowsPath == m_lastParsedText && !m_lastParsedText.isEmpty())
         return m_lastParsed;
     WinPath path = parseAfresh(windowsPath, context);
-    if (m_runDepth > 0 && hasDrive(windowsPath) && windowsPath.size() > 2 && isSeparator(windowsPath[2])) {
+    if (m_runDepth > 0 && startsWithDrive(windowsPath) && windowsPath.size() > 2 && isSeparator(windowsPath[2])) {
         m_lastParsedText = windowsPath;
         m_lastParsed = path;
     }
@@ -102,16 +100,16 @@ WinPath PathResolver::parseAfresh(const QString &windowsPath, const ErrorContext
 {
     WinPath path;
     QStringView rest(windowsPath);
-    if (hasDrive(windowsPath)) {
+    if (startsWithDrive(windowsPath)) {
         path.drive = windowsPath[0].toUpper();
         rest = rest.sliced(2);
     } else {
         if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1]))
-            context.fail(QStringLiteral("Invalid name"));
+            context.fail(u"Invalid name"_s);
         path.drive = m_drives.currentDrive();
     }
     if (!m_drives.drive(path.drive))
-        context.fail(QStringLiteral("No such drive"));
+        context.fail(u"No such drive"_s);
     path.names.reserve(std::count_if(rest.begin(), rest.end(), isSeparator) + 1);
     if (rest.isEmpty() || !isSeparator(rest[0]))
         applyNames(path.names, QStringView(m_drives.currentFolder(path.drive)).sliced(2));
@@ -123,13 +121,13 @@ std::shared_ptr<HostFolder> PathResolver::openRoot(QChar letter, const ErrorCont
 {
     const Drive *drive = m_drives.drive(letter);
     if (!drive)
-        context.fail(QStringLiteral("No such drive"));
+        context.fail(u"No such drive"_s);
     if (!drive->ready)
-        context.fail(QStringLiteral("Drive not ready"));
+        context.fail(u"Drive not ready"_s);
     int error = 0;
     auto root = HostFolder::openHost(QFile::encodeName(drive->hostRoot), error);
     if (!root)
-        context.fail(QStringLiteral("Drive not ready"));
+        context.fail(u"Drive not ready"_s);
     return root;
 }
 
@@ -170,7 +168,7 @@ std::optional<FoundEntry> PathResolver::findIn(const std::shared_ptr<HostFolder>
         context.fail(error);
     }
     if (match == kAmbiguous)
-        context.fail(QStringLiteral("Ambiguous name"));
+        context.fail(u"Ambiguous name"_s);
     if (match == kMissing)
         return std::nullopt;
     return FoundEntry{folder, std::move(reading), match};

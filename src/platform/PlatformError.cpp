@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace platform {
 
 namespace {
 
 QString messageOf(const QString &operation, const QString &windowsPath, const QString &reason)
 {
-    return QStringLiteral("Cannot %1 %2: %3").arg(operation, windowsPath, reason);
+    return u"Cannot %1 %2: %3"_s.arg(operation, windowsPath, reason);
 }
 
 } // namespace

@@ -30,14 +30,15 @@ private:
 
 // The operation words of the platform layer's failures, each spelt once.
 namespace Operation {
-inline const QString Open = QStringLiteral("open");
-inline const QString List = QStringLiteral("list");
-inline const QString Read = QStringLiteral("read");
-inline const QString ReadAttributes = QStringLiteral("read attributes of");
-inline const QString SetAttributes = QStringLiteral("set attributes of");
-inline const QString Length = QStringLiteral("get the length of");
-inline const QString Copy = QStringLiteral("copy");
-inline const QString Delete = QStringLiteral("delete");
+using namespace Qt::StringLiterals;
+inline const QString Open = u"open"_s;
+inline const QString List = u"list"_s;
+inline const QString Read = u"read"_s;
+inline const QString ReadAttributes = u"read attributes of"_s;
+inline const QString SetAttributes = u"set attributes of"_s;
+inline const QString Length = u"get the length of"_s;
+inline const QString Copy = u"copy"_s;
+inline const QString Delete = u"delete"_s;
 } // namespace Operation
 
 // What a failure names: the operation and the Windows path it was asked for.

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace platform {
 
 namespace {
@@ -167,7 +169,7 @@ void SafeCopy::copyBytes(int target) const
     if (::fstat(m_sourceFd, &after) != 0)
         failSource(errno);
     if (FileIdentity::of(after) != m_sourceIdentity)
-        m_source.fail(QStringLiteral("The file changed while it was copied"));
+        m_source.fail(u"The file changed while it was copied"_s);
 
     // Windows keeps the last write time and the read-only state with a copy.
     const timespec times[2] = {{0, UTIME_OMIT}, after.st_mtim};

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace platform {
 
 namespace {
@@ -95,7 +97,7 @@ qint64 requireRegularFile(int fd, const ErrorContext &context)
     if (S_ISDIR(info.st_mode))
         context.fail(EISDIR);
     if (!S_ISREG(info.st_mode))
-        context.fail(QStringLiteral("Not a regular file"));
+        context.fail(u"Not a regular file"_s);
     return qint64(info.st_size);
 }
 

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace platform {
 
 // Outside a run nothing that an operation found is kept past its end.
@@ -96,7 +98,7 @@ QString WinFileSystem::canonicalFolder(const QString &windowsFolder) const
     QStringList stored;
     (void)folderOf(windowsFolder, context, &stored);
     const QChar drive = m_resolver.parse(windowsFolder, context).drive;
-    return QString(drive) + QStringLiteral(":\\") + stored.join(u'\\');
+    return QString(drive) + u":\\"_s + stored.join(u'\\');
 }
 
 QStringList WinFileSystem::subfolders(const QString &windowsFolder) const
@@ -312,7 +314,7 @@ void WinFileSystem::copy(ListedFileState &source, const QString &destinationWind
         from.fail(errno);
     const FileIdentity identity = FileIdentity::of(st);
     if (source.contentIdentity && identity != *source.contentIdentity)
-        from.fail(QStringLiteral("It changed after it was checked"));
+        from.fail(u"It changed after it was checked"_s);
 
     const ErrorContext to{Operation::Copy, destinationWindowsPath};
     checkFault(FileOp::CopyWrite, to);
@@ -324,7 +326,7 @@ void WinFileSystem::copy(ListedFileState &source, const QString &destinationWind
     if (!folder)
         to.fail(ENOENT);
     if (!isReachableName(name))
-        to.fail(QStringLiteral("Invalid name"));
+        to.fail(u"Invalid name"_s);
     // Any name that the destination would resolve to counts as taken, whatever its case.
     int error = 0;
     const auto reading = folder->current(error);
@@ -374,8 +376,8 @@ void WinFileSystem::remove(ListedFileState &file, const ErrorContext &context)
     if (!file.entryIdentity)
         file.entryIdentity = FileIdentity::of(st);
     if (FileIdentity::of(st) != *file.entryIdentity)
-        context.fail(file.copied ? QStringLiteral("It changed after its backup copy was made")
-                                 : QStringLiteral("It changed after it was checked"));
+        context.fail(file.copied ? u"It changed after its backup copy was made"_s
+                                 : u"It changed after it was checked"_s);
     folder.beforeChange();
     if (::unlinkat(folder.fd(), entry.hostName.constData(), 0) != 0)
         context.fail(errno);

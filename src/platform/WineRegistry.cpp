@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace platform {
 
 namespace {
@@ -248,10 +250,10 @@ std::optional<QString> readValueName(QByteArrayView line, qsizetype &pos)
 std::vector<QString> candidateKeys(const QString &keyPath, bool win64)
 {
     const QString key = keyPath.toUpper();
-    const QString software = QStringLiteral("SOFTWARE\\");
+    const QString software = u"SOFTWARE\\"_s;
     std::vector<QString> keys;
     if (win64 && key.startsWith(software))
-        keys.push_back(software + QStringLiteral("WOW6432NODE\\") + key.sliced(software.size()));
+        keys.push_back(software + u"WOW6432NODE\\"_s + key.sliced(software.size()));
     keys.push_back(key);
     return keys;
 }
@@ -322,7 +324,7 @@ WineRegistry WineRegistry::load(const QString &prefixFolder)
 {
     if (prefixFolder.isEmpty())
         return {};
-    const QString path = prefixFolder + QStringLiteral("/system.reg");
+    const QString path = prefixFolder + u"/system.reg"_s;
     try {
         return fromBytes(readHostFile(path, path));
     } catch (const PlatformError &) {
