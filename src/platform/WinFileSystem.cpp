@@ -101,21 +101,26 @@ QString WinFileSystem::canonicalFolder(const QString &windowsFolder) const
     return QString(drive) + u":\\"_s + stored.join(u'\\');
 }
 
+WinFileSystem::Listing WinFileSystem::listingOf(const QString &windowsFolder, const ErrorContext &context) const
+{
+    checkFault(FileOp::List, context);
+    Listing listing{folderOf(windowsFolder, context), nullptr};
+    int error = 0;
+    listing.reading = listing.folder->kept(error);
+    if (!listing.reading)
+        context.fail(error);
+    return listing;
+}
+
 QStringList WinFileSystem::subfolders(const QString &windowsFolder) const
 {
     const OperationEnd end(*this);
-    const ErrorContext context{Operation::List, windowsFolder};
-    checkFault(FileOp::List, context);
-    const auto folder = folderOf(windowsFolder, context);
-    int error = 0;
-    const auto reading = folder->current(error);
-    if (!reading)
-        context.fail(error);
+    const Listing listing = listingOf(windowsFolder, {Operation::List, windowsFolder});
     QStringList names;
-    for (FolderEntry &entry : reading->entries()) {
-        if (entry.removed || folder->kindOf(entry) != EntryKind::Folder || entry.name.startsWith(u'.'))
+    for (FolderEntry &entry : listing.reading->entries()) {
+        if (entry.removed || listing.folder->kindOf(entry) != EntryKind::Folder || entry.name.startsWith(u'.'))
             continue;
-        if (folder->storedBitsOf(entry).value_or(0) & (Attr::Hidden | Attr::System))
+        if (listing.folder->storedBitsOf(entry).value_or(0) & (Attr::Hidden | Attr::System))
             continue;
         names.append(entry.name);
     }
@@ -144,18 +149,12 @@ FolderIdentity WinFileSystem::folderIdentity(const QString &windowsFolder)
 QStringList WinFileSystem::danglingLinks(const QString &windowsFolder)
 {
     const OperationEnd end(*this);
-    const ErrorContext context{Operation::List, windowsFolder};
-    checkFault(FileOp::List, context);
-    const auto folder = folderOf(windowsFolder, context);
-    int error = 0;
-    const auto reading = folder->kept(error);
-    if (!reading)
-        context.fail(error);
+    const Listing listing = listingOf(windowsFolder, {Operation::List, windowsFolder});
     QStringList names;
-    for (const int index : reading->order()) {
-        FolderEntry &entry = reading->entries()[std::size_t(index)];
+    for (const int index : listing.reading->order()) {
+        FolderEntry &entry = listing.reading->entries()[std::size_t(index)];
         if (!entry.removed && (entry.isLink || entry.direntType == DT_UNKNOWN)
-            && folder->kindOf(entry) == EntryKind::DanglingLink)
+            && listing.folder->kindOf(entry) == EntryKind::DanglingLink)
             names.append(entry.name);
     }
     return names;

@@ -124,6 +124,13 @@ private:
     [[nodiscard]] std::shared_ptr<HostFolder> folderOf(const QString &windowsFolder, const ErrorContext &context,
                                                        QStringList *storedNames = nullptr) const;
     [[nodiscard]] ListedFile listed(const QString &windowsPath, const ErrorContext &context) const;
+    struct Listing
+    {
+        std::shared_ptr<HostFolder> folder;
+        std::shared_ptr<FolderReading> reading;
+    };
+    // A folder and this run's reading of it; asks the fault seam first.
+    [[nodiscard]] Listing listingOf(const QString &windowsFolder, const ErrorContext &context) const;
     [[nodiscard]] int wordOf(const FoundEntry &found, const ErrorContext &context) const;
     void setWord(ListedFileState &file, int attributes, const ErrorContext &context);
     [[nodiscard]] qint64 measure(ListedFileState &file, const ErrorContext &context);
