@@ -6,11 +6,19 @@
 
 #include "platform/WinFileSystem.h"
 
+#include <QSet>
+
 namespace GauModule {
 
 namespace {
 
 const QChar kMark = QLatin1Char('*');
+
+// A gauge file's entry: its name less the extension.
+[[nodiscard]] QString entryOf(const QString &fileName)
+{
+    return fileName.left(fileName.size() - 4);
+}
 
 [[nodiscard]] QString gaugeFilePath(const QString &cPathFS98, const QString &entry)
 {
@@ -48,7 +56,7 @@ void showText(ProgressView &progress, const QString &text)
 void FindGauFiles(const QString &cPathFS98, GaugeList &colGauFiles, platform::WinFileSystem &fs, ProgressView &progress)
 {
     for (QString name = fs.findFirst(cPathFS98 + QStringLiteral("GAUGES\\*.GAU"), 0); !name.isEmpty(); name = fs.findNext()) {
-        const QString entry = name.left(name.size() - 4);
+        const QString entry = entryOf(name);
         showText(progress, QStringLiteral("Retrieving .GAU files information...\rFound ") + entry);
         colGauFiles.append(entry, fs.foundFile());
     }
@@ -72,6 +80,33 @@ qint16 MarkUnusedGauges(const QString &cPathFS98, GaugeList &colGauFiles, const 
     }
     main.setSpaceText(spaceText(total));
     return count;
+}
+
+// An entry that was not listed (one a caller put in) can only have its mark taken off.
+QString unmarkedEntry(const GaugeList &colGauFiles, int position)
+{
+    const platform::ListedFile &file = colGauFiles.file(position);
+    if (!file.isNull())
+        return entryOf(file.name());
+    const QString &entry = colGauFiles.item(position);
+    return entry.startsWith(kMark) ? entry.mid(1) : entry;
+}
+
+QStringList MissingGauges(const GaugeList &colGauFiles, const GaugeList &colGauUsed)
+{
+    QSet<QString> present;
+    present.reserve(2 * colGauFiles.count());
+    for (int i = 1; i <= colGauFiles.count(); ++i) {
+        const QString entry = unmarkedEntry(colGauFiles, i);
+        present.insert(gaugeKey(entry));
+        present.insert(gaugeKey(trimSpaces(entry)));
+    }
+    QStringList missing;
+    for (int i = 1; i <= colGauUsed.count(); ++i) {
+        if (!present.contains(colGauUsed.upperItem(i)))
+            missing.append(colGauUsed.item(i));
+    }
+    return missing;
 }
 
 void ShowGauList(const GaugeList &colGauFiles, MainView &main)

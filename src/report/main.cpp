@@ -3,12 +3,16 @@
 #include "ReportClean.h"
 #include "ReportOptions.h"
 #include "ReportOutput.h"
+#include "ReportRestore.h"
 #include "ReportTarget.h"
 #include "ReportViews.h"
+#include "ReportWhy.h"
 
 #include "AnalysisRun.h"
+#include "GaugeInventory.h"
+#include "PanelReferences.h"
+#include "RestoreRun.h"
 #include "SilentProgress.h"
-#include "install/Installation.h"
 #include "install/PrefixChoice.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
@@ -17,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -24,6 +29,7 @@ enum ExitCode {
     Done = 0,
     Failed = 1,
     WrongUsage = 2,
+    NoPanelNamesIt = 3, // --why: a plain answer, not a failure
 };
 
 // Whether all of it reached the stream; errno says why not.
@@ -54,25 +60,67 @@ void tell(const QString &message)
 {
     report::ReportTarget target = report::resolveTarget(options.folder, prefixFolder);
     platform::WinFileSystem fs(std::move(target.drives));
-    const QString folder = fs.canonicalFolder(target.windowsFolder);
-    if (!GauModule::IsFS98Dir(fs, folder))
-        throw platform::PlatformError(QStringLiteral("analyse"), folder,
-                                      QStringLiteral("Invalid Flight Simulator 98 directory"));
-
-    report::CollectingMain main(folder);
+    report::CollectingMain main(report::installationFolder(fs, target, QStringLiteral("analyse")));
     GauModule::SilentProgress progress;
     GauModule::MainFields fields;
-    GauModule::runAnalysis(fs, main, progress, fields);
+    // Only the JSON names the panel files: the text report's scan records nothing more.
+    GauModule::PanelReferences references;
+    GauModule::runAnalysis(fs, main, progress, fields, options.json ? &references : nullptr);
+    const QStringList missing = GauModule::MissingGauges(GauModule::colGauFiles(), GauModule::colGauUsed());
     if (options.json)
-        return report::jsonReport(GauModule::colGauUsed(), GauModule::colGauFiles(), fields, main.spaceText());
-    return report::textReport(GauModule::colGauFiles(), main.spaceText());
+        return report::jsonReport(GauModule::colGauUsed(), GauModule::colGauFiles(), fields, main.spaceText(), missing,
+                                  references);
+    return report::textReport(GauModule::colGauFiles(), main.spaceText(), missing);
+}
+
+[[nodiscard]] int why(const report::ReportOptions &options, const QString &prefixFolder)
+{
+    const report::WhyAnswer answer = report::explainGauge(options, prefixFolder);
+    if (!answer.panelFiles.isEmpty())
+        return writeResult(answer.panelFiles.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    tell(QStringLiteral("no panel file names the gauge ") + options.why
+         + (answer.unused ? QStringLiteral(": it is unused, and a clean deletes it")
+                          : QStringLiteral(", and GAUGES holds no gauge of that name")));
+    return NoPanelNamesIt;
+}
+
+// What was copied back is printed even when a failure stopped the run: it stays done.
+[[nodiscard]] int restore(const report::ReportOptions &options, const QString &prefixFolder)
+{
+    GauModule::RestoreLog log;
+    std::optional<QString> failure;
+    try {
+        report::restoreInstallation(options, prefixFolder, log);
+    } catch (const platform::PlatformError &error) {
+        failure = error.message();
+    } catch (const std::exception &error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    for (const GauModule::RestoreLog::Skipped &skipped : log.skipped)
+        tell(QStringLiteral("skipped ") + skipped.name + QStringLiteral(": GAUGES holds ") + skipped.heldAs);
+    const int written = log.restored.isEmpty() ? Done : writeResult(log.restored.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (failure) {
+        tell(*failure);
+        return Failed;
+    }
+    if (log.backupFiles == 0)
+        tell(QStringLiteral("nothing to restore: ") + options.restoreFrom + QStringLiteral(" holds no gauge file"));
+    return written;
 }
 
 [[nodiscard]] int run(const report::ReportOptions &options, const QString &prefixFolder)
 {
     try {
-        return writeResult(options.mode == report::Mode::Clean ? report::cleanInstallation(options, prefixFolder)
-                                                               : analyse(options, prefixFolder));
+        switch (options.mode) {
+        case report::Mode::Clean:
+            return writeResult(report::cleanInstallation(options, prefixFolder));
+        case report::Mode::Restore:
+            return restore(options, prefixFolder);
+        case report::Mode::Why:
+            return why(options, prefixFolder);
+        default:
+            return writeResult(analyse(options, prefixFolder));
+        }
     } catch (const platform::PlatformError &error) {
         tell(error.message());
     } catch (const std::exception &error) {
@@ -99,6 +147,8 @@ int main(int argc, char *argv[])
         return writeResult(report::versionText());
     case report::Mode::Analyse:
     case report::Mode::Clean:
+    case report::Mode::Restore:
+    case report::Mode::Why:
         break;
     }
     install::PrefixChoice prefix;
