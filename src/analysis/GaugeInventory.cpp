@@ -51,6 +51,21 @@ void showText(ProgressView &progress, const QString &text)
     return trimmed.size() != entry.size() && colGauUsed.contains(trimmed);
 }
 
+// The upper-case form of the entry as listed: the one the list keeps already unless it was marked.
+[[nodiscard]] QString listedUpper(const GaugeList &colGauFiles, int position)
+{
+    const platform::ListedFile &file = colGauFiles.file(position);
+    const QString &item = colGauFiles.item(position);
+    if (!file.isNull()) {
+        const QString name = file.name();
+        if (QStringView(name).left(name.size() - 4) == item)
+            return colGauFiles.upperItem(position);
+    } else if (!item.startsWith(kMark)) {
+        return colGauFiles.upperItem(position);
+    }
+    return gaugeKey(unmarkedEntry(colGauFiles, position));
+}
+
 } // namespace
 
 void FindGauFiles(const QString &cPathFS98, GaugeList &colGauFiles, platform::WinFileSystem &fs, ProgressView &progress)
@@ -95,11 +110,12 @@ QString unmarkedEntry(const GaugeList &colGauFiles, int position)
 QStringList MissingGauges(const GaugeList &colGauFiles, const GaugeList &colGauUsed)
 {
     QSet<QString> present;
-    present.reserve(2 * colGauFiles.count());
+    present.reserve(colGauFiles.count());
     for (int i = 1; i <= colGauFiles.count(); ++i) {
-        const QString entry = unmarkedEntry(colGauFiles, i);
-        present.insert(gaugeKey(entry));
-        present.insert(gaugeKey(trimSpaces(entry)));
+        const QString upper = listedUpper(colGauFiles, i);
+        present.insert(upper);
+        if (upper.startsWith(u' ') || upper.endsWith(u' '))
+            present.insert(trimSpaces(upper));
     }
     QStringList missing;
     for (int i = 1; i <= colGauUsed.count(); ++i) {

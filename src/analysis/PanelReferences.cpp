@@ -19,14 +19,19 @@ void PanelReferences::addReference(int panelFile, QStringView gaugeName)
         panels.push_back(panelFile);
 }
 
+const std::vector<int> &PanelReferences::panelIndicesNamingUpper(const QString &upperName) const
+{
+    static const std::vector<int> none;
+    const auto found = m_panelsByName.constFind(upperName);
+    return found == m_panelsByName.cend() ? none : *found;
+}
+
 QStringList PanelReferences::panelFilesNaming(QStringView gaugeName) const
 {
+    const std::vector<int> &panels = panelIndicesNamingUpper(platform::upperName(gaugeName));
     QStringList paths;
-    const auto found = m_panelsByName.constFind(platform::upperName(gaugeName));
-    if (found == m_panelsByName.cend())
-        return paths;
-    paths.reserve(static_cast<qsizetype>(found->size()));
-    for (const int panel : *found)
+    paths.reserve(static_cast<qsizetype>(panels.size()));
+    for (const int panel : panels)
         paths.append(m_panelFiles[panel]);
     return paths;
 }

@@ -23,6 +23,10 @@ public:
     // The Windows paths of the panel files that name the gauge (any letter case, whole name against
     // whole name), in the order they were read, each once.
     [[nodiscard]] QStringList panelFilesNaming(QStringView gaugeName) const;
+    // The same as indices into the panel files, for a caller that holds the upper-case name already
+    // (GaugeList::upperItem) and writes many answers.
+    [[nodiscard]] const std::vector<int> &panelIndicesNamingUpper(const QString &upperName) const;
+    [[nodiscard]] const QString &panelFile(int index) const { return m_panelFiles[index]; }
     [[nodiscard]] int panelFileCount() const noexcept { return static_cast<int>(m_panelFiles.size()); }
     void clear();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,9 @@ struct MainFields;
 namespace report {
 
 // {"used": [...], "files": [...], "count": N, "space": "...", "missing": [...], "panels": {...}} on
-// one line. "panels" gives for each used name the panel files that name it.
-[[nodiscard]] QString jsonReport(const GauModule::GaugeList &used, const GauModule::GaugeList &files,
+// one line, in UTF-8. "panels" gives for each used name, in the order of "used", the panel files
+// that name it.
+[[nodiscard]] QByteArray jsonReport(const GauModule::GaugeList &used, const GauModule::GaugeList &files,
                                  const GauModule::MainFields &fields, const QString &spaceText,
                                  const QStringList &missing, const GauModule::PanelReferences &references);
 

@@ -33,9 +33,8 @@ enum ExitCode {
 };
 
 // Whether all of it reached the stream; errno says why not.
-bool write(std::FILE *stream, const QString &text)
+bool write(std::FILE *stream, const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toUtf8();
     const std::size_t size = static_cast<std::size_t>(bytes.size());
     const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
     return std::fflush(stream) == 0 && written;
@@ -43,20 +42,25 @@ bool write(std::FILE *stream, const QString &text)
 
 void tell(const QString &message)
 {
-    write(stderr, QStringLiteral("dialtrim-report: ") + message + QLatin1Char('\n'));
+    write(stderr, (QStringLiteral("dialtrim-report: ") + message + QLatin1Char('\n')).toUtf8());
 }
 
 // A script must learn that its output is incomplete (disk full, a closed pipe end).
-[[nodiscard]] int writeResult(const QString &text)
+[[nodiscard]] int writeResult(const QByteArray &bytes)
 {
-    if (write(stdout, text))
+    if (write(stdout, bytes))
         return Done;
     tell(platform::PlatformError::fromErrno(QStringLiteral("write"), QStringLiteral("standard output"), errno).message());
     return Failed;
 }
 
+[[nodiscard]] int writeResult(const QString &text)
+{
+    return writeResult(text.toUtf8());
+}
+
 // The output is built whole before anything is written, so a failure leaves standard output empty.
-[[nodiscard]] QString analyse(const report::ReportOptions &options, const QString &prefixFolder)
+[[nodiscard]] QByteArray analyse(const report::ReportOptions &options, const QString &prefixFolder)
 {
     report::ReportTarget target = report::resolveTarget(options.folder, prefixFolder);
     platform::WinFileSystem fs(std::move(target.drives));
@@ -70,7 +74,7 @@ void tell(const QString &message)
     if (options.json)
         return report::jsonReport(GauModule::colGauUsed(), GauModule::colGauFiles(), fields, main.spaceText(), missing,
                                   references);
-    return report::textReport(GauModule::colGauFiles(), main.spaceText(), missing);
+    return report::textReport(GauModule::colGauFiles(), main.spaceText(), missing).toUtf8();
 }
 
 [[nodiscard]] int why(const report::ReportOptions &options, const QString &prefixFolder)

@@ -124,7 +124,7 @@ TEST(Report, TextListsTheGaugesAsTheWindowSortsThem)
 const std::vector<TempTree::Entry> kBrokenPanels{
     {u"FLTSIM98.EXE"_s, "exe"},
     {u"AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=Compass,1\r\ngauge01=Ghost,1\r\ngauge02=compass,2\r\n"},
-    {u"AIRCRAFT/Piper/panel.cfg"_s, "gauge00=GHOST,1\r\ngauge01=Radio,1\r\n"},
+    {u"AIRCRAFT/Piper/panel.cfg"_s, "gauge00=GHOST,1\r\ngauge01=Radio,1\r\ngauge02=Odd \"q\" \\ \t x,1\r\n"},
     {u"GAUGES/Compass.gau"_s, "c"},
     {u"GAUGES/ Radio.GAU"_s, "r"},
     {u"GAUGES/Zulu.GAU"_s, QByteArray(2048, 'z')},
@@ -137,18 +137,20 @@ TEST(Report, MissingGaugesFollowTheSpaceTextUnderAHeading)
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(result.out), u" Radio\n*Zulu\nCompass\n"
                                              u"If you will delete unused gauges, you will free up to 2 Kb\n"
-                                             u"\nGauges that panels name but GAUGES lacks:\nGhost\n"_s);
+                                             u"\nGauges that panels name but GAUGES lacks:\nGhost\nOdd \"q\" \\ \t x\n"_s);
 
     result = runReport(fixture.prefix(), {u"--json"_s, u"C:\\FS98"_s});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QJsonObject report = QJsonDocument::fromJson(result.out).object();
-    EXPECT_EQ(report.value(u"missing"_s).toArray(), QJsonArray{u"Ghost"_s});
+    const QString odd = u"Odd \"q\" \\ \t x"_s; // written with JSON's escapes
+    EXPECT_EQ(report.value(u"missing"_s).toArray(), (QJsonArray{u"Ghost"_s, odd}));
     const QString cessna = u"C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg"_s;
     const QString piper = u"C:\\FS98\\AIRCRAFT\\Piper\\panel.cfg"_s;
     EXPECT_EQ(jsonText(report.value(u"panels"_s).toObject()),
               jsonText(QJsonObject{{u"Compass"_s, QJsonArray{cessna}},
                                    {u"Ghost"_s, QJsonArray{cessna, piper}},
-                                   {u"Radio"_s, QJsonArray{piper}}}));
+                                   {u"Radio"_s, QJsonArray{piper}},
+                                   {odd, QJsonArray{piper}}}));
 }
 
 struct WhyCase
