@@ -10,11 +10,13 @@
 
 #include <QHash>
 
+using namespace Qt::StringLiterals;
+
 namespace GauModule {
 
 namespace {
 
-const QString kOperation = QStringLiteral("restore gauges from");
+const QString kOperation = u"restore gauges from"_s;
 // Whatever GAUGES holds under a name keeps the copy out, a hidden file or a folder too.
 constexpr int kEverything = platform::Attr::Directory | platform::Attr::Hidden | platform::Attr::System;
 
@@ -27,14 +29,14 @@ struct BackupGauge
 void checkNotGaugesFolder(platform::WinFileSystem &fs, const QString &gauges, const QString &cPathBackup)
 {
     if (fs.folderIdentity(cPathBackup) == fs.folderIdentity(gauges))
-        throw platform::PlatformError(kOperation, cPathBackup, QStringLiteral("It is the GAUGES folder itself"));
+        throw platform::PlatformError(kOperation, cPathBackup, u"It is the GAUGES folder itself"_s);
 }
 
 // Read to the end first: every later look into GAUGES starts a directory search of its own.
 [[nodiscard]] std::vector<BackupGauge> backupGauges(platform::WinFileSystem &fs, const QString &cPathBackup)
 {
     std::vector<BackupGauge> gauges;
-    for (QString name = fs.findFirst(folderWithBackslash(cPathBackup) + QStringLiteral("*.GAU"), 0); !name.isEmpty();
+    for (QString name = fs.findFirst(folderWithBackslash(cPathBackup) + u"*.GAU"_s, 0); !name.isEmpty();
          name = fs.findNext())
         gauges.push_back({name, fs.foundFile()});
     return gauges;
@@ -52,7 +54,7 @@ void restoreGauges(platform::WinFileSystem &fs, const QString &cPathFS98, const 
 {
     // One run: GAUGES is read once, and each copy adds to what was read.
     const platform::WinFileSystem::RunScope run(fs);
-    const QString gauges = cPathFS98 + QStringLiteral("GAUGES\\");
+    const QString gauges = cPathFS98 + u"GAUGES\\"_s;
     checkNotGaugesFolder(fs, gauges, cPathBackup);
     const std::vector<BackupGauge> found = backupGauges(fs, cPathBackup);
     log.backupFiles = static_cast<int>(found.size());
@@ -62,7 +64,7 @@ void restoreGauges(platform::WinFileSystem &fs, const QString &cPathFS98, const 
     QHash<QString, QString> planned; // upper-case name: the backup file that takes it
     for (const BackupGauge &gauge : found) {
         if (!platform::isReachableName(gauge.name))
-            throw platform::PlatformError(platform::Operation::Copy, gauges + gauge.name, QStringLiteral("Invalid name"));
+            throw platform::PlatformError(platform::Operation::Copy, gauges + gauge.name, u"Invalid name"_s);
         const QString key = platform::upperName(gauge.name);
         QString held = planned.value(key);
         if (held.isEmpty())

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace report {
 
 namespace {
@@ -41,14 +43,14 @@ QString cleanInstallation(const ReportOptions &options, const QString &prefixFol
 {
     ReportTarget target = resolveTarget(options.folder, prefixFolder);
     platform::WinFileSystem fs(std::move(target.drives));
-    const QString folder = installationFolder(fs, target, QStringLiteral("clean"));
+    const QString folder = installationFolder(fs, target, u"clean"_s);
 
     CollectingMain main(folder);
     StderrProgress progress;
     GauModule::MainFields fields;
     // As the backup dialog gives it: no backslash at its end except at a drive's root.
     if (!options.backup.isEmpty())
-        fields.cPathBackup = givenFolder(options.backup, fs, QStringLiteral("back up gauges to"));
+        fields.cPathBackup = givenFolder(options.backup, fs, u"back up gauges to"_s);
     GauModule::runClean(fs, main, progress, fields, GauModule::Confirmation::Given);
 
     QString out;

@@ -2,6 +2,8 @@
 
 #include "install/PrefixChoice.h"
 
+using namespace Qt::StringLiterals;
+
 namespace report {
 
 namespace {
@@ -37,7 +39,7 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
     bool backupGiven = false;
     const auto chooseMode = [&](Mode mode, const QString &option) -> std::optional<UsageError> {
         if (!modeOption.isEmpty() && modeOption != option)
-            return UsageError{modeOption + QStringLiteral(" and ") + option + QStringLiteral(" do not go together")};
+            return UsageError{modeOption + u" and "_s + option + u" do not go together"_s};
         options.mode = mode;
         modeOption = option;
         return std::nullopt;
@@ -64,15 +66,15 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
         } else if (isOption(argument, QLatin1StringView("--restore"))) {
             const std::optional<QString> value = optionValue(arguments, i, QLatin1StringView("--restore"));
             if (!value)
-                return UsageError{QStringLiteral("--restore needs the backup folder")};
-            if (auto error = chooseMode(Mode::Restore, QStringLiteral("--restore")))
+                return UsageError{u"--restore needs the backup folder"_s};
+            if (auto error = chooseMode(Mode::Restore, u"--restore"_s))
                 return *error;
             options.restoreFrom = *value;
         } else if (isOption(argument, QLatin1StringView("--why"))) {
             const std::optional<QString> value = optionValue(arguments, i, QLatin1StringView("--why"));
             if (!value)
-                return UsageError{QStringLiteral("--why needs a gauge name")};
-            if (auto error = chooseMode(Mode::Why, QStringLiteral("--why")))
+                return UsageError{u"--why needs a gauge name"_s};
+            if (auto error = chooseMode(Mode::Why, u"--why"_s))
                 return *error;
             options.why = *value;
         } else if (isOption(argument, QLatin1StringView("--prefix"))) {
@@ -95,7 +97,7 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
     if (options.mode != Mode::Clean && (options.yes || backupGiven))
         return UsageError{QStringLiteral("--yes and --backup go with --clean only")};
     if (options.mode != Mode::Analyse && options.json)
-        return UsageError{QStringLiteral("--json does not go with ") + modeOption};
+        return UsageError{u"--json does not go with "_s + modeOption};
     // Deleting needs the folder named; an analysis may take the one the registry records.
     if (folders.isEmpty() && options.mode == Mode::Clean)
         return UsageError{QStringLiteral("--clean needs the FOLDER named")};
@@ -139,9 +141,9 @@ QString helpText()
         "                \"missing\": [the names of \"used\" that no gauge file answers to, in that order],\n"
         "                \"panels\": {each name of \"used\": [the panel files naming it, as Windows\n"
         "                paths, in the order read]}}\n"
-        "  --why NAME    instead, the panel files that name the gauge NAME (no \".GAU\"; any letter case;\n"
-        "                spaces at either end as a gauge file's name has them), as Windows paths, one a\n"
-        "                line, in the order read; when none does, says so on standard error (exit 3)\n"
+        "  --why NAME    instead, the panel files that name the gauge NAME (without \".GAU\", in any letter\n"
+        "                case) as Windows paths, one a line, in the order read; when none does, says so\n"
+        "                on standard error and exits with 3\n"
         "  --prefix DIR  the Wine prefix to use: a folder holding system.reg, drive_c or dosdevices\n"
         "  --help        this text\n"
         "  --version     the program's name and version\n"

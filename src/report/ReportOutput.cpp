@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace report {
 
 namespace {
@@ -75,8 +77,8 @@ QByteArray jsonReport(const GauModule::GaugeList &used, const GauModule::GaugeLi
     const QJsonObject object{{QStringLiteral("used"), jsonArray(used)},
                              {QStringLiteral("files"), jsonArray(files)},
                              {QStringLiteral("count"), fields.nGauToClean},
-                             {QStringLiteral("space"), spaceText},
-                             {QStringLiteral("missing"), QJsonArray::fromStringList(missing)}};
+                             {u"space"_s, spaceText},
+                             {u"missing"_s, QJsonArray::fromStringList(missing)}};
     QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
     json.chop(1); // its closing brace: "panels" follows
     json += ",\"panels\":";
@@ -95,7 +97,7 @@ QString textReport(const GauModule::GaugeList &files, const QString &spaceText, 
     if (!spaceText.isEmpty())
         text += spaceText + QLatin1Char('\n');
     if (!missing.isEmpty()) {
-        text += QStringLiteral("\nGauges that panels name but GAUGES lacks:\n");
+        text += u"\nGauges that panels name but GAUGES lacks:\n"_s;
         for (const QString &name : missing)
             text += name + QLatin1Char('\n');
     }

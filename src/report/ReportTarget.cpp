@@ -5,6 +5,8 @@
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 
+using namespace Qt::StringLiterals;
+
 namespace report {
 
 bool isWindowsPath(const QString &folder)
@@ -50,7 +52,7 @@ QString installationFolder(platform::WinFileSystem &fs, const ReportTarget &targ
 {
     const QString folder = fs.canonicalFolder(target.windowsFolder);
     if (!GauModule::IsFS98Dir(fs, folder))
-        throw platform::PlatformError(operation, folder, QStringLiteral("Invalid Flight Simulator 98 directory"));
+        throw platform::PlatformError(operation, folder, u"Invalid Flight Simulator 98 directory"_s);
     return folder;
 }
 
@@ -60,7 +62,7 @@ QString givenFolder(const QString &given, const platform::WinFileSystem &fs, con
         isWindowsPath(given) ? given : fs.drives().toWindowsPath(absoluteHostFolder(given, operation));
     if (!windows)
         throw platform::PlatformError(operation, given,
-                                      QStringLiteral("No drive of the Wine prefix holds this folder"));
+                                      u"No drive of the Wine prefix holds this folder"_s);
     try {
         return fs.canonicalFolder(*windows);
     } catch (const platform::PlatformError &error) {

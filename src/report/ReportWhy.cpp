@@ -12,6 +12,8 @@
 #include "SilentProgress.h"
 #include "platform/WinFileSystem.h"
 
+using namespace Qt::StringLiterals;
+
 namespace report {
 
 namespace {
@@ -32,7 +34,7 @@ WhyAnswer explainGauge(const ReportOptions &options, const QString &prefixFolder
 {
     ReportTarget target = resolveTarget(options.folder, prefixFolder);
     platform::WinFileSystem fs(std::move(target.drives));
-    CollectingMain main(installationFolder(fs, target, QStringLiteral("analyse")));
+    CollectingMain main(installationFolder(fs, target, u"analyse"_s));
     GauModule::SilentProgress progress;
     GauModule::MainFields fields;
     GauModule::PanelReferences references;

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum ExitCode {
@@ -42,7 +44,7 @@ bool write(std::FILE *stream, const QByteArray &bytes)
 
 void tell(const QString &message)
 {
-    write(stderr, (QStringLiteral("dialtrim-report: ") + message + QLatin1Char('\n')).toUtf8());
+    write(stderr, (u"dialtrim-report: "_s + message + QLatin1Char('\n')).toUtf8());
 }
 
 // A script must learn that its output is incomplete (disk full, a closed pipe end).
@@ -64,7 +66,7 @@ void tell(const QString &message)
 {
     report::ReportTarget target = report::resolveTarget(options.folder, prefixFolder);
     platform::WinFileSystem fs(std::move(target.drives));
-    report::CollectingMain main(report::installationFolder(fs, target, QStringLiteral("analyse")));
+    report::CollectingMain main(report::installationFolder(fs, target, u"analyse"_s));
     GauModule::SilentProgress progress;
     GauModule::MainFields fields;
     // Only the JSON names the panel files: the text report's scan records nothing more.
@@ -82,9 +84,9 @@ void tell(const QString &message)
     const report::WhyAnswer answer = report::explainGauge(options, prefixFolder);
     if (!answer.panelFiles.isEmpty())
         return writeResult(answer.panelFiles.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    tell(QStringLiteral("no panel file names the gauge ") + options.why
-         + (answer.unused ? QStringLiteral(": it is unused, and a clean deletes it")
-                          : QStringLiteral(", and GAUGES holds no gauge of that name")));
+    tell(u"no panel file names the gauge "_s + options.why
+         + (answer.unused ? u": it is unused, and a clean deletes it"_s
+                          : u", and GAUGES holds no gauge of that name"_s));
     return NoPanelNamesIt;
 }
 
@@ -101,14 +103,14 @@ void tell(const QString &message)
         failure = QString::fromLocal8Bit(error.what());
     }
     for (const GauModule::RestoreLog::Skipped &skipped : log.skipped)
-        tell(QStringLiteral("skipped ") + skipped.name + QStringLiteral(": GAUGES holds ") + skipped.heldAs);
+        tell(u"skipped "_s + skipped.name + u": GAUGES holds "_s + skipped.heldAs);
     const int written = log.restored.isEmpty() ? Done : writeResult(log.restored.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     if (failure) {
         tell(*failure);
         return Failed;
     }
     if (log.backupFiles == 0)
-        tell(QStringLiteral("nothing to restore: ") + options.restoreFrom + QStringLiteral(" holds no gauge file"));
+        tell(u"nothing to restore: "_s + options.restoreFrom + u" holds no gauge file"_s);
     return written;
 }
 
