@@ -2,6 +2,7 @@
 
 #include "GaugeInventory.h"
 #include "GaugeList.h"
+#include "PanelReferences.h"
 #include "PanelScan.h"
 
 #include "platform/WinFileSystem.h"
@@ -11,12 +12,6 @@ namespace GauModule {
 namespace {
 
 const QString kTitle = QStringLiteral("Dialtrim");
-
-// A drive's root ("C:\") already ends in its backslash; a second one would double it.
-[[nodiscard]] QString installationPath(const QString &dirPath)
-{
-    return dirPath.endsWith(QLatin1Char('\\')) ? dirPath : dirPath + QLatin1Char('\\');
-}
 
 void emptyLists()
 {
@@ -50,6 +45,12 @@ void tellCountLimit(MainView &main, qint64 marked)
 
 } // namespace
 
+// A drive's root ("C:\") already ends in its backslash; a second one would double it.
+QString folderWithBackslash(const QString &dirPath)
+{
+    return dirPath.endsWith(QLatin1Char('\\')) ? dirPath : dirPath + QLatin1Char('\\');
+}
+
 GaugeList &colGauUsed()
 {
     static GaugeList list;
@@ -62,16 +63,19 @@ GaugeList &colGauFiles()
     return list;
 }
 
-void runAnalysis(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields)
+void runAnalysis(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields,
+                 PanelReferences *references)
 {
     // One run: each folder is read once, and the gauges keep the files their listing gave.
     const platform::WinFileSystem::RunScope run(fs);
     emptyLists();
+    if (references)
+        references->clear();
     main.clearGauList();
     main.setSpaceText(QString());
-    fields.cPathFS98 = installationPath(main.dirPath());
+    fields.cPathFS98 = folderWithBackslash(main.dirPath());
 
-    FindUsedGaugesOfAircraft(fields.cPathFS98, colGauUsed(), fs, progress);
+    FindUsedGaugesOfAircraft(fields.cPathFS98, colGauUsed(), fs, progress, references);
     progress.hide();
     progress.unload();
     main.refresh();

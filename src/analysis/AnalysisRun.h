@@ -10,13 +10,20 @@ class WinFileSystem;
 namespace GauModule {
 
 class GaugeList;
+class PanelReferences;
 
 // The two gauge lists of the module: created empty on first use, kept to the end of the program.
 GaugeList &colGauUsed();
 GaugeList &colGauFiles();
 
 // The main window's "&Test" command from start to end, without widgets: the window's handler only
-// calls it. Failures (platform::PlatformError) propagate to the caller.
-void runAnalysis(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields);
+// calls it. Failures (platform::PlatformError) propagate to the caller. With `references`, which it
+// empties first, the panel scan also records which panel files name which gauge.
+void runAnalysis(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields,
+                 PanelReferences *references = nullptr);
+
+// A folder path followed by one backslash, as cPathFS98 is made from the directory list's path; a
+// drive's root keeps the one it has.
+[[nodiscard]] QString folderWithBackslash(const QString &dirPath);
 
 } // namespace GauModule

@@ -6,11 +6,19 @@
 
 #include "platform/WinFileSystem.h"
 
+#include <QSet>
+
 namespace GauModule {
 
 namespace {
 
 const QChar kMark = QLatin1Char('*');
+
+// A gauge file's entry: its name less the extension.
+[[nodiscard]] QString entryOf(const QString &fileName)
+{
+    return fileName.left(fileName.size() - 4);
+}
 
 [[nodiscard]] QString gaugeFilePath(const QString &cPathFS98, const QString &entry)
 {
@@ -43,12 +51,27 @@ void showText(ProgressView &progress, const QString &text)
     return trimmed.size() != entry.size() && colGauUsed.contains(trimmed);
 }
 
+// The upper-case form of the entry as listed: the one the list keeps already unless it was marked.
+[[nodiscard]] QString listedUpper(const GaugeList &colGauFiles, int position)
+{
+    const platform::ListedFile &file = colGauFiles.file(position);
+    const QString &item = colGauFiles.item(position);
+    if (!file.isNull()) {
+        const QString name = file.name();
+        if (QStringView(name).left(name.size() - 4) == item)
+            return colGauFiles.upperItem(position);
+    } else if (!item.startsWith(kMark)) {
+        return colGauFiles.upperItem(position);
+    }
+    return gaugeKey(unmarkedEntry(colGauFiles, position));
+}
+
 } // namespace
 
 void FindGauFiles(const QString &cPathFS98, GaugeList &colGauFiles, platform::WinFileSystem &fs, ProgressView &progress)
 {
     for (QString name = fs.findFirst(cPathFS98 + QStringLiteral("GAUGES\\*.GAU"), 0); !name.isEmpty(); name = fs.findNext()) {
-        const QString entry = name.left(name.size() - 4);
+        const QString entry = entryOf(name);
         showText(progress, QStringLiteral("Retrieving .GAU files information...\rFound ") + entry);
         colGauFiles.append(entry, fs.foundFile());
     }
@@ -72,6 +95,34 @@ qint16 MarkUnusedGauges(const QString &cPathFS98, GaugeList &colGauFiles, const 
     }
     main.setSpaceText(spaceText(total));
     return count;
+}
+
+// An entry that was not listed (one a caller put in) can only have its mark taken off.
+QString unmarkedEntry(const GaugeList &colGauFiles, int position)
+{
+    const platform::ListedFile &file = colGauFiles.file(position);
+    if (!file.isNull())
+        return entryOf(file.name());
+    const QString &entry = colGauFiles.item(position);
+    return entry.startsWith(kMark) ? entry.mid(1) : entry;
+}
+
+QStringList MissingGauges(const GaugeList &colGauFiles, const GaugeList &colGauUsed)
+{
+    QSet<QString> present;
+    present.reserve(colGauFiles.count());
+    for (int i = 1; i <= colGauFiles.count(); ++i) {
+        const QString upper = listedUpper(colGauFiles, i);
+        present.insert(upper);
+        if (upper.startsWith(u' ') || upper.endsWith(u' '))
+            present.insert(trimSpaces(upper));
+    }
+    QStringList missing;
+    for (int i = 1; i <= colGauUsed.count(); ++i) {
+        if (!present.contains(colGauUsed.upperItem(i)))
+            missing.append(colGauUsed.item(i));
+    }
+    return missing;
 }
 
 void ShowGauList(const GaugeList &colGauFiles, MainView &main)

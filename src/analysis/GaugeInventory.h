@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <QtGlobal>
 
@@ -29,6 +30,14 @@ inline constexpr qint16 kMaxGaugeCount = 32767;
 // entry exactly as listed, so it still names the file that was measured.
 [[nodiscard]] qint16 MarkUnusedGauges(const QString &cPathFS98, GaugeList &colGauFiles, const GaugeList &colGauUsed,
                                       platform::WinFileSystem &fs, ProgressView &progress, MainView &main);
+
+// The entry at a position as FindGauFiles formed it, whether marked since or not.
+[[nodiscard]] QString unmarkedEntry(const GaugeList &colGauFiles, int position);
+
+// The names of colGauUsed that no gauge file answers to, in list order: by the rule of
+// MarkUnusedGauges, a name is present when an entry, as listed or without its outer spaces, equals
+// it in upper case. A marked entry counts by the file its listing gave.
+[[nodiscard]] QStringList MissingGauges(const GaugeList &colGauFiles, const GaugeList &colGauUsed);
 
 // Empties GauList and adds every entry, in list order.
 void ShowGauList(const GaugeList &colGauFiles, MainView &main);

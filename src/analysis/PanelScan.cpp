@@ -2,6 +2,7 @@
 
 #include "GaugeList.h"
 #include "PanelLine.h"
+#include "PanelReferences.h"
 #include "Views.h"
 
 #include "platform/Attributes.h"
@@ -29,8 +30,8 @@ constexpr int kEverything = platform::Attr::Directory | platform::Attr::Hidden |
 class PanelScan
 {
 public:
-    PanelScan(GaugeList &used, platform::WinFileSystem &fs, ProgressView &progress)
-        : m_used(used), m_fs(fs), m_progress(progress)
+    PanelScan(GaugeList &used, platform::WinFileSystem &fs, ProgressView &progress, PanelReferences *references)
+        : m_used(used), m_fs(fs), m_progress(progress), m_references(references)
     {
     }
 
@@ -115,20 +116,36 @@ private:
                                           QStringLiteral("The link's target is missing or cannot be reached"));
     }
 
+    // Decided once per file, so that a scan without references does nothing more per line.
     void readPanelFile(const platform::ListedFile &file)
+    {
+        if (!m_references) {
+            readNames(file, [this](QStringView name) { m_used.appendIfAbsent(name); });
+            return;
+        }
+        const int panelFile = m_references->addPanelFile(file.windowsPath());
+        readNames(file, [this, panelFile](QStringView name) {
+            m_used.appendIfAbsent(name);
+            m_references->addReference(panelFile, name);
+        });
+    }
+
+    template <typename OnName>
+    void readNames(const platform::ListedFile &file, OnName onName)
     {
         platform::TextFileReader reader = m_fs.openText(file);
         PanelLineScanner scanner;
         while (!reader.atEnd()) {
             reader.readLine([&scanner](QStringView piece) { return scanner.feed(piece); });
             if (const std::optional<QStringView> name = scanner.finishView())
-                m_used.appendIfAbsent(*name);
+                onName(*name);
         }
     }
 
     GaugeList &m_used;
     platform::WinFileSystem &m_fs;
     ProgressView &m_progress;
+    PanelReferences *m_references; // non-owning; null: none asked for
     std::set<std::pair<quint64, quint64>> m_visited; // device and inode of every folder entered
 };
 
@@ -160,17 +177,18 @@ QString resolvedTwin(const Twins &twins)
 
 } // namespace
 
-void FindUsedGauges(const QString &folderPath, GaugeList &colGauUsed, platform::WinFileSystem &fs, ProgressView &progress)
+void FindUsedGauges(const QString &folderPath, GaugeList &colGauUsed, platform::WinFileSystem &fs, ProgressView &progress,
+                    PanelReferences *references)
 {
-    PanelScan(colGauUsed, fs, progress).scanRoot(folderPath);
+    PanelScan(colGauUsed, fs, progress, references).scanRoot(folderPath);
 }
 
 void FindUsedGaugesOfAircraft(const QString &cPathFS98, GaugeList &colGauUsed, platform::WinFileSystem &fs,
-                              ProgressView &progress)
+                              ProgressView &progress, PanelReferences *references)
 {
     const Twins twins = aircraftTwins(cPathFS98, fs);
     const QString resolved = resolvedTwin(twins);
-    PanelScan scan(colGauUsed, fs, progress);
+    PanelScan scan(colGauUsed, fs, progress, references);
     // The folder the simulator opens first, under the name it opens it by.
     if (twins.folders.isEmpty() || twins.folders.contains(resolved))
         scan.scanRoot(cPathFS98 + kAircraft + QLatin1Char('\\'));

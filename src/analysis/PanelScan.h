@@ -9,6 +9,7 @@ class WinFileSystem;
 namespace GauModule {
 
 class GaugeList;
+class PanelReferences;
 class ProgressView;
 
 // The panel scan: walks folderPath (a Windows folder path ending in a backslash, normally the
@@ -21,13 +22,16 @@ class ProgressView;
 // that cannot be listed or entered, a panel file that cannot be read, or a link whose target is
 // missing stops the scan with a platform::PlatformError: a missed reference could cost the user a
 // gauge in use. Each folder (device and inode) is entered once, however many links lead to it.
+//
+// With `references`, the scan also records there every panel file it reads and the names each one
+// yields; without, it does nothing more than collect the names.
 void FindUsedGauges(const QString &folderPath, GaugeList &colGauUsed, platform::WinFileSystem &fs,
-                    ProgressView &progress);
+                    ProgressView &progress, PanelReferences *references = nullptr);
 
 // The scan of an installation: "AIRCRAFT\" as above, and every other folder whose name differs from
 // "AIRCRAFT" only in letter case (a host folder may hold both "AIRCRAFT" and "aircraft"; extra
 // names can only keep a gauge). cPathFS98 ends in a backslash.
 void FindUsedGaugesOfAircraft(const QString &cPathFS98, GaugeList &colGauUsed, platform::WinFileSystem &fs,
-                              ProgressView &progress);
+                              ProgressView &progress, PanelReferences *references = nullptr);
 
 } // namespace GauModule

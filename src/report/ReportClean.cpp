@@ -5,11 +5,11 @@
 #include "ReportViews.h"
 
 #include "CleanRun.h"
-#include "install/Installation.h"
-#include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 
 #include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace report {
 
@@ -37,36 +37,20 @@ public:
     void unload() override {}
 };
 
-// The backup folder as the dialog would give it: through the installation's drives, with the names
-// as stored and no backslash at its end except at a drive's root.
-[[nodiscard]] QString backupFolder(const QString &given, const platform::WinFileSystem &fs)
-{
-    if (given.isEmpty())
-        return {};
-    const QString operation = QStringLiteral("back up gauges to");
-    const std::optional<QString> windows =
-        isWindowsPath(given) ? given : fs.drives().toWindowsPath(absoluteHostFolder(given, operation));
-    if (!windows)
-        throw platform::PlatformError(operation, given,
-                                      QStringLiteral("No drive of the Wine prefix holds this folder"));
-    return fs.canonicalFolder(*windows);
-}
-
 } // namespace
 
 QString cleanInstallation(const ReportOptions &options, const QString &prefixFolder)
 {
     ReportTarget target = resolveTarget(options.folder, prefixFolder);
     platform::WinFileSystem fs(std::move(target.drives));
-    const QString folder = fs.canonicalFolder(target.windowsFolder);
-    if (!GauModule::IsFS98Dir(fs, folder))
-        throw platform::PlatformError(QStringLiteral("clean"), folder,
-                                      QStringLiteral("Invalid Flight Simulator 98 directory"));
+    const QString folder = installationFolder(fs, target, u"clean"_s);
 
     CollectingMain main(folder);
     StderrProgress progress;
     GauModule::MainFields fields;
-    fields.cPathBackup = backupFolder(options.backup, fs);
+    // As the backup dialog gives it: no backslash at its end except at a drive's root.
+    if (!options.backup.isEmpty())
+        fields.cPathBackup = givenFolder(options.backup, fs, u"back up gauges to"_s);
     GauModule::runClean(fs, main, progress, fields, GauModule::Confirmation::Given);
 
     QString out;

@@ -2,14 +2,48 @@
 
 #include "install/PrefixChoice.h"
 
+using namespace Qt::StringLiterals;
+
 namespace report {
+
+namespace {
+
+// Whether the argument is the option, as "--name" or "--name=VALUE".
+[[nodiscard]] bool isOption(const QString &argument, QLatin1StringView name)
+{
+    return argument == name || (argument.startsWith(name) && argument.mid(name.size()).startsWith(u'='));
+}
+
+// The option's value: after its "=", else the next argument; none when it is missing or empty.
+[[nodiscard]] std::optional<QString> optionValue(const QStringList &arguments, qsizetype &i, QLatin1StringView name)
+{
+    const QString &argument = arguments[i];
+    QString value;
+    if (argument != name)
+        value = argument.mid(name.size() + 1);
+    else if (i + 1 < arguments.size())
+        value = arguments[++i];
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
 
 std::variant<ReportOptions, UsageError> parseArguments(const QStringList &arguments)
 {
     ReportOptions options;
     QStringList folders;
+    QString modeOption; // the option that chose the mode: one run does one thing
     bool optionsEnded = false;
     bool backupGiven = false;
+    const auto chooseMode = [&](Mode mode, const QString &option) -> std::optional<UsageError> {
+        if (!modeOption.isEmpty() && modeOption != option)
+            return UsageError{modeOption + u" and "_s + option + u" do not go together"_s};
+        options.mode = mode;
+        modeOption = option;
+        return std::nullopt;
+    };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
@@ -19,22 +53,35 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
         } else if (argument == QLatin1String("--json")) {
             options.json = true;
         } else if (argument == QLatin1String("--clean")) {
-            options.mode = Mode::Clean;
+            if (auto error = chooseMode(Mode::Clean, argument))
+                return *error;
         } else if (argument == QLatin1String("--yes")) {
             options.yes = true;
-        } else if (argument == QLatin1String("--backup") || argument.startsWith(QLatin1String("--backup="))) {
-            if (argument == QLatin1String("--backup") && i + 1 >= arguments.size())
+        } else if (isOption(argument, QLatin1StringView("--backup"))) {
+            const std::optional<QString> value = optionValue(arguments, i, QLatin1StringView("--backup"));
+            if (!value)
                 return UsageError{QStringLiteral("--backup needs a folder")};
-            options.backup = argument == QLatin1String("--backup") ? arguments[++i] : argument.mid(9);
+            options.backup = *value;
             backupGiven = true;
-            if (options.backup.isEmpty())
-                return UsageError{QStringLiteral("--backup needs a folder")};
-        } else if (argument == QLatin1String("--prefix") || argument.startsWith(QLatin1String("--prefix="))) {
-            if (argument == QLatin1String("--prefix") && i + 1 >= arguments.size())
+        } else if (isOption(argument, QLatin1StringView("--restore"))) {
+            const std::optional<QString> value = optionValue(arguments, i, QLatin1StringView("--restore"));
+            if (!value)
+                return UsageError{u"--restore needs the backup folder"_s};
+            if (auto error = chooseMode(Mode::Restore, u"--restore"_s))
+                return *error;
+            options.restoreFrom = *value;
+        } else if (isOption(argument, QLatin1StringView("--why"))) {
+            const std::optional<QString> value = optionValue(arguments, i, QLatin1StringView("--why"));
+            if (!value)
+                return UsageError{u"--why needs a gauge name"_s};
+            if (auto error = chooseMode(Mode::Why, u"--why"_s))
+                return *error;
+            options.why = *value;
+        } else if (isOption(argument, QLatin1StringView("--prefix"))) {
+            const std::optional<QString> value = optionValue(arguments, i, QLatin1StringView("--prefix"));
+            if (!value)
                 return UsageError{QStringLiteral("--prefix needs a folder")};
-            options.prefix = argument == QLatin1String("--prefix") ? arguments[++i] : argument.mid(9);
-            if (options.prefix->isEmpty())
-                return UsageError{QStringLiteral("--prefix needs a folder")};
+            options.prefix = *value;
         } else if (argument == QLatin1String("--help")) {
             options.mode = Mode::Help;
             return options;
@@ -49,8 +96,8 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
         return UsageError{QStringLiteral("--clean deletes gauge files and asks nothing: add --yes")};
     if (options.mode != Mode::Clean && (options.yes || backupGiven))
         return UsageError{QStringLiteral("--yes and --backup go with --clean only")};
-    if (options.mode == Mode::Clean && options.json)
-        return UsageError{QStringLiteral("--json does not go with --clean")};
+    if (options.mode != Mode::Analyse && options.json)
+        return UsageError{u"--json does not go with "_s + modeOption};
     // Deleting needs the folder named; an analysis may take the one the registry records.
     if (folders.isEmpty() && options.mode == Mode::Clean)
         return UsageError{QStringLiteral("--clean needs the FOLDER named")};
@@ -63,7 +110,9 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
 QString usageLine()
 {
     return QStringLiteral("usage: dialtrim-report [--json] [FOLDER] [--prefix DIR]\n"
+                          "       dialtrim-report --why NAME [FOLDER] [--prefix DIR]\n"
                           "       dialtrim-report --clean [--backup DIR] --yes FOLDER [--prefix DIR]\n"
+                          "       dialtrim-report --restore DIR [FOLDER] [--prefix DIR]\n"
                           "       dialtrim-report --help | --version");
 }
 
@@ -84,10 +133,17 @@ QString helpText()
         + install::prefixHelp() + QStringLiteral(
         "\n"
         "Output: every gauge, sorted as Dialtrim's list shows them (unused ones marked \"*\" first), then\n"
-        "how much space removing the unused ones frees.\n"
+        "how much space removing the unused ones frees, then, under a heading of their own, the gauges that\n"
+        "panels name but GAUGES lacks, if any.\n"
         "  --json        one JSON object instead: {\"used\": [gauge names the panels use, in the order\n"
         "                found], \"files\": [gauge files in listing order, unused ones marked \"*\"],\n"
-        "                \"count\": number of unused gauges (at most 32767), \"space\": the space text}\n"
+        "                \"count\": number of unused gauges (at most 32767), \"space\": the space text,\n"
+        "                \"missing\": [the names of \"used\" that no gauge file answers to, in that order],\n"
+        "                \"panels\": {each name of \"used\": [the panel files naming it, as Windows\n"
+        "                paths, in the order read]}}\n"
+        "  --why NAME    instead, the panel files that name the gauge NAME (without \".GAU\", in any letter\n"
+        "                case) as Windows paths, one a line, in the order read; when none does, says so\n"
+        "                on standard error and exits with 3\n"
         "  --prefix DIR  the Wine prefix to use: a folder holding system.reg, drive_c or dosdevices\n"
         "  --help        this text\n"
         "  --version     the program's name and version\n"
@@ -99,9 +155,16 @@ QString helpText()
         "anything if DIR already holds one of the names, or is the GAUGES folder itself. Progress goes to\n"
         "standard error, the closing message to standard output.\n"
         "\n"
-        "Exit status: 0 done; 1 the analysis or the clean run failed (the reason on standard error,\n"
-        "nothing on standard output), or standard output could not be written; 2 wrong usage, or a\n"
-        "--prefix that is no Wine prefix.\n");
+        "--restore DIR undoes a clean run: every gauge file (*.GAU, any letter case) of DIR (given like\n"
+        "FOLDER) that FOLDER's GAUGES lacks is copied back under its name in DIR, and the names copied are\n"
+        "printed, one a line. A gauge that GAUGES already holds in any letter case is left as it is and\n"
+        "named on standard error. A copy never replaces a file and is on disk before it gets its name. It\n"
+        "deletes nothing, so it needs no --yes. DIR must not be the GAUGES folder itself.\n"
+        "\n"
+        "Exit status: 0 done; 1 the analysis, the clean run or the restore failed (the reason on standard\n"
+        "error; nothing on standard output, except the names a restore copied back before it stopped),\n"
+        "or standard output could not be written; 2 wrong usage, or a --prefix that is no Wine prefix;\n"
+        "3 --why: no panel file names the gauge.\n");
 }
 
 QString versionText()

@@ -13,6 +13,8 @@ enum class Mode {
     Version,
     Analyse,
     Clean,
+    Restore,
+    Why,
 };
 
 // What the command line asks for. New modes (a clean run, the folder from the registry) add a Mode
@@ -24,6 +26,8 @@ struct ReportOptions
     QString folder; // as given: a Windows path or a host path
     bool yes = false; // --clean asks nothing: --yes must answer its question beforehand
     QString backup;   // --backup DIR, as given; empty: no backup
+    QString restoreFrom; // --restore DIR, as given
+    QString why;         // --why NAME: the gauge name asked about
     std::optional<QString> prefix; // --prefix DIR, as given
 };
 

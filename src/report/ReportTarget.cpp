@@ -3,6 +3,9 @@
 #include "install/HostPath.h"
 #include "install/Installation.h"
 #include "platform/PlatformError.h"
+#include "platform/WinFileSystem.h"
+
+using namespace Qt::StringLiterals;
 
 namespace report {
 
@@ -43,6 +46,29 @@ ReportTarget resolveTarget(const QString &folder, const QString &prefixFolder)
         throw platform::PlatformError(QStringLiteral("open"), host,
                                       QStringLiteral("The folder cannot be named as a Windows path"));
     return {std::move(root), *windows};
+}
+
+QString installationFolder(platform::WinFileSystem &fs, const ReportTarget &target, const QString &operation)
+{
+    const QString folder = fs.canonicalFolder(target.windowsFolder);
+    if (!GauModule::IsFS98Dir(fs, folder))
+        throw platform::PlatformError(operation, folder, u"Invalid Flight Simulator 98 directory"_s);
+    return folder;
+}
+
+QString givenFolder(const QString &given, const platform::WinFileSystem &fs, const QString &operation)
+{
+    const std::optional<QString> windows =
+        isWindowsPath(given) ? given : fs.drives().toWindowsPath(absoluteHostFolder(given, operation));
+    if (!windows)
+        throw platform::PlatformError(operation, given,
+                                      u"No drive of the Wine prefix holds this folder"_s);
+    try {
+        return fs.canonicalFolder(*windows);
+    } catch (const platform::PlatformError &error) {
+        // "Cannot open" alone would not say which of the two folders is meant.
+        throw platform::PlatformError(operation, error.windowsPath(), error.reason());
+    }
 }
 
 } // namespace report

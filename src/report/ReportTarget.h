@@ -2,6 +2,10 @@
 
 #include "platform/DriveMap.h"
 
+namespace platform {
+class WinFileSystem;
+}
+
 #include <QString>
 
 namespace report {
@@ -23,5 +27,15 @@ struct ReportTarget
 // A host path made absolute. A relative one while the current folder is gone is a failure, with
 // `operation` for its message: it must never be taken from "/" instead.
 [[nodiscard]] QString absoluteHostFolder(const QString &given, const QString &operation);
+
+// The installation folder of a target as read through `fs`, with the names as stored; a folder that
+// is no installation fails, its message naming `operation` ("analyse", "clean").
+[[nodiscard]] QString installationFolder(platform::WinFileSystem &fs, const ReportTarget &target,
+                                         const QString &operation);
+
+// A folder named beside FOLDER (the backup folder), read through the same drives: a Windows path as
+// it is, a host path through the drive that covers it. It comes back with the names as stored and no
+// backslash at its end except at a drive's root. A failure names `operation` ("back up gauges to").
+[[nodiscard]] QString givenFolder(const QString &given, const platform::WinFileSystem &fs, const QString &operation);
 
 } // namespace report

@@ -3,12 +3,16 @@
 #include "ReportClean.h"
 #include "ReportOptions.h"
 #include "ReportOutput.h"
+#include "ReportRestore.h"
 #include "ReportTarget.h"
 #include "ReportViews.h"
+#include "ReportWhy.h"
 
 #include "AnalysisRun.h"
+#include "GaugeInventory.h"
+#include "PanelReferences.h"
+#include "RestoreRun.h"
 #include "SilentProgress.h"
-#include "install/Installation.h"
 #include "install/PrefixChoice.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
@@ -17,6 +21,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -24,12 +31,12 @@ enum ExitCode {
     Done = 0,
     Failed = 1,
     WrongUsage = 2,
+    NoPanelNamesIt = 3, // --why: a plain answer, not a failure
 };
 
 // Whether all of it reached the stream; errno says why not.
-bool write(std::FILE *stream, const QString &text)
+bool write(std::FILE *stream, const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toUtf8();
     const std::size_t size = static_cast<std::size_t>(bytes.size());
     const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
     return std::fflush(stream) == 0 && written;
@@ -37,42 +44,89 @@ bool write(std::FILE *stream, const QString &text)
 
 void tell(const QString &message)
 {
-    write(stderr, QStringLiteral("dialtrim-report: ") + message + QLatin1Char('\n'));
+    write(stderr, (u"dialtrim-report: "_s + message + QLatin1Char('\n')).toUtf8());
 }
 
 // A script must learn that its output is incomplete (disk full, a closed pipe end).
-[[nodiscard]] int writeResult(const QString &text)
+[[nodiscard]] int writeResult(const QByteArray &bytes)
 {
-    if (write(stdout, text))
+    if (write(stdout, bytes))
         return Done;
     tell(platform::PlatformError::fromErrno(QStringLiteral("write"), QStringLiteral("standard output"), errno).message());
     return Failed;
 }
 
+[[nodiscard]] int writeResult(const QString &text)
+{
+    return writeResult(text.toUtf8());
+}
+
 // The output is built whole before anything is written, so a failure leaves standard output empty.
-[[nodiscard]] QString analyse(const report::ReportOptions &options, const QString &prefixFolder)
+[[nodiscard]] QByteArray analyse(const report::ReportOptions &options, const QString &prefixFolder)
 {
     report::ReportTarget target = report::resolveTarget(options.folder, prefixFolder);
     platform::WinFileSystem fs(std::move(target.drives));
-    const QString folder = fs.canonicalFolder(target.windowsFolder);
-    if (!GauModule::IsFS98Dir(fs, folder))
-        throw platform::PlatformError(QStringLiteral("analyse"), folder,
-                                      QStringLiteral("Invalid Flight Simulator 98 directory"));
-
-    report::CollectingMain main(folder);
+    report::CollectingMain main(report::installationFolder(fs, target, u"analyse"_s));
     GauModule::SilentProgress progress;
     GauModule::MainFields fields;
-    GauModule::runAnalysis(fs, main, progress, fields);
+    // Only the JSON names the panel files: the text report's scan records nothing more.
+    GauModule::PanelReferences references;
+    GauModule::runAnalysis(fs, main, progress, fields, options.json ? &references : nullptr);
+    const QStringList missing = GauModule::MissingGauges(GauModule::colGauFiles(), GauModule::colGauUsed());
     if (options.json)
-        return report::jsonReport(GauModule::colGauUsed(), GauModule::colGauFiles(), fields, main.spaceText());
-    return report::textReport(GauModule::colGauFiles(), main.spaceText());
+        return report::jsonReport(GauModule::colGauUsed(), GauModule::colGauFiles(), fields, main.spaceText(), missing,
+                                  references);
+    return report::textReport(GauModule::colGauFiles(), main.spaceText(), missing).toUtf8();
+}
+
+[[nodiscard]] int why(const report::ReportOptions &options, const QString &prefixFolder)
+{
+    const report::WhyAnswer answer = report::explainGauge(options, prefixFolder);
+    if (!answer.panelFiles.isEmpty())
+        return writeResult(answer.panelFiles.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    tell(u"no panel file names the gauge "_s + options.why
+         + (answer.unused ? u": it is unused, and a clean deletes it"_s
+                          : u", and GAUGES holds no gauge of that name"_s));
+    return NoPanelNamesIt;
+}
+
+// What was copied back is printed even when a failure stopped the run: it stays done.
+[[nodiscard]] int restore(const report::ReportOptions &options, const QString &prefixFolder)
+{
+    GauModule::RestoreLog log;
+    std::optional<QString> failure;
+    try {
+        report::restoreInstallation(options, prefixFolder, log);
+    } catch (const platform::PlatformError &error) {
+        failure = error.message();
+    } catch (const std::exception &error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    for (const GauModule::RestoreLog::Skipped &skipped : log.skipped)
+        tell(u"skipped "_s + skipped.name + u": GAUGES holds "_s + skipped.heldAs);
+    const int written = log.restored.isEmpty() ? Done : writeResult(log.restored.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (failure) {
+        tell(*failure);
+        return Failed;
+    }
+    if (log.backupFiles == 0)
+        tell(u"nothing to restore: "_s + options.restoreFrom + u" holds no gauge file"_s);
+    return written;
 }
 
 [[nodiscard]] int run(const report::ReportOptions &options, const QString &prefixFolder)
 {
     try {
-        return writeResult(options.mode == report::Mode::Clean ? report::cleanInstallation(options, prefixFolder)
-                                                               : analyse(options, prefixFolder));
+        switch (options.mode) {
+        case report::Mode::Clean:
+            return writeResult(report::cleanInstallation(options, prefixFolder));
+        case report::Mode::Restore:
+            return restore(options, prefixFolder);
+        case report::Mode::Why:
+            return why(options, prefixFolder);
+        default:
+            return writeResult(analyse(options, prefixFolder));
+        }
     } catch (const platform::PlatformError &error) {
         tell(error.message());
     } catch (const std::exception &error) {
@@ -99,6 +153,8 @@ int main(int argc, char *argv[])
         return writeResult(report::versionText());
     case report::Mode::Analyse:
     case report::Mode::Clean:
+    case report::Mode::Restore:
+    case report::Mode::Why:
         break;
     }
     install::PrefixChoice prefix;

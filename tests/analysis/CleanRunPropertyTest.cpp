@@ -1,10 +1,12 @@
 // On many small random installations: a clean run never deletes a gauge that a panel line refers
-// to, nor a hidden one, and with a backup folder every deleted gauge has a byte-identical copy.
+// to, nor a hidden one, and with a backup folder every deleted gauge has a byte-identical copy,
+// which a restore from that folder puts back.
 
 #include "FixtureInstallation.h"
 #include "RecordingViews.h"
 
 #include "CleanRun.h"
+#include "RestoreRun.h"
 
 #include "platform/PlatformError.h"
 
@@ -142,6 +144,7 @@ TEST(CleanRunProperty, NeverDeletesAReferencedGaugeAndEveryDeletedOneHasAnIdenti
 {
     Generator gen(20240611u);
     int deletedGauges = 0;
+    int restoredGauges = 0;
     int failedRuns = 0;
     for (int i = 0; i < kInstallations; ++i) {
         const RandomInstallation setup(gen);
@@ -186,9 +189,25 @@ TEST(CleanRunProperty, NeverDeletesAReferencedGaugeAndEveryDeletedOneHasAnIdenti
         // No half-made copy is left behind.
         for (const QString &name : QDir(fixture.host(u"Backup"_s)).entryList(QDir::Files | QDir::Hidden))
             EXPECT_TRUE(name.endsWith(u".GAU"_s) && !name.startsWith(u'.')) << name.toStdString();
+        if (!setup.withBackup)
+            continue;
+
+        // Every deleted gauge is back, under its name with ".GAU", with the same bytes.
+        GauModule::RestoreLog restoreLog;
+        EXPECT_NO_THROW(GauModule::restoreGauges(fixture.fs(), FixtureInstallation::root, u"C:\\FS98\\Backup"_s, restoreLog));
+        restoredGauges += int(restoreLog.restored.size());
+        for (const auto &[file, gauge] : setup.gauges) {
+            QFile installed(fixture.host(u"GAUGES/"_s + file));
+            QFile restored(fixture.host(u"GAUGES/"_s + stemOf(file) + u".GAU"_s));
+            ASSERT_TRUE(installed.open(QIODevice::ReadOnly) || restored.open(QIODevice::ReadOnly))
+                << "not restored: " << file.toStdString();
+            EXPECT_EQ(installed.isOpen() ? installed.readAll() : restored.readAll(), gauge.content) << file.toStdString();
+        }
     }
     // The property says something only if gauges are deleted, and most runs go through.
     EXPECT_GT(deletedGauges, kInstallations / 2);
+    EXPECT_GT(restoredGauges, kInstallations / 4);
     EXPECT_LT(failedRuns, kInstallations / 4);
-    std::printf("%d gauges deleted, %d runs stopped by a failure\n", deletedGauges, failedRuns);
+    std::printf("%d gauges deleted, %d restored, %d runs stopped by a failure\n", deletedGauges, restoredGauges,
+                failedRuns);
 }

@@ -120,6 +120,19 @@ TEST_F(GaugeInventory, OuterSpacesInFileNames)
     EXPECT_EQ(main.spaceText, u"If you will delete unused gauges, you will free up to 2 Kb"_s);
 }
 
+// The names panels use that no gauge file answers to, by the rule that decides "used": " Clock.GAU"
+// answers to clock, and a marked entry counts as its file, never as the text "*Spare".
+TEST_F(GaugeInventory, MissingGaugesAreTheUsedNamesNoFileAnswersTo)
+{
+    FixtureInstallation fixture({{u"GAUGES/ Clock.GAU"_s, "k"}, {u"GAUGES/Compass.gau"_s, "c"}, {u"GAUGES/Spare.GAU"_s, "s"}});
+    findGauFiles(fixture);
+    const GauModule::GaugeList used = listOf({u"Ghost"_s, u"clock"_s, u"*Spare"_s, u"COMPASS"_s, u"Compass2"_s, QString()});
+    EXPECT_EQ(GauModule::MarkUnusedGauges(kRoot, files, used, fixture.fs(), progress, main), 1);
+    EXPECT_EQ(entriesOf(files), (QStringList{u" Clock"_s, u"Compass"_s, u"*Spare"_s}));
+    EXPECT_EQ(GauModule::MissingGauges(files, used), (QStringList{u"Ghost"_s, u"*Spare"_s, u"Compass2"_s, QString()}));
+    EXPECT_TRUE(GauModule::MissingGauges(files, listOf({u" clock"_s, u"spare"_s})).isEmpty());
+}
+
 TEST_F(GaugeInventory, LengthThatCannotBeReadStopsTheMarking)
 {
     FixtureInstallation fixture({{u"GAUGES/Clock.GAU"_s, "k"}});

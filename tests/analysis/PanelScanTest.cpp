@@ -3,6 +3,7 @@
 #include "Unprivileged.h"
 
 #include "GaugeList.h"
+#include "PanelReferences.h"
 #include "PanelScan.h"
 
 #include "platform/FaultSeam.h"
@@ -62,6 +63,37 @@ TEST_F(PanelScan, DeeperPanelsComeFirstAndSiblingsInListingOrder)
     EXPECT_EQ(log.only(u"show"_s).size(), 6);
     EXPECT_TRUE(log.only(u"hide"_s).isEmpty());
     EXPECT_TRUE(log.only(u"unload"_s).isEmpty());
+}
+
+// Asked for, the scan says which panel files name each gauge: in the order read, each file once
+// however many of its lines name the gauge, whatever their letter case. The names it collects and
+// what it shows stay those of a scan that records nothing.
+TEST_F(PanelScan, RecordsWhichPanelFilesNameEachGauge)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=Compass,1\r\ngauge01=compass,2\r\ngauge02=Clock,1\r\n"},
+                                 {u"AIRCRAFT/A/Deep/panel.cfg"_s, "gauge00=COMPASS,1\r\n"},
+                                 {u"AIRCRAFT/B/PANEL.CFG"_s, "gauge00=Clock,1\r\n//gauge00=Ghost,1\r\n"},
+                                 {u"AIRCRAFT/B/panel.cfg"_s, "gauge00= clock ,1\r\n"},
+                                 {u"AIRCRAFT/C/panel.cfg"_s, "[Window00]\r\n"}});
+    const QStringList plain = scan(fixture);
+    const QStringList plainEvents = log.events();
+
+    GauModule::GaugeList recorded;
+    RecordingLog recordedLog;
+    RecordingProgress recordedProgress(recordedLog);
+    GauModule::PanelReferences references;
+    GauModule::FindUsedGauges(kAircraft, recorded, fixture.fs(), recordedProgress, &references);
+    EXPECT_EQ(entriesOf(recorded), plain);
+    EXPECT_EQ(recordedLog.events(), plainEvents);
+
+    const QString a = kAircraft + u"A\\"_s;
+    const QString b = kAircraft + u"B\\"_s;
+    EXPECT_EQ(references.panelFilesNaming(u"compass"_s), (QStringList{a + u"Deep\\panel.cfg"_s, a + u"panel.cfg"_s}));
+    EXPECT_EQ(references.panelFilesNaming(u"CLOCK"_s),
+              (QStringList{a + u"panel.cfg"_s, b + u"panel.cfg"_s, b + u"PANEL.CFG"_s}));
+    EXPECT_TRUE(references.panelFilesNaming(u"Ghost"_s).isEmpty());
+    EXPECT_TRUE(references.panelFilesNaming(u" Clock"_s).isEmpty()); // whole names only
+    EXPECT_EQ(references.panelFileCount(), 5);
 }
 
 TEST_F(PanelScan, MissingRootShowsTheWindowAndFindsNothing)

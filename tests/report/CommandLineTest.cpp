@@ -43,6 +43,15 @@ TEST(CommandLine, ReportHelpNamesThePrefixOptions)
         EXPECT_TRUE(result.out.contains(option)) << option;
 }
 
+TEST(CommandLine, ReportHelpNamesEveryOption)
+{
+    const ProgramRun result = run({.program = kReport, .arguments = {u"--help"_s}});
+    EXPECT_EQ(result.exitCode, 0) << text(result.err);
+    for (const char *option : {"--json", "\"missing\"", "\"panels\"", "--why NAME", "--clean", "--backup DIR", "--yes",
+                               "--restore DIR", "--prefix DIR", "--help", "--version", "3 --why"})
+        EXPECT_TRUE(result.out.contains(option)) << option;
+}
+
 // Output that never arrives is a failure a script must see.
 TEST(CommandLine, StandardOutputThatCannotBeWrittenFails)
 {

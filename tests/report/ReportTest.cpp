@@ -58,13 +58,19 @@ const std::vector<TempTree::Entry> kInstallation{
     {u"GAUGES/Zulu.GAU"_s, QByteArray(2000, 'z')},
 };
 
-QJsonObject expectedJson()
+// The installation as the report names it: C:\FS98, unless it is read through another drive.
+QJsonObject expectedJson(const QString &installation = u"C:\\FS98"_s)
 {
+    const QString cessna = installation + u"\\AIRCRAFT\\Cessna\\"_s;
     return QJsonObject{
         {u"used"_s, QJsonArray{u"alt_main"_s, u"COMPASS"_s, u"D\u00e9j\u00e0"_s}},
         {u"files"_s, QJsonArray{u"ALT_MAIN"_s, u"*Clock"_s, u"Compass"_s, u"d\u00e9j\u00e0"_s, u"*Zulu"_s}},
         {u"count"_s, 2},
         {u"space"_s, u"If you will delete unused gauges, you will free up to 4 Kb"_s},
+        {u"missing"_s, QJsonArray{}},
+        {u"panels"_s, QJsonObject{{u"alt_main"_s, QJsonArray{cessna + u"Deep\\Panel.cfg"_s}},
+                                  {u"COMPASS"_s, QJsonArray{cessna + u"Deep\\Panel.cfg"_s, cessna + u"panel.cfg"_s}},
+                                  {u"D\u00e9j\u00e0"_s, QJsonArray{cessna + u"panel.cfg"_s}}}},
     };
 }
 
@@ -101,7 +107,8 @@ TEST(Report, HostPathOutsideEveryDriveIsReadThroughARootDrive)
     const ReportFixture fixture(kInstallation);
     const ProgramRun result = runReport(fixture.prefix() + u"/missing"_s, {u"--json"_s, fixture.host()});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(jsonText(QJsonDocument::fromJson(result.out).object()), jsonText(expectedJson()));
+    const QString throughRoot = u"C:"_s + QDir::cleanPath(fixture.host()).replace(u'/', u'\\');
+    EXPECT_EQ(jsonText(QJsonDocument::fromJson(result.out).object()), jsonText(expectedJson(throughRoot)));
 }
 
 TEST(Report, TextListsTheGaugesAsTheWindowSortsThem)
@@ -112,6 +119,82 @@ TEST(Report, TextListsTheGaugesAsTheWindowSortsThem)
     EXPECT_EQ(QString::fromUtf8(result.out), u"*Clock\n*Zulu\nALT_MAIN\nCompass\nd\u00e9j\u00e0\n"
                                              u"If you will delete unused gauges, you will free up to 4 Kb\n"_s);
 }
+
+// Panels that name a gauge GAUGES lacks. " Radio.GAU" answers to Radio, as the marking has it.
+const std::vector<TempTree::Entry> kBrokenPanels{
+    {u"FLTSIM98.EXE"_s, "exe"},
+    {u"AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=Compass,1\r\ngauge01=Ghost,1\r\ngauge02=compass,2\r\n"},
+    {u"AIRCRAFT/Piper/panel.cfg"_s, "gauge00=GHOST,1\r\ngauge01=Radio,1\r\ngauge02=Odd \"q\" \\ \t x,1\r\n"},
+    {u"GAUGES/Compass.gau"_s, "c"},
+    {u"GAUGES/ Radio.GAU"_s, "r"},
+    {u"GAUGES/Zulu.GAU"_s, QByteArray(2048, 'z')},
+};
+
+TEST(Report, MissingGaugesFollowTheSpaceTextUnderAHeading)
+{
+    const ReportFixture fixture(kBrokenPanels);
+    ProgramRun result = runReport(fixture.prefix(), {u"C:\\FS98"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.out), u" Radio\n*Zulu\nCompass\n"
+                                             u"If you will delete unused gauges, you will free up to 2 Kb\n"
+                                             u"\nGauges that panels name but GAUGES lacks:\nGhost\nOdd \"q\" \\ \t x\n"_s);
+
+    result = runReport(fixture.prefix(), {u"--json"_s, u"C:\\FS98"_s});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(result.out).object();
+    const QString odd = u"Odd \"q\" \\ \t x"_s; // written with JSON's escapes
+    EXPECT_EQ(report.value(u"missing"_s).toArray(), (QJsonArray{u"Ghost"_s, odd}));
+    const QString cessna = u"C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg"_s;
+    const QString piper = u"C:\\FS98\\AIRCRAFT\\Piper\\panel.cfg"_s;
+    EXPECT_EQ(jsonText(report.value(u"panels"_s).toObject()),
+              jsonText(QJsonObject{{u"Compass"_s, QJsonArray{cessna}},
+                                   {u"Ghost"_s, QJsonArray{cessna, piper}},
+                                   {u"Radio"_s, QJsonArray{piper}},
+                                   {odd, QJsonArray{piper}}}));
+}
+
+struct WhyCase
+{
+    const char *name;
+    QStringList arguments;
+    int exitCode;
+    const char *out;
+    const char *err;
+};
+
+void PrintTo(const WhyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ReportWhy : public testing::TestWithParam<WhyCase>
+{
+};
+
+// The panel files one a line, in the order read; none is a plain answer with a status of its own.
+TEST_P(ReportWhy, NamesThePanelFilesOrSaysNoneDoes)
+{
+    const ReportFixture fixture(kBrokenPanels);
+    const ProgramRun result = runReport(fixture.prefix(), GetParam().arguments);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err.toStdString();
+    EXPECT_EQ(result.out.toStdString(), GetParam().out);
+    EXPECT_EQ(result.err.toStdString(), GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportWhy,
+    testing::Values(
+        WhyCase{"UsedGauge", {u"--why"_s, u"compass"_s, u"C:\\FS98"_s}, 0, "C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg\n", ""},
+        WhyCase{"MissingGauge", {u"C:\\FS98"_s, u"--why=ghost"_s}, 0,
+                "C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg\nC:\\FS98\\AIRCRAFT\\Piper\\panel.cfg\n", ""},
+        WhyCase{"NameWithOuterSpaces", {u"--why"_s, u" Radio"_s, u"C:\\FS98"_s}, 0, "C:\\FS98\\AIRCRAFT\\Piper\\panel.cfg\n", ""},
+        WhyCase{"UnusedGauge", {u"--why"_s, u"zulu"_s, u"C:\\FS98"_s}, 3, "",
+                "dialtrim-report: no panel file names the gauge zulu: it is unused, and a clean deletes it\n"},
+        WhyCase{"UnknownGauge", {u"--why"_s, u"Nowhere"_s, u"C:\\FS98"_s}, 3, "",
+                "dialtrim-report: no panel file names the gauge Nowhere, and GAUGES holds no gauge of that name\n"},
+        WhyCase{"NotAnInstallation", {u"--why"_s, u"compass"_s, u"C:\\FS98\\GAUGES"_s}, 1, "",
+                "dialtrim-report: Cannot analyse C:\\FS98\\GAUGES: Invalid Flight Simulator 98 directory\n"}),
+    [](const testing::TestParamInfo<WhyCase> &info) { return std::string(info.param.name); });
 
 struct FailureCase
 {
@@ -264,6 +347,7 @@ struct UsageCase
 {
     const char *name;
     QStringList arguments;
+    const char *says = ""; // the reason given, when the case names one
 };
 
 void PrintTo(const UsageCase &c, std::ostream *os)
@@ -281,12 +365,19 @@ TEST_P(ReportUsage, WrongUsageExitsWithTwo)
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.out.isEmpty());
     EXPECT_TRUE(result.err.contains("usage: dialtrim-report [--json] [FOLDER]"));
+    EXPECT_TRUE(result.err.startsWith(QByteArray("dialtrim-report: ") + GetParam().says)) << result.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReportUsage,
                          testing::Values(UsageCase{"CleanWithoutFolder", {u"--clean"_s, u"--yes"_s}},
                                          UsageCase{"UnknownOption", {u"--bogus"_s, u"C:\\FS98"_s}},
-                                         UsageCase{"TwoFolders", {u"C:\\A"_s, u"C:\\B"_s}}),
+                                         UsageCase{"TwoFolders", {u"C:\\A"_s, u"C:\\B"_s}},
+                                         UsageCase{"WhyWithoutName", {u"--why"_s}, "--why needs a gauge name"},
+                                         UsageCase{"WhyEmpty", {u"--why="_s, u"C:\\FS98"_s}, "--why needs a gauge name"},
+                                         UsageCase{"WhyWithJson", {u"--why"_s, u"Clock"_s, u"--json"_s},
+                                                   "--json does not go with --why"},
+                                         UsageCase{"WhyWithClean", {u"--clean"_s, u"--yes"_s, u"--why"_s, u"Clock"_s, u"C:\\FS98"_s},
+                                                   "--clean and --why do not go together"}),
                          [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,52 @@
+#include "ReportWhy.h"
+
+#include "ReportOptions.h"
+#include "ReportTarget.h"
+#include "ReportViews.h"
+
+#include "AnalysisRun.h"
+#include "GaugeInventory.h"
+#include "GaugeList.h"
+#include "PanelLine.h"
+#include "PanelReferences.h"
+#include "SilentProgress.h"
+#include "platform/WinFileSystem.h"
+
+using namespace Qt::StringLiterals;
+
+namespace report {
+
+namespace {
+
+[[nodiscard]] bool isInstalled(const GauModule::GaugeList &files, const QString &name)
+{
+    const QString key = GauModule::gaugeKey(name);
+    for (int i = 1; i <= files.count(); ++i) {
+        if (GauModule::gaugeKey(GauModule::unmarkedEntry(files, i)) == key)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+WhyAnswer explainGauge(const ReportOptions &options, const QString &prefixFolder)
+{
+    ReportTarget target = resolveTarget(options.folder, prefixFolder);
+    platform::WinFileSystem fs(std::move(target.drives));
+    CollectingMain main(installationFolder(fs, target, u"analyse"_s));
+    GauModule::SilentProgress progress;
+    GauModule::MainFields fields;
+    GauModule::PanelReferences references;
+    GauModule::runAnalysis(fs, main, progress, fields, &references);
+
+    WhyAnswer answer;
+    answer.panelFiles = references.panelFilesNaming(options.why);
+    const QString trimmed = GauModule::trimSpaces(options.why);
+    if (answer.panelFiles.isEmpty() && trimmed != options.why)
+        answer.panelFiles = references.panelFilesNaming(trimmed);
+    answer.unused = answer.panelFiles.isEmpty() && isInstalled(GauModule::colGauFiles(), options.why);
+    return answer;
+}
+
+} // namespace report
