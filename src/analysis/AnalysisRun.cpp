@@ -6,12 +6,14 @@
 #include "PanelScan.h"
 
 #include "platform/WinFileSystem.h"
+#include "platform/WinPaths.h"
+
+using namespace Qt::StringLiterals;
 
 namespace GauModule {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dialtrim");
 
 void emptyLists()
 {
@@ -22,25 +24,25 @@ void emptyLists()
 void bringUpInventoryProgress(ProgressView &progress)
 {
     progress.load();
-    progress.setText(QStringLiteral("Retrieving .GAU files information..."));
+    progress.setText(u"Retrieving .GAU files information..."_s);
     progress.showModeless();
     progress.refresh();
 }
 
 void tellNothingToRemove(MainView &main)
 {
-    main.msgBox(QStringLiteral("There aren't gauges to remove...\r"
-                               "Anyway, if you want to recover some disk space, you can delete me. :-)"),
-                Msg::Information, kTitle);
+    main.msgBox(u"There aren't gauges to remove...\r"
+                               "Anyway, if you want to recover some disk space, you can delete me. :-)"_s,
+                Msg::Information, Msg::Title);
 }
 
 // The count is a 16-bit number; past its limit the marks, not the count, say what a clean removes.
 void tellCountLimit(MainView &main, qint64 marked)
 {
-    main.msgBox(QString::number(marked) + QStringLiteral(" gauges are unused; the count stops at ") +
-                    QString::number(kMaxGaugeCount) + QStringLiteral(".\r") +
-                    QStringLiteral("A clean removes every gauge marked with a \"*\"."),
-                Msg::Information, kTitle);
+    main.msgBox(QString::number(marked) + u" gauges are unused; the count stops at "_s +
+                    QString::number(kMaxGaugeCount) + u".\r"_s +
+                    u"A clean removes every gauge marked with a \"*\"."_s,
+                Msg::Information, Msg::Title);
 }
 
 } // namespace
@@ -48,7 +50,7 @@ void tellCountLimit(MainView &main, qint64 marked)
 // A drive's root ("C:\") already ends in its backslash; a second one would double it.
 QString folderWithBackslash(const QString &dirPath)
 {
-    return dirPath.endsWith(QLatin1Char('\\')) ? dirPath : dirPath + QLatin1Char('\\');
+    return dirPath.endsWith(u'\\') ? dirPath : dirPath + u'\\';
 }
 
 GaugeList &colGauUsed()
@@ -73,7 +75,7 @@ void runAnalysis(platform::WinFileSystem &fs, MainView &main, ProgressView &prog
         references->clear();
     main.clearGauList();
     main.setSpaceText(QString());
-    fields.cPathFS98 = folderWithBackslash(main.dirPath());
+    fields.cPathFS98 = platform::withTrailingBackslash(main.dirPath());
 
     FindUsedGaugesOfAircraft(fields.cPathFS98, colGauUsed(), fs, progress, references);
     progress.hide();

@@ -22,8 +22,4 @@ GaugeList &colGauFiles();
 void runAnalysis(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields,
                  PanelReferences *references = nullptr);
 
-// A folder path followed by one backslash, as cPathFS98 is made from the directory list's path; a
-// drive's root keeps the one it has.
-[[nodiscard]] QString folderWithBackslash(const QString &dirPath);
-
 } // namespace GauModule

@@ -7,17 +7,19 @@
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 #include "platform/WinNames.h"
+#include "platform/WinPaths.h"
 
 #include <QSet>
 
 #include <cerrno>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace GauModule {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dialtrim");
 
 struct MarkedGauge
 {
@@ -33,7 +35,7 @@ struct MarkedGauge
     const GaugeList &files = colGauFiles();
     for (int i = 1; i <= files.count(); ++i) {
         const QString &entry = files.item(i);
-        if (!entry.startsWith(QLatin1Char('*')))
+        if (!entry.startsWith(u'*'))
             continue;
         const QString name = entry.mid(1);
         gauges.push_back({name, files.file(i),
@@ -45,7 +47,7 @@ struct MarkedGauge
 [[nodiscard]] bool confirmed(MainView &main, Confirmation confirmation)
 {
     return confirmation == Confirmation::Given
-           || main.msgBox(QStringLiteral("Are you sure?"), Msg::YesNoQuestion, kTitle) == Msg::AnswerYes;
+           || main.msgBox(u"Are you sure?"_s, Msg::YesNoQuestion, Msg::Title) == Msg::AnswerYes;
 }
 
 // Copies into GAUGES itself would fail one by one after others were made; say so before any.
@@ -53,8 +55,8 @@ void checkNotGaugesFolder(platform::WinFileSystem &fs, const MainFields &fields,
                           const std::vector<MarkedGauge> &gauges)
 {
     if (fs.folderIdentity(fields.cPathBackup) == gauges.front().file.folderIdentity())
-        throw platform::PlatformError(QStringLiteral("back up gauges to"), fields.cPathBackup,
-                                      QStringLiteral("It is the GAUGES folder itself"));
+        throw platform::PlatformError(u"back up gauges to"_s, fields.cPathBackup,
+                                      u"It is the GAUGES folder itself"_s);
 }
 
 // A copy never replaces a file, so a name already taken would stop the pass halfway; finding it
@@ -64,22 +66,16 @@ void checkDestinationsFree(platform::WinFileSystem &fs, const std::vector<Marked
 {
     QSet<QString> taken;
     for (const MarkedGauge &gauge : gauges) {
-        if (!platform::isReachableName(gauge.name + QStringLiteral(".GAU")))
-            throw platform::PlatformError(platform::Operation::Copy, gauge.backupPath, QStringLiteral("Invalid name"));
+        if (!platform::isReachableName(gauge.name + u".GAU"_s))
+            throw platform::PlatformError(platform::Operation::Copy, gauge.backupPath, u"Invalid name"_s);
         if (fs.exists(gauge.backupPath))
             throw platform::PlatformError::fromErrno(platform::Operation::Copy, gauge.backupPath, EEXIST);
         const QString key = gaugeKey(gauge.name);
         if (taken.contains(key))
             throw platform::PlatformError(platform::Operation::Copy, gauge.backupPath,
-                                          QStringLiteral("Another gauge is saved under this name"));
+                                          u"Another gauge is saved under this name"_s);
         taken.insert(key);
     }
-}
-
-void showText(ProgressView &progress, const QString &text)
-{
-    progress.setText(text);
-    progress.refresh();
 }
 
 void copyPass(platform::WinFileSystem &fs, ProgressView &progress, const std::vector<MarkedGauge> &gauges)
@@ -87,7 +83,7 @@ void copyPass(platform::WinFileSystem &fs, ProgressView &progress, const std::ve
     progress.load();
     progress.showModeless();
     for (const MarkedGauge &gauge : gauges) {
-        showText(progress, QStringLiteral("Saving gauge ") + gauge.name);
+        showText(progress, u"Saving gauge "_s + gauge.name);
         fs.copyFile(gauge.file, gauge.backupPath);
     }
     progress.unload();
@@ -105,7 +101,7 @@ void deletePass(platform::WinFileSystem &fs, ProgressView &progress, const std::
     progress.load();
     progress.showModeless();
     for (const MarkedGauge &gauge : gauges) {
-        showText(progress, QStringLiteral("Deleting gauge ") + gauge.name);
+        showText(progress, u"Deleting gauge "_s + gauge.name);
         deleteGauge(fs, gauge.file);
     }
     progress.unload();
@@ -115,8 +111,7 @@ void deletePass(platform::WinFileSystem &fs, ProgressView &progress, const std::
 
 QString backupCopyPath(const QString &cPathBackup, const QString &gaugeName)
 {
-    const QString folder = cPathBackup.endsWith(QLatin1Char('\\')) ? cPathBackup : cPathBackup + QLatin1Char('\\');
-    return folder + gaugeName + QStringLiteral(".GAU");
+    return platform::withTrailingBackslash(cPathBackup) + gaugeName + u".GAU"_s;
 }
 
 void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields,
@@ -138,7 +133,7 @@ void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progres
     }
     deletePass(fs, progress, gauges);
 
-    main.msgBox(QStringLiteral("Operation complete"), Msg::Information, kTitle);
+    main.msgBox(u"Operation complete"_s, Msg::Information, Msg::Title);
     main.clearGauList();
     main.setSpaceText(QString());
 }

@@ -8,11 +8,13 @@
 
 #include <QSet>
 
+using namespace Qt::StringLiterals;
+
 namespace GauModule {
 
 namespace {
 
-const QChar kMark = QLatin1Char('*');
+const QChar kMark = u'*';
 
 // A gauge file's entry: its name less the extension.
 [[nodiscard]] QString entryOf(const QString &fileName)
@@ -22,7 +24,7 @@ const QChar kMark = QLatin1Char('*');
 
 [[nodiscard]] QString gaugeFilePath(const QString &cPathFS98, const QString &entry)
 {
-    return cPathFS98 + QStringLiteral("GAUGES\\") + entry + QStringLiteral(".GAU");
+    return cPathFS98 + u"GAUGES\\"_s + entry + u".GAU"_s;
 }
 
 // The file the listing gave: a name rebuilt from the entry could reach another one. An entry that
@@ -32,12 +34,6 @@ const QChar kMark = QLatin1Char('*');
 {
     const platform::ListedFile &file = colGauFiles.file(position);
     return file.isNull() ? fs.fileLength(gaugeFilePath(cPathFS98, colGauFiles.item(position))) : fs.fileLength(file);
-}
-
-void showText(ProgressView &progress, const QString &text)
-{
-    progress.setText(text);
-    progress.refresh();
 }
 
 // Panel names never carry outer spaces, so " Clock" must count as used when a panel names Clock:
@@ -70,9 +66,9 @@ void showText(ProgressView &progress, const QString &text)
 
 void FindGauFiles(const QString &cPathFS98, GaugeList &colGauFiles, platform::WinFileSystem &fs, ProgressView &progress)
 {
-    for (QString name = fs.findFirst(cPathFS98 + QStringLiteral("GAUGES\\*.GAU"), 0); !name.isEmpty(); name = fs.findNext()) {
+    for (QString name = fs.findFirst(cPathFS98 + u"GAUGES\\*.GAU"_s, 0); !name.isEmpty(); name = fs.findNext()) {
         const QString entry = entryOf(name);
-        showText(progress, QStringLiteral("Retrieving .GAU files information...\rFound ") + entry);
+        showText(progress, u"Retrieving .GAU files information...\rFound "_s + entry);
         colGauFiles.append(entry, fs.foundFile());
     }
 }
@@ -85,7 +81,7 @@ qint16 MarkUnusedGauges(const QString &cPathFS98, GaugeList &colGauFiles, const 
     const int n = colGauFiles.count();
     for (int i = 1; i <= n; ++i) {
         const QString entry = colGauFiles.item(i);
-        showText(progress, QStringLiteral("Checking ") + entry);
+        showText(progress, u"Checking "_s + entry);
         if (isUsed(colGauFiles, i, colGauUsed))
             continue;
         total += lengthOf(cPathFS98, colGauFiles, i, fs);
@@ -136,11 +132,11 @@ QString spaceText(qint64 totalBytes)
 {
     constexpr qint64 mb = 1024000;
     constexpr qint64 kb = 1024;
-    const QString opening = QStringLiteral("If you will delete unused gauges, you will free up to ");
+    const QString opening = u"If you will delete unused gauges, you will free up to "_s;
     if (totalBytes > mb)
-        return opening + QString::number(totalBytes / mb) + QStringLiteral(" Mb");
+        return opening + QString::number(totalBytes / mb) + u" Mb"_s;
     if (totalBytes > 0)
-        return opening + QString::number(totalBytes / kb) + QStringLiteral(" Kb");
+        return opening + QString::number(totalBytes / kb) + u" Kb"_s;
     return {};
 }
 

@@ -2,11 +2,13 @@
 
 #include "platform/WinNames.h"
 
+using namespace Qt::StringLiterals;
+
 namespace GauModule {
 
 namespace {
 
-const QChar kSpace = QLatin1Char(' ');
+const QChar kSpace = u' ';
 
 qsizetype leadingSpaces(QStringView text)
 {
@@ -18,12 +20,12 @@ qsizetype leadingSpaces(QStringView text)
 
 bool isCommentedGaugeLine(const QString &line, QStringView rest)
 {
-    if (!rest.startsWith(QLatin1Char('\'')))
+    if (!rest.startsWith(u'\''))
         return false;
     // The apostrophe sits at or after the first character, and every character before it is a
     // space, which upper-cases to itself: searching the upper-case line from its second character
     // on is the same search whatever the rest upper-cases to.
-    return platform::upperName(line).indexOf(QLatin1String("GAUGE"), 1) >= 0;
+    return platform::upperName(line).indexOf(u"GAUGE"_s, 1) >= 0;
 }
 
 // Whether the first five characters upper-case to "GAUGE". Only the ASCII letters upper-case to
@@ -62,8 +64,8 @@ bool isGaugeLine(const QString &line)
 
 std::optional<QString> gaugeNameOfLine(const QString &line)
 {
-    const qsizetype comma = line.indexOf(QLatin1Char(','));
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    const qsizetype comma = line.indexOf(u',');
+    const qsizetype equals = line.indexOf(u'=');
     if (comma < 0 || comma <= equals)
         return std::nullopt;
     const qsizetype start = equals + 1; // 0 without "=": the text before the comma

@@ -17,13 +17,15 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace GauModule {
 
 namespace {
 
-const QString kPanelFile = QStringLiteral("panel.cfg");
-const QString kPanelFileUpper = QStringLiteral("PANEL.CFG");
-const QString kAircraft = QStringLiteral("AIRCRAFT");
+const QString kPanelFile = u"panel.cfg"_s;
+const QString kPanelFileUpper = u"PANEL.CFG"_s;
+const QString kAircraft = u"AIRCRAFT"_s;
 // Hidden and system entries count: the simulator reads them.
 constexpr int kEverything = platform::Attr::Directory | platform::Attr::Hidden | platform::Attr::System;
 
@@ -54,7 +56,7 @@ private:
     [[nodiscard]] bool exists(const QString &folder)
     {
         const bool hasPanel = !m_fs.findFirst(folder + kPanelFile, 0).isEmpty();
-        const bool hasEntries = !m_fs.findFirst(folder + QStringLiteral("*.*"), platform::Attr::Directory).isEmpty();
+        const bool hasEntries = !m_fs.findFirst(folder + u"*.*"_s, platform::Attr::Directory).isEmpty();
         return hasPanel || hasEntries;
     }
 
@@ -69,7 +71,7 @@ private:
         const Listing listing = listFolder(folder);
         stopAtDanglingLinks(folder);
         for (const QString &name : listing.subfolders)
-            scanSubfolder(folder + name + QLatin1Char('\\'));
+            scanSubfolder(folder + name + u'\\');
         for (const platform::ListedFile &file : listing.panelFiles)
             readPanelFile(file);
     }
@@ -96,7 +98,7 @@ private:
     {
         Listing listing;
         for (QString name = m_fs.findFirst(folder, kEverything); !name.isEmpty(); name = m_fs.findNext()) {
-            if (name == QLatin1String(".") || name == QLatin1String(".."))
+            if (name == u"."_s || name == u".."_s)
                 continue;
             if (m_fs.foundIsFolder())
                 listing.subfolders.append(name);
@@ -113,7 +115,7 @@ private:
         const QStringList links = m_fs.danglingLinks(folder);
         if (!links.isEmpty())
             throw platform::PlatformError(platform::Operation::Open, folder + links.first(),
-                                          QStringLiteral("The link's target is missing or cannot be reached"));
+                                          u"The link's target is missing or cannot be reached"_s);
     }
 
     // Decided once per file, so that a scan without references does nothing more per line.
@@ -191,10 +193,10 @@ void FindUsedGaugesOfAircraft(const QString &cPathFS98, GaugeList &colGauUsed, p
     PanelScan scan(colGauUsed, fs, progress, references);
     // The folder the simulator opens first, under the name it opens it by.
     if (twins.folders.isEmpty() || twins.folders.contains(resolved))
-        scan.scanRoot(cPathFS98 + kAircraft + QLatin1Char('\\'));
+        scan.scanRoot(cPathFS98 + kAircraft + u'\\');
     for (const QString &name : twins.folders) {
         if (name != resolved)
-            scan.scanRoot(cPathFS98 + name + QLatin1Char('\\'));
+            scan.scanRoot(cPathFS98 + name + u'\\');
     }
 }
 

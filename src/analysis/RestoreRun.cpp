@@ -6,6 +6,7 @@
 #include "platform/ListedFile.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
+#include "platform/WinPaths.h"
 #include "platform/WinNames.h"
 
 #include <QHash>
@@ -36,7 +37,7 @@ void checkNotGaugesFolder(platform::WinFileSystem &fs, const QString &gauges, co
 [[nodiscard]] std::vector<BackupGauge> backupGauges(platform::WinFileSystem &fs, const QString &cPathBackup)
 {
     std::vector<BackupGauge> gauges;
-    for (QString name = fs.findFirst(folderWithBackslash(cPathBackup) + u"*.GAU"_s, 0); !name.isEmpty();
+    for (QString name = fs.findFirst(platform::withTrailingBackslash(cPathBackup) + u"*.GAU"_s, 0); !name.isEmpty();
          name = fs.findNext())
         gauges.push_back({name, fs.foundFile()});
     return gauges;

@@ -4,15 +4,16 @@
 
 namespace GauModule {
 
-// Message box flags and answers, with the platform's values.
+// Message box flags and answers, with the platform's values, and the title every box carries.
 namespace Msg {
-inline constexpr int OkOnly = 0;
 inline constexpr int Critical = 16;
 inline constexpr int YesNoQuestion = 36; // Yes and No buttons, question icon
 inline constexpr int Information = 64;   // OK button, information icon
 inline constexpr int AnswerOk = 1;
 inline constexpr int AnswerYes = 6;
 inline constexpr int AnswerNo = 7;
+using namespace Qt::StringLiterals;
+inline const QString Title = u"Dialtrim"_s;
 } // namespace Msg
 
 // The progress window MsgForm as the runs drive it. "Any other use while not loaded" (setText,
@@ -28,6 +29,22 @@ public:
     virtual void hide() = 0;
     virtual void unload() = 0;
 };
+
+// A progress text, shown at once: every text a run writes is on screen before the run goes on.
+inline void showText(ProgressView &progress, const QString &text)
+{
+    progress.setText(text);
+    progress.refresh();
+}
+
+// The texts of the windows separate two lines with a CR alone (or CR LF); a label, a box or a
+// terminal wants a LF.
+[[nodiscard]] inline QString withLineFeeds(QString text)
+{
+    using namespace Qt::StringLiterals;
+    text.replace(u"\r\n"_s, u"\n"_s);
+    return text.replace(u'\r', u'\n');
+}
 
 // What the runs use of the main window MainForm.
 class MainView

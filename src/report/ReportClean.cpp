@@ -15,10 +15,10 @@ namespace report {
 
 namespace {
 
-// A CR alone separates the lines of a window's text.
-[[nodiscard]] QString asLines(QString text)
+// A window's text, as lines of a terminal.
+[[nodiscard]] QString asLines(const QString &text)
 {
-    return text.replace(QLatin1Char('\r'), QLatin1Char('\n')) + QLatin1Char('\n');
+    return GauModule::withLineFeeds(text) + u'\n';
 }
 
 class StderrProgress : public GauModule::ProgressView
@@ -41,11 +41,9 @@ public:
 
 QString cleanInstallation(const ReportOptions &options, const QString &prefixFolder)
 {
-    ReportTarget target = resolveTarget(options.folder, prefixFolder);
-    platform::WinFileSystem fs(std::move(target.drives));
-    const QString folder = installationFolder(fs, target, u"clean"_s);
-
-    CollectingMain main(folder);
+    const OpenInstallation installation = openInstallation(options.folder, prefixFolder, u"clean"_s);
+    platform::WinFileSystem &fs = *installation.fs;
+    CollectingMain main(installation.folder);
     StderrProgress progress;
     GauModule::MainFields fields;
     // As the backup dialog gives it: no backslash at its end except at a drive's root.

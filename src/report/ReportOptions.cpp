@@ -9,13 +9,13 @@ namespace report {
 namespace {
 
 // Whether the argument is the option, as "--name" or "--name=VALUE".
-[[nodiscard]] bool isOption(const QString &argument, QLatin1StringView name)
+[[nodiscard]] bool isOption(const QString &argument, QStringView name)
 {
     return argument == name || (argument.startsWith(name) && argument.mid(name.size()).startsWith(u'='));
 }
 
 // The option's value: after its "=", else the next argument; none when it is missing or empty.
-[[nodiscard]] std::optional<QString> optionValue(const QStringList &arguments, qsizetype &i, QLatin1StringView name)
+[[nodiscard]] std::optional<QString> optionValue(const QStringList &arguments, qsizetype &i, QStringView name)
 {
     const QString &argument = arguments[i];
     QString value;
@@ -46,82 +46,81 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
     };
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
+        if (optionsEnded || !argument.startsWith(u"--"_s)) {
             folders.append(argument);
-        } else if (argument == QLatin1String("--")) {
+        } else if (argument == u"--"_s) {
             optionsEnded = true;
-        } else if (argument == QLatin1String("--json")) {
+        } else if (argument == u"--json"_s) {
             options.json = true;
-        } else if (argument == QLatin1String("--clean")) {
+        } else if (argument == u"--clean"_s) {
             if (auto error = chooseMode(Mode::Clean, argument))
                 return *error;
-        } else if (argument == QLatin1String("--yes")) {
+        } else if (argument == u"--yes"_s) {
             options.yes = true;
-        } else if (isOption(argument, QLatin1StringView("--backup"))) {
-            const std::optional<QString> value = optionValue(arguments, i, QLatin1StringView("--backup"));
+        } else if (isOption(argument, u"--backup")) {
+            const std::optional<QString> value = optionValue(arguments, i, u"--backup");
             if (!value)
-                return UsageError{QStringLiteral("--backup needs a folder")};
+                return UsageError{u"--backup needs a folder"_s};
             options.backup = *value;
             backupGiven = true;
-        } else if (isOption(argument, QLatin1StringView("--restore"))) {
-            const std::optional<QString> value = optionValue(arguments, i, QLatin1StringView("--restore"));
+        } else if (isOption(argument, u"--restore")) {
+            const std::optional<QString> value = optionValue(arguments, i, u"--restore");
             if (!value)
                 return UsageError{u"--restore needs the backup folder"_s};
             if (auto error = chooseMode(Mode::Restore, u"--restore"_s))
                 return *error;
             options.restoreFrom = *value;
-        } else if (isOption(argument, QLatin1StringView("--why"))) {
-            const std::optional<QString> value = optionValue(arguments, i, QLatin1StringView("--why"));
+        } else if (isOption(argument, u"--why")) {
+            const std::optional<QString> value = optionValue(arguments, i, u"--why");
             if (!value)
                 return UsageError{u"--why needs a gauge name"_s};
             if (auto error = chooseMode(Mode::Why, u"--why"_s))
                 return *error;
             options.why = *value;
-        } else if (isOption(argument, QLatin1StringView("--prefix"))) {
-            const std::optional<QString> value = optionValue(arguments, i, QLatin1StringView("--prefix"));
+        } else if (isOption(argument, u"--prefix")) {
+            const std::optional<QString> value = optionValue(arguments, i, u"--prefix");
             if (!value)
-                return UsageError{QStringLiteral("--prefix needs a folder")};
+                return UsageError{u"--prefix needs a folder"_s};
             options.prefix = *value;
-        } else if (argument == QLatin1String("--help")) {
+        } else if (argument == u"--help"_s) {
             options.mode = Mode::Help;
             return options;
-        } else if (argument == QLatin1String("--version")) {
+        } else if (argument == u"--version"_s) {
             options.mode = Mode::Version;
             return options;
         } else {
-            return UsageError{QStringLiteral("unknown option ") + argument};
+            return UsageError{u"unknown option "_s + argument};
         }
     }
     if (options.mode == Mode::Clean && !options.yes)
-        return UsageError{QStringLiteral("--clean deletes gauge files and asks nothing: add --yes")};
+        return UsageError{u"--clean deletes gauge files and asks nothing: add --yes"_s};
     if (options.mode != Mode::Clean && (options.yes || backupGiven))
-        return UsageError{QStringLiteral("--yes and --backup go with --clean only")};
+        return UsageError{u"--yes and --backup go with --clean only"_s};
     if (options.mode != Mode::Analyse && options.json)
         return UsageError{u"--json does not go with "_s + modeOption};
     // Deleting needs the folder named; an analysis may take the one the registry records.
     if (folders.isEmpty() && options.mode == Mode::Clean)
-        return UsageError{QStringLiteral("--clean needs the FOLDER named")};
+        return UsageError{u"--clean needs the FOLDER named"_s};
     if (folders.size() > 1)
-        return UsageError{QStringLiteral("more than one FOLDER given")};
+        return UsageError{u"more than one FOLDER given"_s};
     options.folder = folders.value(0);
     return options;
 }
 
 QString usageLine()
 {
-    return QStringLiteral("usage: dialtrim-report [--json] [FOLDER] [--prefix DIR]\n"
+    return u"usage: dialtrim-report [--json] [FOLDER] [--prefix DIR]\n"
                           "       dialtrim-report --why NAME [FOLDER] [--prefix DIR]\n"
                           "       dialtrim-report --clean [--backup DIR] --yes FOLDER [--prefix DIR]\n"
                           "       dialtrim-report --restore DIR [FOLDER] [--prefix DIR]\n"
-                          "       dialtrim-report --help | --version");
+                          "       dialtrim-report --help | --version"_s;
 }
 
 QString helpText()
 {
-    return usageLine() + QStringLiteral(
-        "\n\n"
+    return usageLine() + u"\n\n"
         "Analyses a Flight Simulator 98 installation the way Dialtrim's \"Test\" does and prints the\n"
-        "result. No file is changed.\n"
+        "result; the analysis changes no file. --clean deletes (below), --restore copies back.\n"
         "\n"
         "FOLDER is the installation folder, as a Windows path (C:\\FS98) on the drives of the Wine prefix,\n"
         "or as a host path (/home/me/.wine/drive_c/FS98; a relative host path is taken from the current\n"
@@ -129,9 +128,8 @@ QString helpText()
         "path through the prefix's drive that covers it; when no drive covers it, drive C: stands for\n"
         "\"/\" and the path is read through that drive alone. Without FOLDER, the installation folder that\n"
         "the simulator's setup recorded in the prefix's registry is analysed.\n"
-        "\n")
-        + install::prefixHelp() + QStringLiteral(
-        "\n"
+        "\n"_s
+        + install::prefixHelp() + u"\n"
         "Output: every gauge, sorted as Dialtrim's list shows them (unused ones marked \"*\" first), then\n"
         "how much space removing the unused ones frees, then, under a heading of their own, the gauges that\n"
         "panels name but GAUGES lacks, if any.\n"
@@ -164,7 +162,7 @@ QString helpText()
         "Exit status: 0 done; 1 the analysis, the clean run or the restore failed (the reason on standard\n"
         "error; nothing on standard output, except the names a restore copied back before it stopped),\n"
         "or standard output could not be written; 2 wrong usage, or a --prefix that is no Wine prefix;\n"
-        "3 --why: no panel file names the gauge.\n");
+        "3 --why: no panel file names the gauge.\n"_s;
 }
 
 QString versionText()

@@ -17,8 +17,7 @@ enum class Mode {
     Why,
 };
 
-// What the command line asks for. New modes (a clean run, the folder from the registry) add a Mode
-// and their own fields here, and a branch to parseArguments() and to main().
+// What the command line asks for.
 struct ReportOptions
 {
     Mode mode = Mode::Analyse;

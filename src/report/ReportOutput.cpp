@@ -74,9 +74,9 @@ QByteArray jsonReport(const GauModule::GaugeList &used, const GauModule::GaugeLi
                       const GauModule::MainFields &fields, const QString &spaceText, const QStringList &missing,
                       const GauModule::PanelReferences &references)
 {
-    const QJsonObject object{{QStringLiteral("used"), jsonArray(used)},
-                             {QStringLiteral("files"), jsonArray(files)},
-                             {QStringLiteral("count"), fields.nGauToClean},
+    const QJsonObject object{{u"used"_s, jsonArray(used)},
+                             {u"files"_s, jsonArray(files)},
+                             {u"count"_s, fields.nGauToClean},
                              {u"space"_s, spaceText},
                              {u"missing"_s, QJsonArray::fromStringList(missing)}};
     QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -93,13 +93,13 @@ QString textReport(const GauModule::GaugeList &files, const QString &spaceText, 
     std::stable_sort(entries.begin(), entries.end(), GauModule::gauListLess);
     QString text;
     for (const QString &entry : entries)
-        text += entry + QLatin1Char('\n');
+        text += entry + u'\n';
     if (!spaceText.isEmpty())
-        text += spaceText + QLatin1Char('\n');
+        text += spaceText + u'\n';
     if (!missing.isEmpty()) {
         text += u"\nGauges that panels name but GAUGES lacks:\n"_s;
         for (const QString &name : missing)
-            text += name + QLatin1Char('\n');
+            text += name + u'\n';
     }
     return text;
 }

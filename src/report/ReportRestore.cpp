@@ -6,6 +6,7 @@
 #include "AnalysisRun.h"
 #include "RestoreRun.h"
 #include "platform/WinFileSystem.h"
+#include "platform/WinPaths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,11 +14,9 @@ namespace report {
 
 void restoreInstallation(const ReportOptions &options, const QString &prefixFolder, GauModule::RestoreLog &log)
 {
-    ReportTarget target = resolveTarget(options.folder, prefixFolder);
-    platform::WinFileSystem fs(std::move(target.drives));
-    const QString folder = installationFolder(fs, target, u"restore gauges into"_s);
-    const QString backup = givenFolder(options.restoreFrom, fs, u"restore gauges from"_s);
-    GauModule::restoreGauges(fs, GauModule::folderWithBackslash(folder), backup, log);
+    const OpenInstallation installation = openInstallation(options.folder, prefixFolder, u"restore gauges into"_s);
+    const QString backup = givenFolder(options.restoreFrom, *installation.fs, u"restore gauges from"_s);
+    GauModule::restoreGauges(*installation.fs, platform::withTrailingBackslash(installation.folder), backup, log);
 }
 
 } // namespace report

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/DriveMap.h"
-
-namespace platform {
-class WinFileSystem;
-}
+#include "platform/WinFileSystem.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace report {
 
@@ -22,16 +21,20 @@ struct ReportTarget
 // the prefix's drive that covers it, else through a map whose C: stands for "/".
 [[nodiscard]] ReportTarget resolveTarget(const QString &folder, const QString &prefixFolder);
 
-[[nodiscard]] bool isWindowsPath(const QString &folder);
-
 // A host path made absolute. A relative one while the current folder is gone is a failure, with
 // `operation` for its message: it must never be taken from "/" instead.
 [[nodiscard]] QString absoluteHostFolder(const QString &given, const QString &operation);
 
-// The installation folder of a target as read through `fs`, with the names as stored; a folder that
-// is no installation fails, its message naming `operation` ("analyse", "clean").
-[[nodiscard]] QString installationFolder(platform::WinFileSystem &fs, const ReportTarget &target,
-                                         const QString &operation);
+// The installation a command names (FOLDER as given, or the one the registry records), opened
+// through its prefix's drives: the file system, and the folder with its names as stored. A folder
+// that is no installation fails, its message naming `operation` ("analyse", "clean").
+struct OpenInstallation
+{
+    std::unique_ptr<platform::WinFileSystem> fs;
+    QString folder;
+};
+[[nodiscard]] OpenInstallation openInstallation(const QString &folder, const QString &prefixFolder,
+                                                const QString &operation);
 
 // A folder named beside FOLDER (the backup folder), read through the same drives: a Windows path as
 // it is, a host path through the drive that covers it. It comes back with the names as stored and no

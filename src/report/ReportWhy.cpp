@@ -32,9 +32,9 @@ namespace {
 
 WhyAnswer explainGauge(const ReportOptions &options, const QString &prefixFolder)
 {
-    ReportTarget target = resolveTarget(options.folder, prefixFolder);
-    platform::WinFileSystem fs(std::move(target.drives));
-    CollectingMain main(installationFolder(fs, target, u"analyse"_s));
+    const OpenInstallation installation = openInstallation(options.folder, prefixFolder, u"analyse"_s);
+    platform::WinFileSystem &fs = *installation.fs;
+    CollectingMain main(installation.folder);
     GauModule::SilentProgress progress;
     GauModule::MainFields fields;
     GauModule::PanelReferences references;

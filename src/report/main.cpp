@@ -44,7 +44,7 @@ bool write(std::FILE *stream, const QByteArray &bytes)
 
 void tell(const QString &message)
 {
-    write(stderr, (u"dialtrim-report: "_s + message + QLatin1Char('\n')).toUtf8());
+    write(stderr, (u"dialtrim-report: "_s + message + u'\n').toUtf8());
 }
 
 // A script must learn that its output is incomplete (disk full, a closed pipe end).
@@ -52,7 +52,7 @@ void tell(const QString &message)
 {
     if (write(stdout, bytes))
         return Done;
-    tell(platform::PlatformError::fromErrno(QStringLiteral("write"), QStringLiteral("standard output"), errno).message());
+    tell(platform::PlatformError::fromErrno(u"write"_s, u"standard output"_s, errno).message());
     return Failed;
 }
 
@@ -64,9 +64,9 @@ void tell(const QString &message)
 // The output is built whole before anything is written, so a failure leaves standard output empty.
 [[nodiscard]] QByteArray analyse(const report::ReportOptions &options, const QString &prefixFolder)
 {
-    report::ReportTarget target = report::resolveTarget(options.folder, prefixFolder);
-    platform::WinFileSystem fs(std::move(target.drives));
-    report::CollectingMain main(report::installationFolder(fs, target, u"analyse"_s));
+    const report::OpenInstallation installation = report::openInstallation(options.folder, prefixFolder, u"analyse"_s);
+    platform::WinFileSystem &fs = *installation.fs;
+    report::CollectingMain main(installation.folder);
     GauModule::SilentProgress progress;
     GauModule::MainFields fields;
     // Only the JSON names the panel files: the text report's scan records nothing more.
@@ -83,7 +83,7 @@ void tell(const QString &message)
 {
     const report::WhyAnswer answer = report::explainGauge(options, prefixFolder);
     if (!answer.panelFiles.isEmpty())
-        return writeResult(answer.panelFiles.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        return writeResult(answer.panelFiles.join(u'\n') + u'\n');
     tell(u"no panel file names the gauge "_s + options.why
          + (answer.unused ? u": it is unused, and a clean deletes it"_s
                           : u", and GAUGES holds no gauge of that name"_s));
@@ -104,7 +104,7 @@ void tell(const QString &message)
     }
     for (const GauModule::RestoreLog::Skipped &skipped : log.skipped)
         tell(u"skipped "_s + skipped.name + u": GAUGES holds "_s + skipped.heldAs);
-    const int written = log.restored.isEmpty() ? Done : writeResult(log.restored.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    const int written = log.restored.isEmpty() ? Done : writeResult(log.restored.join(u'\n') + u'\n');
     if (failure) {
         tell(*failure);
         return Failed;
@@ -142,7 +142,7 @@ int main(int argc, char *argv[])
     const QCoreApplication app(argc, argv);
     const auto parsed = report::parseArguments(QCoreApplication::arguments().mid(1));
     if (const auto *usage = std::get_if<report::UsageError>(&parsed)) {
-        tell(usage->reason + QLatin1Char('\n') + report::usageLine());
+        tell(usage->reason + u'\n' + report::usageLine());
         return WrongUsage;
     }
     const auto &options = std::get<report::ReportOptions>(parsed);
