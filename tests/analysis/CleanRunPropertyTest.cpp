@@ -1,6 +1,6 @@
 // On many small random installations: a clean run never deletes a gauge that a panel line refers
-// to, nor a hidden one, and with a backup folder every deleted gauge has a byte-identical copy,
-// which a restore from that folder puts back.
+// to, nor a hidden one; when it goes through, it deletes every other gauge; and with a backup folder
+// every deleted gauge has a byte-identical copy, which a restore from that folder puts back.
 
 #include "FixtureInstallation.h"
 #include "RecordingViews.h"
@@ -36,7 +36,8 @@ public:
     // One of a few names, often in another letter case, sometimes with a space at either end.
     [[nodiscard]] QString name()
     {
-        static const QStringList bases{u"Clock"_s, u"Alt"_s, u"Fuel"_s, u"Radio"_s, u"Gps"_s, u"Adf"_s, u"Vor"_s};
+        static const QStringList bases{u"Clock"_s, u"Alt"_s, u"Fuel"_s, u"Radio"_s, u"Gps"_s, u"Adf"_s, u"Vor"_s,
+                                       u"Nav: 2"_s, u"D\u00fcsseldorf"_s};
         QString text = bases[below(int(bases.size()))];
         switch (below(4)) {
         case 0:
@@ -164,10 +165,12 @@ TEST(CleanRunProperty, NeverDeletesAReferencedGaugeAndEveryDeletedOneHasAnIdenti
         GauModule::MainFields fields;
         if (setup.withBackup)
             fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+        bool wentThrough = true;
         try {
             GauModule::runClean(fixture.fs(), main, progress, fields, GauModule::Confirmation::Given);
         } catch (const platform::PlatformError &) {
             ++failedRuns; // a stopped run must have lost nothing either
+            wentThrough = false;
         }
 
         for (const auto &[file, gauge] : setup.gauges) {
@@ -176,6 +179,7 @@ TEST(CleanRunProperty, NeverDeletesAReferencedGaugeAndEveryDeletedOneHasAnIdenti
             QFile installed(fixture.host(u"GAUGES/"_s + file));
             if (installed.open(QIODevice::ReadOnly)) {
                 EXPECT_EQ(installed.readAll(), gauge.content) << file.toStdString();
+                EXPECT_TRUE(mustStay || !wentThrough) << "kept " << file.toStdString();
                 continue;
             }
             ++deletedGauges;

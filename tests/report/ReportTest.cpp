@@ -2,6 +2,7 @@
 #include "Launch.h"
 #include "ProgramRun.h"
 #include "TempTree.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ public:
     }
     [[nodiscard]] QString host(const QString &name = QString()) const { return m_tree.path(u"prefix/drive_c/FS98/"_s + name); }
     [[nodiscard]] const QString &prefix() const { return m_prefix; }
+    void openToEveryone() { m_tree.openToEveryone(); }
     [[nodiscard]] TempTree &tree() { return m_tree; }
     // Records `path` as the installation the way a 64-bit prefix keeps it for a 32-bit program.
     void recordInstallation(const QString &path)
@@ -274,17 +276,25 @@ TEST(Report, HugePanelFileTakesLittleMemory)
     EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak resident kilobytes of dialtrim-report";
 }
 
+// Permissions do not stop root: the program then runs as an unprivileged user, from a copy that
+// user can reach wherever the build lies.
 TEST(Report, UnreadableFolderFails)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root; the ambiguous folder case covers the failure path";
-    const ReportFixture fixture(kInstallation);
+    ReportFixture fixture(kInstallation);
+    const QString program = fixture.host(u"dialtrim-report"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DIALTRIM_REPORT_PROGRAM), program));
+    fixture.openToEveryone();
     QFile::setPermissions(fixture.host(u"AIRCRAFT/Cessna"_s), {});
-    const ProgramRun result = runReport(fixture.prefix(), {u"--json"_s, u"C:\\FS98"_s});
+    ProgramRun result;
+    const int outcome = runUnprivileged([&] {
+        result = runInPrefix(program, fixture.prefix(), {u"--json"_s, u"C:\\FS98"_s});
+        if (result.exitCode != 1 || !result.out.isEmpty())
+            return 1;
+        return result.err.contains("C:\\FS98\\AIRCRAFT\\Cessna") && result.err.contains("Permission denied") ? 0 : 2;
+    });
     QFile::setPermissions(fixture.host(u"AIRCRAFT/Cessna"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.out.isEmpty());
-    EXPECT_TRUE(result.err.contains("Cessna")) << result.err.toStdString();
+    EXPECT_EQ(outcome, 0) << "1: wrong exit or output, 2: wrong message, -1: could not run as another user; "
+                          << result.err.toStdString();
 }
 
 TEST(Report, WithoutFolderAnalysesTheRecordedInstallation)
