@@ -4,7 +4,7 @@
 #include "ReportTarget.h"
 #include "ReportViews.h"
 
-#include "CleanRun.h"
+#include "analysis/CleanRun.h"
 #include "platform/WinFileSystem.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "ReportOutput.h"
 
-#include "GauListOrder.h"
-#include "GaugeList.h"
-#include "PanelReferences.h"
-#include "Views.h"
+#include "analysis/GauListOrder.h"
+#include "analysis/GaugeList.h"
+#include "analysis/PanelReferences.h"
+#include "analysis/Views.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,8 +3,8 @@
 #include "ReportOptions.h"
 #include "ReportTarget.h"
 
-#include "AnalysisRun.h"
-#include "RestoreRun.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/RestoreRun.h"
 #include "platform/WinFileSystem.h"
 #include "platform/WinPaths.h"
 

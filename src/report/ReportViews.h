@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views.h"
+#include "analysis/Views.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,12 +4,12 @@
 #include "ReportTarget.h"
 #include "ReportViews.h"
 
-#include "AnalysisRun.h"
-#include "GaugeInventory.h"
-#include "GaugeList.h"
-#include "PanelLine.h"
-#include "PanelReferences.h"
-#include "SilentProgress.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/GaugeInventory.h"
+#include "analysis/GaugeList.h"
+#include "analysis/PanelLine.h"
+#include "analysis/PanelReferences.h"
+#include "analysis/SilentProgress.h"
 #include "platform/WinFileSystem.h"
 
 using namespace Qt::StringLiterals;

@@ -2,8 +2,8 @@
 #include "Fixtures.h"
 #include "RecordingViews.h"
 
-#include "AnalysisRun.h"
-#include "GaugeInventory.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/GaugeInventory.h"
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"

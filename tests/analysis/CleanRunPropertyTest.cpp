@@ -5,8 +5,8 @@
 #include "FixtureInstallation.h"
 #include "RecordingViews.h"
 
-#include "CleanRun.h"
-#include "RestoreRun.h"
+#include "analysis/CleanRun.h"
+#include "analysis/RestoreRun.h"
 
 #include "platform/PlatformError.h"
 

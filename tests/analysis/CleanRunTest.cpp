@@ -1,9 +1,9 @@
 #include "FixtureInstallation.h"
 #include "RecordingViews.h"
 
-#include "AnalysisRun.h"
-#include "CleanRun.h"
-#include "GaugeList.h"
+#include "analysis/AnalysisRun.h"
+#include "analysis/CleanRun.h"
+#include "analysis/GaugeList.h"
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"

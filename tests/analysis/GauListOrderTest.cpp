@@ -1,4 +1,4 @@
-#include "GauListOrder.h"
+#include "analysis/GauListOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "FixtureInstallation.h"
 #include "RecordingViews.h"
 
-#include "GaugeInventory.h"
-#include "GaugeList.h"
+#include "analysis/GaugeInventory.h"
+#include "analysis/GaugeList.h"
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"

@@ -1,4 +1,4 @@
-#include "GaugeList.h"
+#include "analysis/GaugeList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PanelLine.h"
+#include "analysis/PanelLine.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "RecordingViews.h"
 #include "Unprivileged.h"
 
-#include "GaugeList.h"
-#include "PanelReferences.h"
-#include "PanelScan.h"
+#include "analysis/GaugeList.h"
+#include "analysis/PanelReferences.h"
+#include "analysis/PanelScan.h"
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"

@@ -1,6 +1,6 @@
 #include "FixtureInstallation.h"
 
-#include "RestoreRun.h"
+#include "analysis/RestoreRun.h"
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"

@@ -6,9 +6,9 @@
 // prefix) and with --remove-prefix <record> after them; the tests get --wine-prefix-record=<record>.
 // Run by hand without that argument, the program makes a prefix of its own and removes it at the end.
 
-#include "GaugeList.h"
-#include "PanelScan.h"
-#include "SilentProgress.h"
+#include "analysis/GaugeList.h"
+#include "analysis/PanelScan.h"
+#include "analysis/SilentProgress.h"
 
 #include "platform/DriveMap.h"
 #include "platform/FaultSeam.h"
