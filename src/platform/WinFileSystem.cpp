@@ -34,21 +34,6 @@ private:
     PathResolver &m_resolver;
 };
 
-QString ListedFile::windowsPath() const
-{
-    return m_state ? m_state->windowsPath : QString();
-}
-
-QString ListedFile::name() const
-{
-    return m_state ? m_state->found.entry().name : QString();
-}
-
-FolderIdentity ListedFile::folderIdentity() const
-{
-    return m_state ? m_state->found.folder->identity() : FolderIdentity{};
-}
-
 WinFileSystem::WinFileSystem(DriveMap drives) : m_drives(std::move(drives)), m_resolver(m_drives) {}
 
 WinFileSystem::~WinFileSystem() = default;
