@@ -18,12 +18,14 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 BackupDirForm::BackupDirForm(platform::WinFileSystem &fs, QLabel &lblBackupDir, QCheckBox &chkBackup)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_lblBackupDir(lblBackupDir), m_chkBackup(chkBackup)
 {
-    setWindowTitle(QStringLiteral("Dialtrim"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/dialtrim.png")));
+    setWindowTitle(u"Dialtrim"_s);
+    setWindowIcon(QIcon(u":/icons/dialtrim.png"_s));
     setModal(true);
     QFont font = this->font();
     font.setPointSizeF(8.25);
@@ -37,23 +39,23 @@ BackupDirForm::BackupDirForm(platform::WinFileSystem &fs, QLabel &lblBackupDir, 
 
 void BackupDirForm::createControls(platform::WinFileSystem &fs)
 {
-    Label1 = new QLabel(QStringLiteral("Select a backup directory for your gauges"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = new QLabel(u"Select a backup directory for your gauges"_s, this);
+    Label1->setObjectName(u"Label1"_s);
     Label1->setTextFormat(Qt::PlainText);
     Twips::place(Label1, 240, 120, 2955, 195);
     Label1->adjustSize();
 
     // Neither list is set here: both show where the process stands.
     Drive = new DriveListBox(fs.drives(), this);
-    Drive->setObjectName(QStringLiteral("Drive"));
+    Drive->setObjectName(u"Drive"_s);
     Twips::place(Drive, 240, 480, 855, 315);
 
     Dir = new DirListBox(fs, this);
-    Dir->setObjectName(QStringLiteral("Dir"));
+    Dir->setObjectName(u"Dir"_s);
     Twips::place(Dir, 240, 840, 3495, 1665);
 
-    cmdConfirm = addButton(QStringLiteral("cmdConfirm"), QStringLiteral("Confirm"), 1200);
-    cmdCancel = addButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), 2520);
+    cmdConfirm = addButton(u"cmdConfirm"_s, u"Confirm"_s, 1200);
+    cmdCancel = addButton(u"cmdCancel"_s, u"Cancel"_s, 2520);
 
     connect(Drive, &DriveListBox::changed, this, &BackupDirForm::Drive_Change);
     connect(cmdConfirm, &QPushButton::clicked, this, &BackupDirForm::cmdConfirm_Click);

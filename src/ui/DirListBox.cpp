@@ -14,13 +14,13 @@ constexpr int kOpenRole = Qt::UserRole + 1; // a row on the way from the root to
 
 bool isDriveText(const QString &text)
 {
-    return text.size() >= 2 && text.at(0).isLetter() && text.at(1) == QLatin1Char(':')
-           && (text.size() == 2 || text.at(2) == QLatin1Char(' '));
+    return text.size() >= 2 && text.at(0).isLetter() && text.at(1) == u':'
+           && (text.size() == 2 || text.at(2) == u' ');
 }
 
 QString joined(const QString &folder, const QString &name)
 {
-    return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
+    return folder.endsWith(u'\\') ? folder + name : folder + u'\\' + name;
 }
 
 } // namespace
@@ -35,7 +35,7 @@ DirListBox::DirListBox(platform::WinFileSystem &fs, QWidget *parent) : QTreeWidg
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { openRow(item); });
     try {
-        const QString folder = m_fs.canonicalFolder(folderOf(QString(m_fs.drives().currentDrive()) + QLatin1Char(':')));
+        const QString folder = m_fs.canonicalFolder(folderOf(QString(m_fs.drives().currentDrive()) + u':'));
         display(folder, m_fs.subfolders(folder));
     } catch (const platform::PlatformError &) {
         // A current drive that cannot be read leaves the list empty until a folder is opened.
@@ -103,7 +103,7 @@ void DirListBox::display(const QString &folder, const QStringList &subfolders)
     const QString root = folder.left(3);
     QTreeWidgetItem *row = addRow(nullptr, root, root, true);
     QString current = root;
-    for (const QString &name : folder.mid(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+    for (const QString &name : folder.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
         current = joined(current, name);
         row = addRow(row, name, current, true);
     }

@@ -23,9 +23,11 @@
 #include <array>
 #include <exception>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kTitle = QStringLiteral("Dialtrim");
+const QString kTitle = u"Dialtrim"_s;
 
 // The platform font at the classic dialog size, semi-condensed: the captions were sized for
 // MS Sans Serif, which is narrower than the usual Linux fonts.
@@ -52,8 +54,8 @@ void condenseToFit(QWidget *widget)
 
 MainForm::MainForm(platform::WinFileSystem &fs, QWidget *parent) : QWidget(parent), m_fs(fs)
 {
-    setWindowTitle(QStringLiteral("Dialtrim v1.3"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/dialtrim.png")));
+    setWindowTitle(u"Dialtrim v1.3"_s);
+    setWindowIcon(QIcon(u":/icons/dialtrim.png"_s));
     setFont(formFont(font()));
     resize(Twips::size(this, 5535, 4500));
 
@@ -101,55 +103,55 @@ void MainForm::reportFailure(const QString &message)
 
 void MainForm::createSelectors()
 {
-    lblFS98 = addLabel(QStringLiteral("lblFS98"),
-                       QStringLiteral("Please select the directory in wich your Flight Simulator 98 resides..."));
+    lblFS98 = addLabel(u"lblFS98"_s,
+                       u"Please select the directory in wich your Flight Simulator 98 resides..."_s);
     lblFS98->setWordWrap(true);
     Twips::place(lblFS98, 120, 120, 5355, 255);
 
     Drive = new DriveListBox(m_fs.drives(), this);
-    Drive->setObjectName(QStringLiteral("Drive"));
+    Drive->setObjectName(u"Drive"_s);
     Twips::place(Drive, 120, 480, 855, 315);
 
-    chkBackup = new QCheckBox(QStringLiteral("&Backup to"), this);
-    chkBackup->setObjectName(QStringLiteral("chkBackup"));
+    chkBackup = new QCheckBox(u"&Backup to"_s, this);
+    chkBackup->setObjectName(u"chkBackup"_s);
     Twips::place(chkBackup, 1080, 480, 1095, 255);
     condenseToFit(chkBackup);
 
-    lblBackupDir = addLabel(QStringLiteral("lblBackupDir"), QString());
+    lblBackupDir = addLabel(u"lblBackupDir"_s, QString());
     Twips::place(lblBackupDir, 2160, 480, 3375, 255);
 
     Dir = new DirListBox(m_fs, this);
-    Dir->setObjectName(QStringLiteral("Dir"));
+    Dir->setObjectName(u"Dir"_s);
     Twips::place(Dir, 120, 840, 4095, 1890);
 }
 
 void MainForm::createCommands()
 {
-    cmdTest = addButton(QStringLiteral("cmdTest"), QStringLiteral("&Test"),
-                        QStringLiteral("Search for unused gauges and fill the list below"), 840);
-    cmdClean = addButton(QStringLiteral("cmdClean"), QStringLiteral("&Clean now!!!"),
-                         QStringLiteral("Search for unused guages and delete them"), 1320);
-    cmdAbout = addButton(QStringLiteral("cmdAbout"), QStringLiteral("&About"), QString(), 2400);
+    cmdTest = addButton(u"cmdTest"_s, u"&Test"_s,
+                        u"Search for unused gauges and fill the list below"_s, 840);
+    cmdClean = addButton(u"cmdClean"_s, u"&Clean now!!!"_s,
+                         u"Search for unused guages and delete them"_s, 1320);
+    cmdAbout = addButton(u"cmdAbout"_s, u"&About"_s, QString(), 2400);
 }
 
 void MainForm::createResults()
 {
-    Label2 = addLabel(QStringLiteral("Label2"), QStringLiteral("Gauges found:"));
+    Label2 = addLabel(u"Label2"_s, u"Gauges found:"_s);
     QFont bold = Label2->font();
     bold.setWeight(QFont::Bold);
     Label2->setFont(bold);
     Twips::place(Label2, 120, 2880, 1260, 195);
     Label2->adjustSize();
 
-    Label3 = addLabel(QStringLiteral("Label3"), QStringLiteral("( Gauges marked with a \"*\" will be deleted... )"));
+    Label3 = addLabel(u"Label3"_s, u"( Gauges marked with a \"*\" will be deleted... )"_s);
     Twips::place(Label3, 1440, 2880, 3210, 195);
     Label3->adjustSize();
 
     GauList = new SortedListBox(&GauModule::gauListLess, this);
-    GauList->setObjectName(QStringLiteral("GauList"));
+    GauList->setObjectName(u"GauList"_s);
     Twips::place(GauList, 120, 3120, 5295, 1035);
 
-    lblSpace = addLabel(QStringLiteral("lblSpace"), QString());
+    lblSpace = addLabel(u"lblSpace"_s, QString());
     Twips::place(lblSpace, 120, 4200, 5295, 255);
 }
 
@@ -245,7 +247,7 @@ void MainForm::Form_Load()
 {
     m_fields.cPathBackup.clear();
     m_fields.nGauToClean = 0;
-    Drive->setDrive(QStringLiteral("C:"));
+    Drive->setDrive(u"C:"_s);
     GauModule::SetStartDir(m_fs.drives(), *Dir);
 }
 
@@ -261,8 +263,8 @@ void MainForm::Drive_Change()
 void MainForm::Dir_Change()
 {
     const bool found = GauModule::IsFS98Dir(m_fs, *Dir);
-    lblFS98->setText(found ? QStringLiteral("Flight Simulator 98 found")
-                           : QStringLiteral("Invalid Flight Simulator 98 directory"));
+    lblFS98->setText(found ? u"Flight Simulator 98 found"_s
+                           : u"Invalid Flight Simulator 98 directory"_s);
     cmdTest->setEnabled(found);
     cmdClean->setEnabled(found);
 }

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A display that never puts the window on screen (no window manager to map it, a desktop switched
@@ -84,8 +86,8 @@ void MsgForm::create()
     // No owner, no task bar entry, a title but no title-bar buttons, no input.
     m_window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                       | Qt::MSWindowsFixedSizeDialogHint);
-    m_window->setObjectName(QStringLiteral("MsgForm"));
-    m_window->setWindowTitle(QStringLiteral("Dialtrim"));
+    m_window->setObjectName(u"MsgForm"_s);
+    m_window->setWindowTitle(u"Dialtrim"_s);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
     QFont font = m_window->font();
     font.setPointSizeF(8.25);
@@ -94,7 +96,7 @@ void MsgForm::create()
     m_window->setEnabled(false);
 
     m_lblMsg = new QLabel(m_window.get()); // the window owns it
-    m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    m_lblMsg->setObjectName(u"lblMsg"_s);
     m_lblMsg->setTextFormat(Qt::PlainText);
     m_lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblMsg->setWordWrap(true);

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QStyle>
 
+using namespace Qt::StringLiterals;
+
 QPointer<frmAbout> frmAbout::s_current;
 
 namespace {
@@ -50,8 +52,8 @@ frmAbout::frmAbout()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowTitle(QStringLiteral("About Dialtrim"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/dialtrim.png")));
+    setWindowTitle(u"About Dialtrim"_s);
+    setWindowIcon(QIcon(u":/icons/dialtrim.png"_s));
     QFont font = this->font();
     font.setPointSizeF(8.25);
     setFont(font);
@@ -86,39 +88,39 @@ void frmAbout::createIcon()
     const QRect place = Twips::rect(this, 240, 240, 540, 540);
     const int side = place.width() - 2 * kPictureBorder;
     auto *picIcon = new QLabel(this);
-    picIcon->setObjectName(QStringLiteral("picIcon"));
+    picIcon->setObjectName(u"picIcon"_s);
     picIcon->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     picIcon->setAlignment(Qt::AlignCenter);
-    picIcon->setPixmap(QIcon(QStringLiteral(":/icons/dialtrim.png")).pixmap(QSize(side, side)));
+    picIcon->setPixmap(QIcon(u":/icons/dialtrim.png"_s).pixmap(QSize(side, side)));
     picIcon->setGeometry(place.x(), place.y(), side + 2 * kPictureBorder, side + 2 * kPictureBorder);
 }
 
 void frmAbout::createLabels()
 {
-    QLabel *lblTitle = addLabel(QStringLiteral("lblTitle"), QStringLiteral("Dialtrim v1.3"),
+    QLabel *lblTitle = addLabel(u"lblTitle"_s, u"Dialtrim v1.3"_s,
                                 Twips::rect(this, 1050, 240, 4245, 600));
     QFont bold = font();
     bold.setPointSizeF(9.75);
     bold.setWeight(QFont::Bold);
     lblTitle->setFont(bold);
 
-    addLabel(QStringLiteral("lblDescription"), QStringLiteral("Contact the author: "),
+    addLabel(u"lblDescription"_s, u"Contact the author: "_s,
              Twips::rect(this, 1050, 1125, 3885, 210));
-    addLabel(QStringLiteral("Label1"),
-             QStringLiteral("The Dialtrim developers,\nthrough the project's issue tracker"),
+    addLabel(u"Label1"_s,
+             u"The Dialtrim developers,\nthrough the project's issue tracker"_s,
              Twips::rect(this, 1050, 1440, 3885, 450));
-    addLabel(QStringLiteral("Label2"),
-             QStringLiteral("Home page: the repository Dialtrim\ncomes from (see its README)"),
+    addLabel(u"Label2"_s,
+             u"Home page: the repository Dialtrim\ncomes from (see its README)"_s,
              Twips::rect(this, 1050, 1920, 3885, 450));
-    addLabel(QStringLiteral("lblDisclaimer"),
-             QStringLiteral("No warranty: use it at your own risk, and keep a backup of your gauges."),
+    addLabel(u"lblDisclaimer"_s,
+             u"No warranty: use it at your own risk, and keep a backup of your gauges."_s,
              Twips::rect(this, 255, 2625, 3870, 465));
 }
 
 void frmAbout::createButton()
 {
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = new QPushButton(u"OK"_s, this);
+    cmdOK->setObjectName(u"cmdOK"_s);
     cmdOK->setGeometry(Twips::rect(this, 4320, 2640, 1260, 345));
     cmdOK->setDefault(true);
     cmdOK->setFocus();

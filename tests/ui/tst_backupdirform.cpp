@@ -66,8 +66,8 @@ void tst_BackupDirForm::init()
     m_tree = std::make_unique<TempTree>();
     const QString prefix = m_tree->makeWinePrefix();
     m_tree->add({{u"prefix/drive_c/Start/Sub/"_s, {}}, {u"prefix/drive_c/Backup/"_s, {}}, {u"d/Saves/"_s, {}}});
-    m_tree->addDrive(QLatin1Char('d'), m_tree->path(u"d"_s));
-    m_tree->addDrive(QLatin1Char('e'), m_tree->path(u"no-medium"_s));
+    m_tree->addDrive(u'd', m_tree->path(u"d"_s));
+    m_tree->addDrive(u'e', m_tree->path(u"no-medium"_s));
     QVERIFY(QDir::setCurrent(m_tree->path(u"prefix/drive_c/Start"_s)));
     m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromPrefix(prefix));
     m_main = std::make_unique<QWidget>();
@@ -112,8 +112,8 @@ void tst_BackupDirForm::window()
     QCOMPARE(control<QLabel>(u"Label1"_s)->text(), u"Select a backup directory for your gauges"_s);
     QCOMPARE(control<QPushButton>(u"cmdConfirm"_s)->text(), u"Confirm"_s);
     QCOMPARE(control<QPushButton>(u"cmdCancel"_s)->text(), u"Cancel"_s);
-    for (const char *name : {"cmdConfirm", "cmdCancel"}) {
-        const auto *button = control<QPushButton>(QString::fromLatin1(name));
+    for (const QString &name : {u"cmdConfirm"_s, u"cmdCancel"_s}) {
+        const auto *button = control<QPushButton>(name);
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
     }

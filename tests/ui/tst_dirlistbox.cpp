@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_DirListBox : public QObject
 {
     Q_OBJECT
@@ -41,15 +43,15 @@ void tst_DirListBox::init()
 {
     m_savedCurrent = QDir::currentPath();
     m_tree = std::make_unique<TempTree>(std::vector<TempTree::Entry>{
-        {QStringLiteral("prefix/drive_c/FS98/gamma/"), {}},
-        {QStringLiteral("prefix/drive_c/FS98/Alpha/"), {}},
-        {QStringLiteral("prefix/drive_c/FS98/beta/x/"), {}},
-        {QStringLiteral("prefix/drive_c/FS98/file.txt"), "not a folder"},
-        {QStringLiteral("d/Work/"), {}},
+        {u"prefix/drive_c/FS98/gamma/"_s, {}},
+        {u"prefix/drive_c/FS98/Alpha/"_s, {}},
+        {u"prefix/drive_c/FS98/beta/x/"_s, {}},
+        {u"prefix/drive_c/FS98/file.txt"_s, "not a folder"},
+        {u"d/Work/"_s, {}},
     });
     const QString prefix = m_tree->makeWinePrefix();
-    m_tree->addDrive(QLatin1Char('d'), m_tree->path(QStringLiteral("d")));
-    m_tree->addDrive(QLatin1Char('e'), m_tree->path(QStringLiteral("no-medium")));
+    m_tree->addDrive(u'd', m_tree->path(u"d"_s));
+    m_tree->addDrive(u'e', m_tree->path(u"no-medium"_s));
     m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromPrefix(prefix));
 }
 
@@ -71,26 +73,26 @@ QTreeWidgetItem *tst_DirListBox::rowFor(DirListBox &dir, const QString &path)
 
 void tst_DirListBox::startsAtTheCurrentFolder()
 {
-    QVERIFY(QDir::setCurrent(m_tree->path(QStringLiteral("d/Work"))));
-    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(m_tree->path(QStringLiteral("prefix"))));
+    QVERIFY(QDir::setCurrent(m_tree->path(u"d/Work"_s)));
+    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(m_tree->path(u"prefix"_s)));
     DirListBox dir(fs);
-    QCOMPARE(dir.path(), QStringLiteral("D:\\Work"));
+    QCOMPARE(dir.path(), u"D:\\Work"_s);
 }
 
 void tst_DirListBox::opensAFolderAndListsItsSubfolders()
 {
     DirListBox dir(*m_fs);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\"));
-    dir.setPath(QStringLiteral("c:\\fs98\\"));
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98"));
-    QCOMPARE(dir.rowPaths(), (QStringList{QStringLiteral("C:\\"), QStringLiteral("C:\\FS98"),
-                                          QStringLiteral("C:\\FS98\\Alpha"), QStringLiteral("C:\\FS98\\beta"),
-                                          QStringLiteral("C:\\FS98\\gamma")}));
+    QCOMPARE(dir.path(), u"C:\\"_s);
+    dir.setPath(u"c:\\fs98\\"_s);
+    QCOMPARE(dir.path(), u"C:\\FS98"_s);
+    QCOMPARE(dir.rowPaths(), (QStringList{u"C:\\"_s, u"C:\\FS98"_s,
+                                          u"C:\\FS98\\Alpha"_s, u"C:\\FS98\\beta"_s,
+                                          u"C:\\FS98\\gamma"_s}));
     // Indented like a tree: every row one level below the one above it, subfolders side by side.
-    QTreeWidgetItem *open = rowFor(dir, QStringLiteral("C:\\FS98"));
-    QCOMPARE(open->parent(), rowFor(dir, QStringLiteral("C:\\")));
+    QTreeWidgetItem *open = rowFor(dir, u"C:\\FS98"_s);
+    QCOMPARE(open->parent(), rowFor(dir, u"C:\\"_s));
     QCOMPARE(open->childCount(), 3);
-    QCOMPARE(open->child(0)->text(0), QStringLiteral("Alpha"));
+    QCOMPARE(open->child(0)->text(0), u"Alpha"_s);
     QCOMPARE(dir.currentItem(), open);
 }
 
@@ -98,11 +100,11 @@ void tst_DirListBox::setPath_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("folder") << QStringLiteral("C:\\FS98\\beta") << QStringLiteral("C:\\FS98\\beta");
-    QTest::newRow("drive root") << QStringLiteral("D:\\") << QStringLiteral("D:\\");
-    QTest::newRow("drive text") << QStringLiteral("D:") << QStringLiteral("D:\\");
-    QTest::newRow("drive list value") << QStringLiteral("d: [/somewhere]") << QStringLiteral("D:\\");
-    QTest::newRow("folder on another drive") << QStringLiteral("d:\\work") << QStringLiteral("D:\\Work");
+    QTest::newRow("folder") << u"C:\\FS98\\beta"_s << u"C:\\FS98\\beta"_s;
+    QTest::newRow("drive root") << u"D:\\"_s << u"D:\\"_s;
+    QTest::newRow("drive text") << u"D:"_s << u"D:\\"_s;
+    QTest::newRow("drive list value") << u"d: [/somewhere]"_s << u"D:\\"_s;
+    QTest::newRow("folder on another drive") << u"d:\\work"_s << u"D:\\Work"_s;
 }
 
 void tst_DirListBox::setPath()
@@ -110,7 +112,7 @@ void tst_DirListBox::setPath()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     DirListBox dir(*m_fs);
-    dir.setPath(QStringLiteral("C:\\FS98"));
+    dir.setPath(u"C:\\FS98"_s);
     QString pathInside;
     connect(&dir, &DirListBox::changed, this, [&] { pathInside = dir.path(); });
     QSignalSpy spy(&dir, &DirListBox::changed);
@@ -124,42 +126,42 @@ void tst_DirListBox::setPath()
 void tst_DirListBox::refusedFolderChangesNothing_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("missing folder") << QStringLiteral("C:\\FS98\\Gone");
-    QTest::newRow("a file") << QStringLiteral("C:\\FS98\\file.txt");
-    QTest::newRow("drive not ready") << QStringLiteral("E:");
-    QTest::newRow("no such drive") << QStringLiteral("Q:\\");
+    QTest::newRow("missing folder") << u"C:\\FS98\\Gone"_s;
+    QTest::newRow("a file") << u"C:\\FS98\\file.txt"_s;
+    QTest::newRow("drive not ready") << u"E:"_s;
+    QTest::newRow("no such drive") << u"Q:\\"_s;
 }
 
 void tst_DirListBox::refusedFolderChangesNothing()
 {
     QFETCH(QString, text);
     DirListBox dir(*m_fs);
-    dir.setPath(QStringLiteral("C:\\FS98"));
+    dir.setPath(u"C:\\FS98"_s);
     const QStringList rows = dir.rowPaths();
     QSignalSpy spy(&dir, &DirListBox::changed);
     QVERIFY_THROWS_EXCEPTION(platform::PlatformError, dir.setPath(text));
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98"));
+    QCOMPARE(dir.path(), u"C:\\FS98"_s);
     QCOMPARE(dir.rowPaths(), rows);
 }
 
 void tst_DirListBox::sameFolderIsNoChange_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("as shown") << QStringLiteral("C:\\FS98");
-    QTest::newRow("other case") << QStringLiteral("c:\\Fs98");
-    QTest::newRow("trailing backslash") << QStringLiteral("C:\\FS98\\");
+    QTest::newRow("as shown") << u"C:\\FS98"_s;
+    QTest::newRow("other case") << u"c:\\Fs98"_s;
+    QTest::newRow("trailing backslash") << u"C:\\FS98\\"_s;
 }
 
 void tst_DirListBox::sameFolderIsNoChange()
 {
     QFETCH(QString, text);
     DirListBox dir(*m_fs);
-    dir.setPath(QStringLiteral("C:\\FS98"));
+    dir.setPath(u"C:\\FS98"_s);
     QSignalSpy spy(&dir, &DirListBox::changed);
     dir.setPath(text);
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98"));
+    QCOMPARE(dir.path(), u"C:\\FS98"_s);
 }
 
 void tst_DirListBox::doubleClickOpensARow()
@@ -168,24 +170,24 @@ void tst_DirListBox::doubleClickOpensARow()
     dir.resize(300, 200);
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
-    dir.setPath(QStringLiteral("C:\\FS98"));
+    dir.setPath(u"C:\\FS98"_s);
     QSignalSpy spy(&dir, &DirListBox::changed);
 
-    QTreeWidgetItem *beta = rowFor(dir, QStringLiteral("C:\\FS98\\beta"));
+    QTreeWidgetItem *beta = rowFor(dir, u"C:\\FS98\\beta"_s);
     const QPoint centre = dir.visualItemRect(beta).center();
     QTest::mouseClick(dir.viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(dir.viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98\\beta"));
-    QCOMPARE(dir.rowPaths().last(), QStringLiteral("C:\\FS98\\beta\\x"));
+    QCOMPARE(dir.path(), u"C:\\FS98\\beta"_s);
+    QCOMPARE(dir.rowPaths().last(), u"C:\\FS98\\beta\\x"_s);
 
     // Up again through a row above the open folder.
-    QTreeWidgetItem *root = rowFor(dir, QStringLiteral("C:\\"));
+    QTreeWidgetItem *root = rowFor(dir, u"C:\\"_s);
     const QPoint rootCentre = dir.visualItemRect(root).center();
     QTest::mouseClick(dir.viewport(), Qt::LeftButton, {}, rootCentre);
     QTest::mouseDClick(dir.viewport(), Qt::LeftButton, {}, rootCentre);
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\"));
+    QCOMPARE(dir.path(), u"C:\\"_s);
 }
 
 void tst_DirListBox::enterOpensTheCurrentRow()
@@ -193,12 +195,12 @@ void tst_DirListBox::enterOpensTheCurrentRow()
     DirListBox dir(*m_fs);
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
-    dir.setPath(QStringLiteral("C:\\FS98"));
-    dir.setCurrentItem(rowFor(dir, QStringLiteral("C:\\FS98\\gamma")));
+    dir.setPath(u"C:\\FS98"_s);
+    dir.setCurrentItem(rowFor(dir, u"C:\\FS98\\gamma"_s));
     QSignalSpy spy(&dir, &DirListBox::changed);
     QTest::keyClick(&dir, Qt::Key_Return);
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98\\gamma"));
+    QCOMPARE(dir.path(), u"C:\\FS98\\gamma"_s);
 }
 
 void tst_DirListBox::vanishedFolderKeepsTheList()
@@ -206,14 +208,14 @@ void tst_DirListBox::vanishedFolderKeepsTheList()
     DirListBox dir(*m_fs);
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
-    dir.setPath(QStringLiteral("C:\\FS98"));
+    dir.setPath(u"C:\\FS98"_s);
     const QStringList rows = dir.rowPaths();
-    QVERIFY(QDir(m_tree->path(QStringLiteral("prefix/drive_c/FS98/gamma"))).removeRecursively());
-    dir.setCurrentItem(rowFor(dir, QStringLiteral("C:\\FS98\\gamma")));
+    QVERIFY(QDir(m_tree->path(u"prefix/drive_c/FS98/gamma"_s)).removeRecursively());
+    dir.setCurrentItem(rowFor(dir, u"C:\\FS98\\gamma"_s));
     QSignalSpy spy(&dir, &DirListBox::changed);
     QTest::keyClick(&dir, Qt::Key_Return);
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98"));
+    QCOMPARE(dir.path(), u"C:\\FS98"_s);
     QCOMPARE(dir.rowPaths(), rows);
 }
 

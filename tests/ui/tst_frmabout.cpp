@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_frmAbout : public QObject
 {
     Q_OBJECT
@@ -89,7 +91,7 @@ void tst_frmAbout::closes()
 {
     QFETCH(int, key);
     QPointer<frmAbout> box = frmAbout::showAbout();
-    auto *cmdOK = box->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    auto *cmdOK = box->findChild<QPushButton *>(u"cmdOK"_s);
     QVERIFY(cmdOK != nullptr);
     if (key == 0)
         QTest::mouseClick(cmdOK, Qt::LeftButton);
@@ -107,7 +109,7 @@ void tst_frmAbout::closes()
 void tst_frmAbout::isModelessOwnerlessFixedAndWithoutTitleBarButtons()
 {
     frmAbout *box = frmAbout::showAbout();
-    QCOMPARE(box->windowTitle(), QStringLiteral("About Dialtrim"));
+    QCOMPARE(box->windowTitle(), u"About Dialtrim"_s);
     QVERIFY(!box->isModal());
     QCOMPARE(box->windowModality(), Qt::NonModal);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -132,12 +134,12 @@ void tst_frmAbout::showsTexts_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
-    QTest::newRow("lblTitle") << "lblTitle" << "Dialtrim v1.3";
-    QTest::newRow("lblDescription") << "lblDescription" << "Contact the author: ";
-    QTest::newRow("Label1") << "Label1" << "The Dialtrim developers,\nthrough the project's issue tracker";
-    QTest::newRow("Label2") << "Label2" << "Home page: the repository Dialtrim\ncomes from (see its README)";
-    QTest::newRow("lblDisclaimer") << "lblDisclaimer"
-                                   << "No warranty: use it at your own risk, and keep a backup of your gauges.";
+    QTest::newRow("lblTitle") << u"lblTitle"_s << u"Dialtrim v1.3"_s;
+    QTest::newRow("lblDescription") << u"lblDescription"_s << u"Contact the author: "_s;
+    QTest::newRow("Label1") << u"Label1"_s << u"The Dialtrim developers,\nthrough the project's issue tracker"_s;
+    QTest::newRow("Label2") << u"Label2"_s << u"Home page: the repository Dialtrim\ncomes from (see its README)"_s;
+    QTest::newRow("lblDisclaimer") << u"lblDisclaimer"_s
+                                   << u"No warranty: use it at your own risk, and keep a backup of your gauges."_s;
 }
 
 void tst_frmAbout::showsTexts()
@@ -154,20 +156,20 @@ void tst_frmAbout::showsTexts()
     const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(),
                                                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     QVERIFY2(label->contentsRect().contains(needed),
-             qPrintable(QStringLiteral("needs %1 x %2").arg(needed.width()).arg(needed.height())));
+             qPrintable(u"needs %1 x %2"_s.arg(needed.width()).arg(needed.height())));
 }
 
 void tst_frmAbout::placesControls_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("picIcon") << "picIcon" << twipsRect(240, 240, 540, 540);
-    QTest::newRow("lblTitle") << "lblTitle" << twipsRect(1050, 240, 4245, 600);
-    QTest::newRow("lblDescription") << "lblDescription" << twipsRect(1050, 1125, 3885, 210);
-    QTest::newRow("Label1") << "Label1" << twipsRect(1050, 1440, 3885, 450);
-    QTest::newRow("Label2") << "Label2" << twipsRect(1050, 1920, 3885, 450);
-    QTest::newRow("lblDisclaimer") << "lblDisclaimer" << twipsRect(255, 2625, 3870, 465);
-    QTest::newRow("cmdOK") << "cmdOK" << twipsRect(4320, 2640, 1260, 345);
+    QTest::newRow("picIcon") << u"picIcon"_s << twipsRect(240, 240, 540, 540);
+    QTest::newRow("lblTitle") << u"lblTitle"_s << twipsRect(1050, 240, 4245, 600);
+    QTest::newRow("lblDescription") << u"lblDescription"_s << twipsRect(1050, 1125, 3885, 210);
+    QTest::newRow("Label1") << u"Label1"_s << twipsRect(1050, 1440, 3885, 450);
+    QTest::newRow("Label2") << u"Label2"_s << twipsRect(1050, 1920, 3885, 450);
+    QTest::newRow("lblDisclaimer") << u"lblDisclaimer"_s << twipsRect(255, 2625, 3870, 465);
+    QTest::newRow("cmdOK") << u"cmdOK"_s << twipsRect(4320, 2640, 1260, 345);
 }
 
 void tst_frmAbout::placesControls()
@@ -183,7 +185,7 @@ void tst_frmAbout::placesControls()
 void tst_frmAbout::titleIsBold975()
 {
     const frmAbout *box = frmAbout::showAbout();
-    const QFont font = box->findChild<QLabel *>(QStringLiteral("lblTitle"))->font();
+    const QFont font = box->findChild<QLabel *>(u"lblTitle"_s)->font();
     QCOMPARE(font.pointSizeF(), 9.75);
     QCOMPARE(font.weight(), QFont::Bold);
 }
@@ -191,12 +193,12 @@ void tst_frmAbout::titleIsBold975()
 void tst_frmAbout::picIconShowsTheIcon()
 {
     const frmAbout *box = frmAbout::showAbout();
-    const auto *picIcon = box->findChild<QLabel *>(QStringLiteral("picIcon"));
+    const auto *picIcon = box->findChild<QLabel *>(u"picIcon"_s);
     const QPixmap shown = picIcon->pixmap();
     QVERIFY(!shown.isNull());
     QVERIFY(picIcon->contentsRect().size() == shown.deviceIndependentSize().toSize());
 
-    const QImage source(QStringLiteral(":/icons/dialtrim.png"));
+    const QImage source(u":/icons/dialtrim.png"_s);
     QCOMPARE(source.size(), QSize(64, 64));
     QCOMPARE(source.format(), QImage::Format_Indexed8);
     QVERIFY(source.colorCount() <= 256);
@@ -209,7 +211,7 @@ void tst_frmAbout::centredWithFocusOnOk()
     QVERIFY(qAbs(box->geometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(box->geometry().center().y() - screen.center().y()) <= 1);
 
-    const auto *cmdOK = box->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    const auto *cmdOK = box->findChild<QPushButton *>(u"cmdOK"_s);
     QCOMPARE(box->focusWidget(), cmdOK);
     QVERIFY(cmdOK->isDefault());
 }

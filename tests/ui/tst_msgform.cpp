@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 class tst_MsgForm : public QObject
 {
     Q_OBJECT
@@ -46,8 +48,8 @@ void tst_MsgForm::useWhileNotLoadedCreatesItHidden()
         form.load();
         break;
     case 1:
-        form.setText(QStringLiteral("C:\\FS98\\AIRCRAFT\\"));
-        QCOMPARE(form.text(), QStringLiteral("C:\\FS98\\AIRCRAFT\\"));
+        form.setText(u"C:\\FS98\\AIRCRAFT\\"_s);
+        QCOMPARE(form.text(), u"C:\\FS98\\AIRCRAFT\\"_s);
         break;
     default:
         form.refresh();
@@ -60,7 +62,7 @@ void tst_MsgForm::useWhileNotLoadedCreatesItHidden()
 void tst_MsgForm::showHideUnload()
 {
     MsgForm form;
-    form.setText(QStringLiteral("one"));
+    form.setText(u"one"_s);
     form.showModeless();
     QVERIFY(form.window()->isVisible());
     form.showModeless();
@@ -68,7 +70,7 @@ void tst_MsgForm::showHideUnload()
     form.hide();
     QVERIFY(form.isLoaded());
     QVERIFY(!form.window()->isVisible());
-    QCOMPARE(form.text(), QStringLiteral("one"));
+    QCOMPARE(form.text(), u"one"_s);
     form.load();
     QVERIFY(!form.window()->isVisible());
     form.unload();
@@ -80,13 +82,13 @@ void tst_MsgForm::showHideUnload()
 void tst_MsgForm::unloadLosesTheText()
 {
     MsgForm form;
-    form.setText(QStringLiteral("Checking Compass"));
+    form.setText(u"Checking Compass"_s);
     form.showModeless();
     form.unload();
     QCOMPARE(form.text(), QString());
     form.load();
     QCOMPARE(form.text(), QString());
-    QCOMPARE(form.window()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), QString());
+    QCOMPARE(form.window()->findChild<QLabel *>(u"lblMsg"_s)->text(), QString());
 }
 
 void tst_MsgForm::everyTextIsSetInOrder()
@@ -94,22 +96,22 @@ void tst_MsgForm::everyTextIsSetInOrder()
     MsgForm form;
     form.showModeless();
     for (int i = 0; i < 200; ++i) {
-        const QString text = QStringLiteral("Checking gauge ") + QString::number(i);
+        const QString text = u"Checking gauge "_s + QString::number(i);
         form.setText(text);
         form.refresh();
         QCOMPARE(form.text(), text);
-        QCOMPARE(form.window()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), text);
+        QCOMPARE(form.window()->findChild<QLabel *>(u"lblMsg"_s)->text(), text);
     }
 }
 
 void tst_MsgForm::carriageReturnBreaksTheLine()
 {
     MsgForm form;
-    const QString text = QStringLiteral("Retrieving .GAU files information...\rFound Compass");
+    const QString text = u"Retrieving .GAU files information...\rFound Compass"_s;
     form.setText(text);
     QCOMPARE(form.text(), text);
-    QCOMPARE(form.window()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(),
-             QStringLiteral("Retrieving .GAU files information...\nFound Compass"));
+    QCOMPARE(form.window()->findChild<QLabel *>(u"lblMsg"_s)->text(),
+             u"Retrieving .GAU files information...\nFound Compass"_s);
 }
 
 void tst_MsgForm::windowTakesNoInputAndHasNoButtons()
@@ -117,7 +119,7 @@ void tst_MsgForm::windowTakesNoInputAndHasNoButtons()
     MsgForm form;
     form.showModeless();
     QWidget *window = form.window();
-    QCOMPARE(window->windowTitle(), QStringLiteral("Dialtrim"));
+    QCOMPARE(window->windowTitle(), u"Dialtrim"_s);
     QVERIFY(!window->isEnabled());
     const Qt::WindowFlags flags = window->windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool); // no task bar entry
@@ -128,13 +130,13 @@ void tst_MsgForm::windowTakesNoInputAndHasNoButtons()
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(window->minimumSize(), window->maximumSize());
 
-    form.setText(QStringLiteral("Deleting gauge Clock"));
-    auto *label = window->findChild<QLabel *>(QStringLiteral("lblMsg"));
+    form.setText(u"Deleting gauge Clock"_s);
+    auto *label = window->findChild<QLabel *>(u"lblMsg"_s);
     QTest::mouseClick(label, Qt::LeftButton);
     QTest::keyClick(window, Qt::Key_Escape);
     QVERIFY(form.isLoaded());
     QVERIFY(window->isVisible());
-    QCOMPARE(form.text(), QStringLiteral("Deleting gauge Clock"));
+    QCOMPARE(form.text(), u"Deleting gauge Clock"_s);
 }
 
 void tst_MsgForm::placesAndSizes()
@@ -145,7 +147,7 @@ void tst_MsgForm::placesAndSizes()
     const int dpiX = window->logicalDpiX();
     const int dpiY = window->logicalDpiY();
     QCOMPARE(window->size(), QSize(Twips::toPixels(6885, dpiX), Twips::toPixels(750, dpiY)));
-    const auto *label = window->findChild<QLabel *>(QStringLiteral("lblMsg"));
+    const auto *label = window->findChild<QLabel *>(u"lblMsg"_s);
     QCOMPARE(label->geometry(), QRect(Twips::toPixels(120, dpiX), Twips::toPixels(120, dpiY),
                                       Twips::toPixels(6615, dpiX), Twips::toPixels(495, dpiY)));
     if (dpiX == 96 && dpiY == 96) {

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 CapturingProgress::CapturingProgress(MsgForm &window, QDir folder)
     : m_window(window), m_folder(std::move(folder))
 {
@@ -53,9 +55,9 @@ void CapturingProgress::refresh()
     for (Shot &shot : m_shots) {
         if (shot.saved || !shot.wanted(m_text))
             continue;
-        shot.saved = window->grab().save(m_folder.filePath(shot.name + QStringLiteral(".png")));
+        shot.saved = window->grab().save(m_folder.filePath(shot.name + u".png"_s));
         for (const QString &problem : clippedLabels(window))
-            m_clipped.append(shot.name + QStringLiteral(": ") + problem);
+            m_clipped.append(shot.name + u": "_s + problem);
     }
 }
 
