@@ -36,9 +36,6 @@ protected:
 
 private:
     void createControls(platform::WinFileSystem &fs);
-    QPushButton *addButton(const QString &name, const QString &caption, int left);
-    void setFocusOrder();
-    void centreOnScreen();
 
     QLabel &m_lblBackupDir; // non-owning: the main window's
     QCheckBox &m_chkBackup; // non-owning: the main window's

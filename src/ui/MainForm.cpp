@@ -5,6 +5,7 @@
 #include "MsgBox.h"
 #include "SortedListBox.h"
 #include "Twips.h"
+#include "WindowSetup.h"
 #include "frmAbout.h"
 
 #include "analysis/AnalysisRun.h"
@@ -14,13 +15,10 @@
 #include "platform/WinFileSystem.h"
 
 #include <QCheckBox>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
 
-#include <array>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -29,13 +27,12 @@ namespace {
 
 const QString kTitle = u"Dialtrim"_s;
 
-// The platform font at the classic dialog size, semi-condensed: the captions were sized for
-// MS Sans Serif, which is narrower than the usual Linux fonts.
-QFont formFont(QFont font)
+// The captions were sized for MS Sans Serif, which is narrower than the usual Linux fonts.
+void semiCondense(QWidget *window)
 {
-    font.setPointSizeF(8.25);
+    QFont font = window->font();
     font.setStretch(QFont::SemiCondensed);
-    return font;
+    window->setFont(font);
 }
 
 // Narrows a control's font until its caption fits the width it was given.
@@ -55,17 +52,17 @@ void condenseToFit(QWidget *widget)
 MainForm::MainForm(platform::WinFileSystem &fs, QWidget *parent) : QWidget(parent), m_fs(fs)
 {
     setWindowTitle(u"Dialtrim v1.3"_s);
-    setWindowIcon(QIcon(u":/icons/dialtrim.png"_s));
-    setFont(formFont(font()));
+    WindowSetup::useDialogFont(this);
+    semiCondense(this);
     resize(Twips::size(this, 5535, 4500));
 
     createSelectors();
     createCommands();
     createResults();
-    setFocusOrder();
+    WindowSetup::setTabOrder({Drive, Dir, cmdClean, cmdTest, GauList, cmdAbout, chkBackup});
     connectHandlers();
     Drive->setFocus();
-    centreOnScreen();
+    WindowSetup::centreOnScreen(this);
 }
 
 MainForm::~MainForm() = default;
@@ -103,10 +100,10 @@ void MainForm::reportFailure(const QString &message)
 
 void MainForm::createSelectors()
 {
-    lblFS98 = addLabel(u"lblFS98"_s,
-                       u"Please select the directory in wich your Flight Simulator 98 resides..."_s);
+    lblFS98 = WindowSetup::makeLabel(this, u"lblFS98"_s,
+                                     u"Please select the directory in wich your Flight Simulator 98 resides..."_s,
+                                     {120, 120, 5355, 255});
     lblFS98->setWordWrap(true);
-    Twips::place(lblFS98, 120, 120, 5355, 255);
 
     Drive = new DriveListBox(m_fs.drives(), this);
     Drive->setObjectName(u"Drive"_s);
@@ -117,8 +114,7 @@ void MainForm::createSelectors()
     Twips::place(chkBackup, 1080, 480, 1095, 255);
     condenseToFit(chkBackup);
 
-    lblBackupDir = addLabel(u"lblBackupDir"_s, QString());
-    Twips::place(lblBackupDir, 2160, 480, 3375, 255);
+    lblBackupDir = WindowSetup::makeLabel(this, u"lblBackupDir"_s, QString(), {2160, 480, 3375, 255});
 
     Dir = new DirListBox(m_fs, this);
     Dir->setObjectName(u"Dir"_s);
@@ -127,60 +123,34 @@ void MainForm::createSelectors()
 
 void MainForm::createCommands()
 {
-    cmdTest = addButton(u"cmdTest"_s, u"&Test"_s,
-                        u"Search for unused gauges and fill the list below"_s, 840);
-    cmdClean = addButton(u"cmdClean"_s, u"&Clean now!!!"_s,
-                         u"Search for unused guages and delete them"_s, 1320);
-    cmdAbout = addButton(u"cmdAbout"_s, u"&About"_s, QString(), 2400);
+    using WindowSetup::EnterKey;
+    cmdTest = WindowSetup::makeButton(this, u"cmdTest"_s, u"&Test"_s,
+                                      u"Search for unused gauges and fill the list below"_s, {4320, 840, 1095, 375},
+                                      EnterKey::PressesNothing);
+    cmdClean = WindowSetup::makeButton(this, u"cmdClean"_s, u"&Clean now!!!"_s,
+                                       u"Search for unused guages and delete them"_s, {4320, 1320, 1095, 375},
+                                       EnterKey::PressesNothing);
+    cmdAbout = WindowSetup::makeButton(this, u"cmdAbout"_s, u"&About"_s, QString(), {4320, 2400, 1095, 375},
+                                       EnterKey::PressesNothing);
 }
 
 void MainForm::createResults()
 {
-    Label2 = addLabel(u"Label2"_s, u"Gauges found:"_s);
+    Label2 = WindowSetup::makeLabel(this, u"Label2"_s, u"Gauges found:"_s, {120, 2880, 1260, 195});
     QFont bold = Label2->font();
     bold.setWeight(QFont::Bold);
     Label2->setFont(bold);
-    Twips::place(Label2, 120, 2880, 1260, 195);
     Label2->adjustSize();
 
-    Label3 = addLabel(u"Label3"_s, u"( Gauges marked with a \"*\" will be deleted... )"_s);
-    Twips::place(Label3, 1440, 2880, 3210, 195);
+    Label3 = WindowSetup::makeLabel(this, u"Label3"_s, u"( Gauges marked with a \"*\" will be deleted... )"_s,
+                                    {1440, 2880, 3210, 195});
     Label3->adjustSize();
 
     GauList = new SortedListBox(&GauModule::gauListLess, this);
     GauList->setObjectName(u"GauList"_s);
     Twips::place(GauList, 120, 3120, 5295, 1035);
 
-    lblSpace = addLabel(u"lblSpace"_s, QString());
-    Twips::place(lblSpace, 120, 4200, 5295, 255);
-}
-
-QPushButton *MainForm::addButton(const QString &name, const QString &caption, const QString &toolTip, int top)
-{
-    auto *button = new QPushButton(caption, this); // the window owns it
-    button->setObjectName(name);
-    button->setToolTip(toolTip);
-    // Enter and Escape trigger no command.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    Twips::place(button, 4320, top, 1095, 375);
-    return button;
-}
-
-QLabel *MainForm::addLabel(const QString &name, const QString &text)
-{
-    auto *label = new QLabel(text, this); // the window owns it
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-void MainForm::setFocusOrder()
-{
-    const std::array<QWidget *, 7> order{Drive, Dir, cmdClean, cmdTest, GauList, cmdAbout, chkBackup};
-    for (std::size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    lblSpace = WindowSetup::makeLabel(this, u"lblSpace"_s, QString(), {120, 4200, 5295, 255});
 }
 
 void MainForm::connectHandlers()
@@ -200,12 +170,6 @@ void MainForm::connectHandlers()
     onClick(cmdAbout, &MainForm::cmdAbout_Click);
     // The check box's click runs on every change of its value, also one the program makes.
     connect(chkBackup, &QCheckBox::toggled, this, [this] { runCommand([this] { chkBackup_Click(); }); });
-}
-
-void MainForm::centreOnScreen()
-{
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 // --- what the runs use -------------------------------------------------------------------------------

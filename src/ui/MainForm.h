@@ -62,11 +62,7 @@ private:
     void createSelectors();
     void createCommands();
     void createResults();
-    void setFocusOrder();
     void connectHandlers();
-    QPushButton *addButton(const QString &name, const QString &caption, const QString &toolTip, int top);
-    QLabel *addLabel(const QString &name, const QString &text);
-    void centreOnScreen();
     void reportFailure(const QString &message);
 
     platform::WinFileSystem &m_fs; // non-owning: one file system serves the whole program

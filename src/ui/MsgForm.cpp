@@ -2,11 +2,11 @@
 
 #include "LineBreaks.h"
 #include "Twips.h"
+#include "WindowSetup.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -36,8 +36,7 @@ void MsgForm::showModeless()
     load();
     if (!m_centred) {
         // Shown without an owner: centred on the screen.
-        if (const QScreen *screen = m_window->screen())
-            m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+        WindowSetup::centreOnScreen(m_window.get());
         m_centred = true;
     }
     const bool wasShown = m_window->isVisible();
@@ -89,9 +88,7 @@ void MsgForm::create()
     m_window->setObjectName(u"MsgForm"_s);
     m_window->setWindowTitle(u"Dialtrim"_s);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
-    QFont font = m_window->font();
-    font.setPointSizeF(8.25);
-    m_window->setFont(font);
+    WindowSetup::useDialogFont(m_window.get());
     m_window->setFixedSize(Twips::size(m_window.get(), 6885, 750));
     m_window->setEnabled(false);
 

@@ -1,14 +1,11 @@
 #include "frmAbout.h"
 
 #include "Twips.h"
+#include "WindowSetup.h"
 
-#include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -53,15 +50,12 @@ frmAbout::frmAbout()
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(u"About Dialtrim"_s);
-    setWindowIcon(QIcon(u":/icons/dialtrim.png"_s));
-    QFont font = this->font();
-    font.setPointSizeF(8.25);
-    setFont(font);
+    WindowSetup::useDialogFont(this);
     setFixedSize(Twips::size(this, kClientWidth, kClientHeight));
     createIcon();
     createLabels();
     createButton();
-    centreOnScreen();
+    WindowSetup::centreOnScreen(this);
 }
 
 QPoint frmAbout::twipsPoint(int x, int y) const
@@ -69,13 +63,10 @@ QPoint frmAbout::twipsPoint(int x, int y) const
     return {Twips::toPixels(x, logicalDpiX()), Twips::toPixels(y, logicalDpiY())};
 }
 
-QLabel *frmAbout::addLabel(const QString &name, const QString &text, const QRect &place)
+QLabel *frmAbout::addLabel(const QString &name, const QString &text, const QRect &twips)
 {
-    auto *label = new QLabel(text, this);
-    label->setObjectName(name);
-    label->setGeometry(place);
+    QLabel *label = WindowSetup::makeLabel(this, name, text, twips);
     label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(palette);
@@ -91,47 +82,32 @@ void frmAbout::createIcon()
     picIcon->setObjectName(u"picIcon"_s);
     picIcon->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     picIcon->setAlignment(Qt::AlignCenter);
-    picIcon->setPixmap(QIcon(u":/icons/dialtrim.png"_s).pixmap(QSize(side, side)));
+    picIcon->setPixmap(WindowSetup::programIcon().pixmap(QSize(side, side)));
     picIcon->setGeometry(place.x(), place.y(), side + 2 * kPictureBorder, side + 2 * kPictureBorder);
 }
 
 void frmAbout::createLabels()
 {
-    QLabel *lblTitle = addLabel(u"lblTitle"_s, u"Dialtrim v1.3"_s,
-                                Twips::rect(this, 1050, 240, 4245, 600));
+    QLabel *lblTitle = addLabel(u"lblTitle"_s, u"Dialtrim v1.3"_s, {1050, 240, 4245, 600});
     QFont bold = font();
     bold.setPointSizeF(9.75);
     bold.setWeight(QFont::Bold);
     lblTitle->setFont(bold);
 
-    addLabel(u"lblDescription"_s, u"Contact the author: "_s,
-             Twips::rect(this, 1050, 1125, 3885, 210));
-    addLabel(u"Label1"_s,
-             u"The Dialtrim developers,\nthrough the project's issue tracker"_s,
-             Twips::rect(this, 1050, 1440, 3885, 450));
-    addLabel(u"Label2"_s,
-             u"Home page: the repository Dialtrim\ncomes from (see its README)"_s,
-             Twips::rect(this, 1050, 1920, 3885, 450));
-    addLabel(u"lblDisclaimer"_s,
-             u"No warranty: use it at your own risk, and keep a backup of your gauges."_s,
-             Twips::rect(this, 255, 2625, 3870, 465));
+    addLabel(u"lblDescription"_s, u"Contact the author: "_s, {1050, 1125, 3885, 210});
+    addLabel(u"Label1"_s, u"The Dialtrim developers,\nthrough the project's issue tracker"_s,
+             {1050, 1440, 3885, 450});
+    addLabel(u"Label2"_s, u"Home page: the repository Dialtrim\ncomes from (see its README)"_s, {1050, 1920, 3885, 450});
+    addLabel(u"lblDisclaimer"_s, u"No warranty: use it at your own risk, and keep a backup of your gauges."_s,
+             {255, 2625, 3870, 465});
 }
 
 void frmAbout::createButton()
 {
-    cmdOK = new QPushButton(u"OK"_s, this);
-    cmdOK->setObjectName(u"cmdOK"_s);
-    cmdOK->setGeometry(Twips::rect(this, 4320, 2640, 1260, 345));
-    cmdOK->setDefault(true);
+    cmdOK = WindowSetup::makeButton(this, u"cmdOK"_s, u"OK"_s, QString(), {4320, 2640, 1260, 345},
+                                    WindowSetup::EnterKey::PressesButton);
     cmdOK->setFocus();
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
-}
-
-void frmAbout::centreOnScreen()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr)
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 }
 
 void frmAbout::cmdOK_Click()

@@ -24,11 +24,10 @@ private:
     frmAbout();
 
     [[nodiscard]] QPoint twipsPoint(int x, int y) const;
-    QLabel *addLabel(const QString &name, const QString &text, const QRect &place);
+    QLabel *addLabel(const QString &name, const QString &text, const QRect &twips);
     void createIcon();
     void createLabels();
     void createButton();
-    void centreOnScreen();
     void cmdOK_Click();
 
     QPushButton *cmdOK = nullptr; // non-owning: the box owns its controls

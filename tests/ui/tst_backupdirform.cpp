@@ -105,9 +105,7 @@ void tst_BackupDirForm::window()
         QVERIFY(!(flags & button));
     QCOMPARE(dialog.size(), Twips::size(&dialog, 3990, 3180));
     QVERIFY(!(flags & Qt::MSWindowsFixedSizeDialogHint));
-    const QRect screen = QApplication::primaryScreen()->availableGeometry();
-    QVERIFY(qAbs(dialog.geometry().center().x() - screen.center().x()) <= 1);
-    QVERIFY(qAbs(dialog.geometry().center().y() - screen.center().y()) <= 1);
+    QVERIFY(centredOnScreen(&dialog));
 
     QCOMPARE(control<QLabel>(u"Label1"_s)->text(), u"Select a backup directory for your gauges"_s);
     QCOMPARE(control<QPushButton>(u"cmdConfirm"_s)->text(), u"Confirm"_s);

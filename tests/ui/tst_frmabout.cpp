@@ -1,6 +1,8 @@
 #include "Twips.h"
 #include "frmAbout.h"
 
+#include "Controls.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -207,9 +209,7 @@ void tst_frmAbout::picIconShowsTheIcon()
 void tst_frmAbout::centredWithFocusOnOk()
 {
     const frmAbout *box = frmAbout::showAbout();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY(qAbs(box->geometry().center().x() - screen.center().x()) <= 1);
-    QVERIFY(qAbs(box->geometry().center().y() - screen.center().y()) <= 1);
+    QVERIFY(centredOnScreen(box));
 
     const auto *cmdOK = box->findChild<QPushButton *>(u"cmdOK"_s);
     QCOMPARE(box->focusWidget(), cmdOK);

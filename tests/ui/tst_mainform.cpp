@@ -4,6 +4,7 @@
 #include "MsgBox.h"
 #include "SortedListBox.h"
 #include "Twips.h"
+#include "WindowSetup.h"
 
 #include "analysis/Views.h"
 #include "platform/DriveMap.h"
@@ -58,6 +59,7 @@ class tst_MainForm : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void startUp_data();
@@ -70,7 +72,7 @@ private slots:
     void gauListOrder();
     void layoutInTwips_data();
     void layoutInTwips();
-    void captionsToolTipsAndFonts();
+    void windowCaptionsToolTipsAndFonts();
     void textsFitTheirControls();
     void keyboard();
     void analysisRun();
@@ -103,6 +105,12 @@ private:
     std::unique_ptr<MsgBoxRecorder> m_recorder;
     QList<AtBox> m_atBoxes; // one for each of the recorder's boxes
 };
+
+// As the program starts.
+void tst_MainForm::initTestCase()
+{
+    WindowSetup::useProgramIcon();
+}
 
 void tst_MainForm::init()
 {
@@ -344,11 +352,13 @@ void tst_MainForm::layoutInTwips()
     QCOMPARE(Twips::toPixels(1095, 144), 110);
 }
 
-void tst_MainForm::captionsToolTipsAndFonts()
+void tst_MainForm::windowCaptionsToolTipsAndFonts()
 {
     MainForm &form = makeForm();
     QCOMPARE(form.windowTitle(), u"Dialtrim v1.3"_s);
+    QVERIFY(centredOnScreen(&form));
     QVERIFY(!form.windowIcon().isNull());
+    QCOMPARE(form.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     QCOMPARE(label(u"lblFS98"_s), kPrompt);
     QVERIFY(control<QLabel>(u"lblFS98"_s)->wordWrap());
     QCOMPARE(label(u"Label2"_s), u"Gauges found:"_s);

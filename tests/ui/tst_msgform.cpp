@@ -1,6 +1,8 @@
 #include "MsgForm.h"
 #include "Twips.h"
 
+#include "Controls.h"
+
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
@@ -154,6 +156,8 @@ void tst_MsgForm::placesAndSizes()
         QCOMPARE(window->size(), QSize(459, 50));
         QCOMPARE(label->geometry(), QRect(8, 8, 441, 33));
     }
+    form.showModeless();
+    QVERIFY(centredOnScreen(window));
 }
 
 QTEST_MAIN(tst_MsgForm)

@@ -8,6 +8,7 @@
 #include "LabelFit.h"
 #include "MainForm.h"
 #include "MsgForm.h"
+#include "WindowSetup.h"
 #include "analysis/AnalysisRun.h"
 #include "frmAbout.h"
 #include "platform/DriveMap.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"Dialtrim"_s);
-    QApplication::setWindowIcon(QIcon(u":/icons/dialtrim.png"_s));
+    WindowSetup::useProgramIcon();
     if (argc != 2) {
         std::fprintf(stderr, "usage: dialtrim_screenshots <folder>\n");
         return 2;
