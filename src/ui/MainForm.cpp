@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "BackupDirForm.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "MsgBox.h"
@@ -9,6 +10,7 @@
 #include "frmAbout.h"
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/CleanRun.h"
 #include "analysis/GauListOrder.h"
 #include "install/Installation.h"
 #include "platform/PlatformError.h"
@@ -206,6 +208,7 @@ int MainForm::msgBox(const QString &prompt, int flags, const QString &title)
 }
 
 // --- handlers --------------------------------------------------------------------------------------
+// Each runs inside runCommand(), which reports a failure and takes the progress window down.
 
 void MainForm::Form_Load()
 {
@@ -227,8 +230,7 @@ void MainForm::Drive_Change()
 void MainForm::Dir_Change()
 {
     const bool found = GauModule::IsFS98Dir(m_fs, *Dir);
-    lblFS98->setText(found ? u"Flight Simulator 98 found"_s
-                           : u"Invalid Flight Simulator 98 directory"_s);
+    lblFS98->setText(found ? u"Flight Simulator 98 found"_s : u"Invalid Flight Simulator 98 directory"_s);
     cmdTest->setEnabled(found);
     cmdClean->setEnabled(found);
 }
@@ -236,6 +238,23 @@ void MainForm::Dir_Change()
 void MainForm::cmdTest_Click()
 {
     GauModule::runAnalysis(m_fs, *this, m_msgForm, m_fields);
+}
+
+void MainForm::cmdClean_Click()
+{
+    GauModule::runClean(m_fs, *this, m_msgForm, m_fields);
+}
+
+void MainForm::chkBackup_Click()
+{
+    if (!chkBackup->isChecked()) {
+        m_fields.cPathBackup.clear();
+        return;
+    }
+    // A fresh dialog for every selection; it is gone when exec() returns, however it was closed.
+    BackupDirForm form(m_fs, *lblBackupDir, *chkBackup);
+    form.exec();
+    m_fields.cPathBackup = lblBackupDir->text();
 }
 
 void MainForm::cmdAbout_Click()
