@@ -5,7 +5,6 @@
 #include "Twips.h"
 #include "WindowSetup.h"
 
-#include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 
 #include <QCheckBox>
@@ -70,11 +69,7 @@ void BackupDirForm::keyPressEvent(QKeyEvent *event)
 
 void BackupDirForm::Drive_Change()
 {
-    try {
-        Dir->setPath(Drive->drive());
-    } catch (const platform::PlatformError &) {
-        // A drive that is not ready: Dir keeps its folder, and nothing is said.
-    }
+    Dir->followDrive(Drive->drive());
 }
 
 void BackupDirForm::cmdConfirm_Click()

@@ -56,6 +56,15 @@ void DirListBox::setPath(const QString &text)
     emit changed();
 }
 
+void DirListBox::followDrive(const QString &drive)
+{
+    try {
+        setPath(drive);
+    } catch (const platform::PlatformError &) {
+        // A drive that is not ready, as a drive with no medium: the user picks another.
+    }
+}
+
 QStringList DirListBox::rowPaths() const
 {
     QStringList paths;

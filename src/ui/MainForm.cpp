@@ -220,11 +220,7 @@ void MainForm::Form_Load()
 
 void MainForm::Drive_Change()
 {
-    try {
-        Dir->setPath(Drive->drive());
-    } catch (const platform::PlatformError &) {
-        // A drive that is not ready: Dir keeps its folder, and nothing is said.
-    }
+    Dir->followDrive(Drive->drive());
 }
 
 void MainForm::Dir_Change()
