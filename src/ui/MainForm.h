@@ -45,10 +45,7 @@ public:
     void refresh() override;
     int msgBox(const QString &prompt, int flags, const QString &title) override;
 
-    [[nodiscard]] GauModule::MainFields &fields() noexcept { return m_fields; }
-    [[nodiscard]] const GauModule::MainFields &fields() const noexcept { return m_fields; }
-    [[nodiscard]] MsgForm &progress() noexcept { return m_msgForm; }
-
+private:
     // --- handlers ------------------------------------------------------------------------------
     void Form_Load();
     void Drive_Change();
@@ -58,7 +55,6 @@ public:
     void chkBackup_Click();
     void cmdAbout_Click();
 
-private:
     void createSelectors();
     void createCommands();
     void createResults();

@@ -2,7 +2,6 @@
 #include "DriveListBox.h"
 #include "MainForm.h"
 #include "MsgBox.h"
-#include "SortedListBox.h"
 #include "Twips.h"
 #include "WindowSetup.h"
 
@@ -20,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,7 +36,7 @@ const QString kPrompt = u"Please select the directory in wich your Flight Simula
 const QString kFound = u"Flight Simulator 98 found"_s;
 const QString kInvalid = u"Invalid Flight Simulator 98 directory"_s;
 const QString kNothingToRemove = u"There aren't gauges to remove...\r"
-                                                u"Anyway, if you want to recover some disk space, you can delete me. :-)"_s;
+                                 u"Anyway, if you want to recover some disk space, you can delete me. :-)"_s;
 const QByteArray kPanelUsingAll = fixtures::cessnaPanel() + "gauge02=Radio,3,3\r\ngauge03=ZULU,4,4\r\n";
 
 // What the window showed as it asked for a message box.
@@ -94,8 +94,10 @@ private:
     }
     [[nodiscard]] QString label(const QString &name) const { return control<QLabel>(name)->text(); }
     [[nodiscard]] bool buttonsEnabled() const;
-    [[nodiscard]] QStringList gauList() const { return control<SortedListBox>(u"GauList"_s)->entries(); }
+    [[nodiscard]] QStringList gauList() const { return rowsOf(control<QListWidget>(u"GauList"_s)); }
     void clickTest();
+    // Clicks "&Test"; the texts the progress window showed as the run went to the disk, in order.
+    [[nodiscard]] QStringList clickTestNotingProgress();
     [[nodiscard]] const QList<MsgBoxRecorder::Box> &boxes() const { return m_recorder->boxes(); }
 
     std::unique_ptr<TempTree> m_tree;
@@ -124,10 +126,7 @@ void tst_MainForm::init()
     m_tree->addDrive(u'e', m_tree->path(u"no-medium"_s));
     qputenv("WINEPREFIX", QFile::encodeName(prefix));
     m_atBoxes.clear();
-    m_recorder = std::make_unique<MsgBoxRecorder>([this] {
-        const MsgForm &progress = m_form->progress();
-        m_atBoxes << AtBox{gauList(), progress.isLoaded() && progress.window()->isVisible(), progress.text()};
-    });
+    m_recorder = std::make_unique<MsgBoxRecorder>([this] { m_atBoxes << AtBox{gauList(), progressShown(), progressText()}; });
 }
 
 void tst_MainForm::cleanup()
@@ -173,6 +172,18 @@ void tst_MainForm::clickTest()
     QTest::mouseClick(control<QPushButton>(u"cmdTest"_s), Qt::LeftButton);
 }
 
+QStringList tst_MainForm::clickTestNotingProgress()
+{
+    QStringList shown;
+    const platform::ScopedFaultHook watch([&](platform::FileOp, const QString &) {
+        if (const QString text = progressText(); !text.isEmpty() && shown.value(shown.size() - 1) != text)
+            shown << text;
+        return 0;
+    });
+    clickTest();
+    return shown;
+}
+
 void tst_MainForm::startUp_data()
 {
     QTest::addColumn<QString>("recorded");
@@ -216,9 +227,7 @@ void tst_MainForm::startUp()
     QVERIFY(control<DriveListBox>(u"Drive"_s)->drive().startsWith(u"c:"_s));
     QCOMPARE(label(u"lblFS98"_s), lblFS98);
     QCOMPARE(buttonsEnabled(), enabled);
-    QCOMPARE(form.fields().nGauToClean, qint16(0));
-    QCOMPARE(form.fields().cPathBackup, QString());
-    QCOMPARE(form.fields().cPathFS98, QString());
+    // No backup folder: a clean run started now copies nothing (tst_cleanrun, "Yes without backup").
     QVERIFY(!control<QCheckBox>(u"chkBackup"_s)->isChecked());
     QVERIFY(gauList().isEmpty());
     QCOMPARE(label(u"lblSpace"_s), QString());
@@ -447,20 +456,17 @@ void tst_MainForm::analysisRun()
 {
     MainForm &form = loadedForm(u"C:\\FS98"_s);
     form.show();
-    form.fields().nGauToClean = 7;
-    clickTest();
-    QCOMPARE(gauList(), (QStringList{u"*Radio"_s, u"*zulu"_s, u"CLOCK"_s,
-                                     u"Compass"_s}));
+    const QStringList progress = clickTestNotingProgress();
+    // The scan starts in the installation folder, named with one backslash at its end.
+    QCOMPARE(progress.value(0), u"C:\\FS98\\AIRCRAFT\\"_s);
+    QCOMPARE(gauList(), (QStringList{u"*Radio"_s, u"*zulu"_s, u"CLOCK"_s, u"Compass"_s}));
     QCOMPARE(label(u"lblSpace"_s), u"If you will delete unused gauges, you will free up to 3 Kb"_s);
-    QCOMPARE(form.fields().nGauToClean, qint16(2));
-    QCOMPARE(form.fields().cPathFS98, u"C:\\FS98\\"_s);
-    QVERIFY(!form.progress().isLoaded());
-    QVERIFY(boxes().isEmpty());
+    QVERIFY(!progressWindow());
+    QVERIFY(boxes().isEmpty()); // two gauges to remove, so no "nothing to remove"
 
     // Another folder afterwards changes nothing of the result.
     control<DirListBox>(u"Dir"_s)->setPath(u"C:\\Other"_s);
     QCOMPARE(gauList().size(), 4);
-    QCOMPARE(form.fields().nGauToClean, qint16(2));
     QVERIFY(!label(u"lblSpace"_s).isEmpty());
 }
 
@@ -498,13 +504,12 @@ void tst_MainForm::analysisRunWithNothingToRemove()
     QVERIFY(!atBox.progressText.isEmpty());
     QCOMPARE(gauList(), shown);
     QCOMPARE(label(u"lblSpace"_s), QString());
-    QCOMPARE(form.fields().nGauToClean, qint16(0));
-    QVERIFY(!form.progress().isLoaded());
+    QVERIFY(!progressWindow());
 }
 
 void tst_MainForm::analysisRunsDoNotMix()
 {
-    MainForm &form = loadedForm(u"C:\\FS98"_s);
+    (void)loadedForm(u"C:\\FS98"_s);
     clickTest();
     const QStringList first = gauList();
     clickTest();
@@ -512,11 +517,14 @@ void tst_MainForm::analysisRunsDoNotMix()
 
     m_tree->writeFile(u"d/FS98/GAUGES/Extra.GAU"_s, "x");
     control<DirListBox>(u"Dir"_s)->setPath(u"D:\\FS98"_s);
+    QCOMPARE(clickTestNotingProgress().value(0), u"D:\\FS98\\AIRCRAFT\\"_s);
+    QCOMPARE(gauList(), (QStringList{u"*Extra"_s, u"*Radio"_s, u"*zulu"_s, u"CLOCK"_s, u"Compass"_s}));
+    QVERIFY(boxes().isEmpty());
+
+    // The count of gauges to remove is this run's too: once every gauge is used, there are none.
+    m_tree->writeFile(u"d/FS98/AIRCRAFT/Cessna/panel.cfg"_s, kPanelUsingAll + "gauge04=Extra,5,5\r\n");
     clickTest();
-    QCOMPARE(gauList(), (QStringList{u"*Extra"_s, u"*Radio"_s, u"*zulu"_s,
-                                     u"CLOCK"_s, u"Compass"_s}));
-    QCOMPARE(form.fields().cPathFS98, u"D:\\FS98\\"_s);
-    QCOMPARE(form.fields().nGauToClean, qint16(3));
+    QCOMPARE(m_recorder->prompts(), QStringList{kNothingToRemove});
 }
 
 void tst_MainForm::clickDuringARunIsDropped()
@@ -532,7 +540,7 @@ void tst_MainForm::clickDuringARunIsDropped()
     });
     clickTest();
     QCOMPARE(asked, 1);
-    QVERIFY(!form.progress().isLoaded());
+    QVERIFY(!progressWindow());
 }
 
 void tst_MainForm::failureDuringTestLeavesTheProgramRunning_data()
@@ -562,14 +570,13 @@ void tst_MainForm::failureDuringTestLeavesTheProgramRunning()
     QVERIFY2(boxes()[0].prompt.contains(where, Qt::CaseInsensitive), qPrintable(boxes()[0].prompt));
     QVERIFY2(boxes()[0].prompt.contains(u"Permission denied"_s), qPrintable(boxes()[0].prompt));
     QVERIFY(!m_atBoxes[0].progressShown);
-    QVERIFY(!form.progress().isLoaded());
+    QVERIFY(!progressWindow());
     QVERIFY(form.isVisible());
 
     // The program goes on: the next run works.
     clickTest();
     QCOMPARE(boxes().size(), 1);
-    QCOMPARE(gauList().size(), 4);
-    QCOMPARE(form.fields().nGauToClean, qint16(2));
+    QCOMPARE(gauList(), (QStringList{u"*Radio"_s, u"*zulu"_s, u"CLOCK"_s, u"Compass"_s}));
 }
 
 QTEST_MAIN(tst_MainForm)
