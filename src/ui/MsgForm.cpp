@@ -48,7 +48,6 @@ void MsgForm::showModeless()
 void MsgForm::setText(const QString &text)
 {
     load();
-    m_text = text;
     m_lblMsg->setText(withLineBreaks(text));
 }
 
@@ -71,13 +70,7 @@ void MsgForm::hide()
 void MsgForm::unload()
 {
     m_lblMsg = nullptr;
-    m_text.clear();
     m_window.reset();
-}
-
-QString MsgForm::text() const
-{
-    return m_text;
 }
 
 void MsgForm::create()

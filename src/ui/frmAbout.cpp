@@ -36,11 +36,6 @@ frmAbout *frmAbout::showAbout()
     return s_current.data();
 }
 
-frmAbout *frmAbout::current()
-{
-    return s_current.data();
-}
-
 // A dialog without an owner: the window manager keeps it out of the task bar as a transient of the
 // program, and it still counts as one of the program's windows, so it keeps the program running.
 frmAbout::frmAbout()

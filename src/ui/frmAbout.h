@@ -14,8 +14,6 @@ class frmAbout : public QDialog
 public:
     // Creates the box unless it exists, shows it modeless and brings it to the front.
     static frmAbout *showAbout();
-    // The open box, or nullptr when there is none.
-    [[nodiscard]] static frmAbout *current();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -36,6 +36,8 @@ private:
     [[nodiscard]] static int twipsY(int value);
     [[nodiscard]] static QRect twipsRect(int left, int top, int width, int height);
     static void flushDeletes();
+    // The About boxes among the program's windows.
+    [[nodiscard]] static QList<frmAbout *> openBoxes();
 };
 
 int tst_frmAbout::twips(int value)
@@ -58,26 +60,30 @@ void tst_frmAbout::flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+QList<frmAbout *> tst_frmAbout::openBoxes()
+{
+    QList<frmAbout *> boxes;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<frmAbout *>(window))
+            boxes << box;
+    return boxes;
+}
+
 void tst_frmAbout::cleanup()
 {
-    delete frmAbout::current();
-    QVERIFY(frmAbout::current() == nullptr);
+    qDeleteAll(openBoxes());
+    QVERIFY(openBoxes().isEmpty());
 }
 
 void tst_frmAbout::openingTwiceGivesOneBox()
 {
-    QVERIFY(frmAbout::current() == nullptr);
+    QVERIFY(openBoxes().isEmpty());
     frmAbout *first = frmAbout::showAbout();
     frmAbout *second = frmAbout::showAbout();
     QVERIFY(first != nullptr);
     QCOMPARE(second, first);
-    QCOMPARE(frmAbout::current(), first);
+    QCOMPARE(openBoxes(), QList<frmAbout *>{first});
     QVERIFY(first->isVisible());
-
-    int boxes = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        boxes += qobject_cast<frmAbout *>(w) != nullptr ? 1 : 0;
-    QCOMPARE(boxes, 1);
 }
 
 void tst_frmAbout::closes_data()
@@ -102,10 +108,12 @@ void tst_frmAbout::closes()
     QVERIFY(!box->isVisible());
     flushDeletes();
     QVERIFY(box.isNull());
-    QVERIFY(frmAbout::current() == nullptr);
+    QVERIFY(openBoxes().isEmpty());
 
     // A closed box opens again as a fresh one.
-    QVERIFY(frmAbout::showAbout() != nullptr);
+    frmAbout *again = frmAbout::showAbout();
+    QCOMPARE(openBoxes(), QList<frmAbout *>{again});
+    QVERIFY(again->isVisible());
 }
 
 void tst_frmAbout::isModelessOwnerlessFixedAndWithoutTitleBarButtons()

@@ -28,9 +28,7 @@ private slots:
 void tst_MsgForm::startsNotLoaded()
 {
     MsgForm form;
-    QVERIFY(!form.isLoaded());
-    QVERIFY(form.window() == nullptr);
-    QCOMPARE(form.text(), QString());
+    QVERIFY(!progressWindow());
 }
 
 void tst_MsgForm::useWhileNotLoadedCreatesItHidden_data()
@@ -51,14 +49,14 @@ void tst_MsgForm::useWhileNotLoadedCreatesItHidden()
         break;
     case 1:
         form.setText(u"C:\\FS98\\AIRCRAFT\\"_s);
-        QCOMPARE(form.text(), u"C:\\FS98\\AIRCRAFT\\"_s);
+        QCOMPARE(progressText(), u"C:\\FS98\\AIRCRAFT\\"_s);
         break;
     default:
         form.refresh();
         break;
     }
-    QVERIFY(form.isLoaded());
-    QVERIFY(!form.window()->isVisible());
+    QVERIFY(progressWindow());
+    QVERIFY(!progressShown());
 }
 
 void tst_MsgForm::showHideUnload()
@@ -66,19 +64,19 @@ void tst_MsgForm::showHideUnload()
     MsgForm form;
     form.setText(u"one"_s);
     form.showModeless();
-    QVERIFY(form.window()->isVisible());
+    QVERIFY(progressShown());
     form.showModeless();
-    QVERIFY(form.window()->isVisible());
+    QVERIFY(progressShown());
     form.hide();
-    QVERIFY(form.isLoaded());
-    QVERIFY(!form.window()->isVisible());
-    QCOMPARE(form.text(), u"one"_s);
+    QVERIFY(progressWindow());
+    QVERIFY(!progressShown());
+    QCOMPARE(progressText(), u"one"_s);
     form.load();
-    QVERIFY(!form.window()->isVisible());
+    QVERIFY(!progressShown());
     form.unload();
-    QVERIFY(!form.isLoaded());
+    QVERIFY(!progressWindow());
     form.hide(); // hiding a window that is not loaded does not load it
-    QVERIFY(!form.isLoaded());
+    QVERIFY(!progressWindow());
 }
 
 void tst_MsgForm::unloadLosesTheText()
@@ -87,10 +85,9 @@ void tst_MsgForm::unloadLosesTheText()
     form.setText(u"Checking Compass"_s);
     form.showModeless();
     form.unload();
-    QCOMPARE(form.text(), QString());
+    QVERIFY(!progressWindow());
     form.load();
-    QCOMPARE(form.text(), QString());
-    QCOMPARE(form.window()->findChild<QLabel *>(u"lblMsg"_s)->text(), QString());
+    QCOMPARE(progressText(), QString());
 }
 
 void tst_MsgForm::everyTextIsSetInOrder()
@@ -101,26 +98,22 @@ void tst_MsgForm::everyTextIsSetInOrder()
         const QString text = u"Checking gauge "_s + QString::number(i);
         form.setText(text);
         form.refresh();
-        QCOMPARE(form.text(), text);
-        QCOMPARE(form.window()->findChild<QLabel *>(u"lblMsg"_s)->text(), text);
+        QCOMPARE(progressText(), text);
     }
 }
 
 void tst_MsgForm::carriageReturnBreaksTheLine()
 {
     MsgForm form;
-    const QString text = u"Retrieving .GAU files information...\rFound Compass"_s;
-    form.setText(text);
-    QCOMPARE(form.text(), text);
-    QCOMPARE(form.window()->findChild<QLabel *>(u"lblMsg"_s)->text(),
-             u"Retrieving .GAU files information...\nFound Compass"_s);
+    form.setText(u"Retrieving .GAU files information...\rFound Compass"_s);
+    QCOMPARE(progressText(), u"Retrieving .GAU files information...\nFound Compass"_s);
 }
 
 void tst_MsgForm::windowTakesNoInputAndHasNoButtons()
 {
     MsgForm form;
     form.showModeless();
-    QWidget *window = form.window();
+    QWidget *window = progressWindow();
     QCOMPARE(window->windowTitle(), u"Dialtrim"_s);
     QVERIFY(!window->isEnabled());
     const Qt::WindowFlags flags = window->windowFlags();
@@ -133,23 +126,22 @@ void tst_MsgForm::windowTakesNoInputAndHasNoButtons()
     QCOMPARE(window->minimumSize(), window->maximumSize());
 
     form.setText(u"Deleting gauge Clock"_s);
-    auto *label = window->findChild<QLabel *>(u"lblMsg"_s);
-    QTest::mouseClick(label, Qt::LeftButton);
+    QTest::mouseClick(requireChild<QLabel>(window, u"lblMsg"_s), Qt::LeftButton);
     QTest::keyClick(window, Qt::Key_Escape);
-    QVERIFY(form.isLoaded());
+    QCOMPARE(progressWindow(), window);
     QVERIFY(window->isVisible());
-    QCOMPARE(form.text(), u"Deleting gauge Clock"_s);
+    QCOMPARE(progressText(), u"Deleting gauge Clock"_s);
 }
 
 void tst_MsgForm::placesAndSizes()
 {
     MsgForm form;
     form.load();
-    QWidget *window = form.window();
+    QWidget *window = progressWindow();
     const int dpiX = window->logicalDpiX();
     const int dpiY = window->logicalDpiY();
     QCOMPARE(window->size(), QSize(Twips::toPixels(6885, dpiX), Twips::toPixels(750, dpiY)));
-    const auto *label = window->findChild<QLabel *>(u"lblMsg"_s);
+    const auto *label = requireChild<QLabel>(window, u"lblMsg"_s);
     QCOMPARE(label->geometry(), QRect(Twips::toPixels(120, dpiX), Twips::toPixels(120, dpiY),
                                       Twips::toPixels(6615, dpiX), Twips::toPixels(495, dpiY)));
     if (dpiX == 96 && dpiY == 96) {

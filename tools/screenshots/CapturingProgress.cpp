@@ -3,12 +3,26 @@
 #include "LabelFit.h"
 #include "MsgForm.h"
 
+#include <QApplication>
 #include <QPixmap>
 #include <QWidget>
 
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The progress window while it is loaded: the top-level widget named after it.
+QWidget *progressWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == u"MsgForm"_s)
+            return window;
+    return nullptr;
+}
+
+} // namespace
 
 CapturingProgress::CapturingProgress(MsgForm &window, QDir folder)
     : m_window(window), m_folder(std::move(folder))
@@ -49,7 +63,7 @@ void CapturingProgress::setText(const QString &text)
 void CapturingProgress::refresh()
 {
     m_window.refresh();
-    QWidget *window = m_window.window();
+    QWidget *window = progressWindow();
     if (window == nullptr || !window->isVisible())
         return;
     for (Shot &shot : m_shots) {

@@ -106,6 +106,14 @@ void checkResultShown(const MainForm &mainForm)
         fail(u"lblSpace shows no space estimate after Test"_s);
 }
 
+QWidget *aboutBox()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<frmAbout *>(window) != nullptr)
+            return window;
+    return nullptr;
+}
+
 QPushButton *button(MainForm &mainForm, const QString &name)
 {
     auto *found = mainForm.findChild<QPushButton *>(name);
@@ -152,7 +160,7 @@ int main(int argc, char *argv[])
 
     if (QPushButton *cmdAbout = button(mainForm, u"cmdAbout"_s))
         QTest::mouseClick(cmdAbout, Qt::LeftButton);
-    save(frmAbout::current(), folder, u"about"_s);
+    save(aboutBox(), folder, u"about"_s);
 
     return failures == 0 ? 0 : 1;
 }
