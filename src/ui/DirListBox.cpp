@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
-constexpr int kOpenRole = Qt::UserRole + 1; // a row on the way from the root to the open folder
 
 bool isDriveText(const QString &text)
 {
@@ -65,26 +64,6 @@ void DirListBox::followDrive(const QString &drive)
     }
 }
 
-QStringList DirListBox::rowPaths() const
-{
-    QStringList paths;
-    const QTreeWidgetItem *row = topLevelItem(0);
-    while (row) {
-        paths << row->data(0, kPathRole).toString();
-        // Below a row on the way down: the next such row, or the open folder's subfolders.
-        const QTreeWidgetItem *next = nullptr;
-        for (int i = 0; i < row->childCount(); ++i) {
-            const QTreeWidgetItem *child = row->child(i);
-            if (child->data(0, kOpenRole).toBool())
-                next = child;
-            else
-                paths << child->data(0, kPathRole).toString();
-        }
-        row = next;
-    }
-    return paths;
-}
-
 void DirListBox::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -129,7 +108,6 @@ QTreeWidgetItem *DirListBox::addRow(QTreeWidgetItem *parent, const QString &name
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this); // the list owns it
     item->setText(0, name);
     item->setData(0, kPathRole, folder);
-    item->setData(0, kOpenRole, open);
     item->setIcon(0, style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
     return item;
 }

@@ -28,9 +28,6 @@ public:
     // leaves the list where it was, and nothing is said.
     void followDrive(const QString &drive);
 
-    // The folders the list shows, in row order from the root to the last subfolder.
-    [[nodiscard]] QStringList rowPaths() const;
-
 signals:
     void changed();
 

@@ -33,6 +33,9 @@ private slots:
 
 private:
     [[nodiscard]] static QTreeWidgetItem *rowFor(DirListBox &dir, const QString &path);
+    // The folders the rows show, top to bottom, each named by its row and the rows it is indented
+    // below.
+    [[nodiscard]] static QStringList rowPaths(DirListBox &dir);
 
     std::unique_ptr<TempTree> m_tree;
     std::unique_ptr<platform::WinFileSystem> m_fs;
@@ -71,6 +74,18 @@ QTreeWidgetItem *tst_DirListBox::rowFor(DirListBox &dir, const QString &path)
     return nullptr;
 }
 
+QStringList tst_DirListBox::rowPaths(DirListBox &dir)
+{
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(&dir); *it; ++it) {
+        QString path = (*it)->text(0);
+        for (const QTreeWidgetItem *above = (*it)->parent(); above; above = above->parent())
+            path = above->text(0) + (above->parent() ? u"\\"_s : QString()) + path;
+        paths << path;
+    }
+    return paths;
+}
+
 void tst_DirListBox::startsAtTheCurrentFolder()
 {
     QVERIFY(QDir::setCurrent(m_tree->path(u"d/Work"_s)));
@@ -85,7 +100,7 @@ void tst_DirListBox::opensAFolderAndListsItsSubfolders()
     QCOMPARE(dir.path(), u"C:\\"_s);
     dir.setPath(u"c:\\fs98\\"_s);
     QCOMPARE(dir.path(), u"C:\\FS98"_s);
-    QCOMPARE(dir.rowPaths(), (QStringList{u"C:\\"_s, u"C:\\FS98"_s,
+    QCOMPARE(rowPaths(dir), (QStringList{u"C:\\"_s, u"C:\\FS98"_s,
                                           u"C:\\FS98\\Alpha"_s, u"C:\\FS98\\beta"_s,
                                           u"C:\\FS98\\gamma"_s}));
     // Indented like a tree: every row one level below the one above it, subfolders side by side.
@@ -120,7 +135,7 @@ void tst_DirListBox::setPath()
     QCOMPARE(spy.count(), 1); // delivered inside the assignment
     QCOMPARE(pathInside, expected);
     QCOMPARE(dir.path(), expected);
-    QCOMPARE(dir.rowPaths().value(0), expected.left(3));
+    QCOMPARE(rowPaths(dir).value(0), expected.left(3));
 }
 
 void tst_DirListBox::refusedFolderChangesNothing_data()
@@ -137,12 +152,12 @@ void tst_DirListBox::refusedFolderChangesNothing()
     QFETCH(QString, text);
     DirListBox dir(*m_fs);
     dir.setPath(u"C:\\FS98"_s);
-    const QStringList rows = dir.rowPaths();
+    const QStringList rows = rowPaths(dir);
     QSignalSpy spy(&dir, &DirListBox::changed);
     QVERIFY_THROWS_EXCEPTION(platform::PlatformError, dir.setPath(text));
     QCOMPARE(spy.count(), 0);
     QCOMPARE(dir.path(), u"C:\\FS98"_s);
-    QCOMPARE(dir.rowPaths(), rows);
+    QCOMPARE(rowPaths(dir), rows);
 }
 
 void tst_DirListBox::sameFolderIsNoChange_data()
@@ -179,7 +194,7 @@ void tst_DirListBox::doubleClickOpensARow()
     QTest::mouseDClick(dir.viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(dir.path(), u"C:\\FS98\\beta"_s);
-    QCOMPARE(dir.rowPaths().last(), u"C:\\FS98\\beta\\x"_s);
+    QCOMPARE(rowPaths(dir).last(), u"C:\\FS98\\beta\\x"_s);
 
     // Up again through a row above the open folder.
     QTreeWidgetItem *root = rowFor(dir, u"C:\\"_s);
@@ -209,14 +224,14 @@ void tst_DirListBox::vanishedFolderKeepsTheList()
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
     dir.setPath(u"C:\\FS98"_s);
-    const QStringList rows = dir.rowPaths();
+    const QStringList rows = rowPaths(dir);
     QVERIFY(QDir(m_tree->path(u"prefix/drive_c/FS98/gamma"_s)).removeRecursively());
     dir.setCurrentItem(rowFor(dir, u"C:\\FS98\\gamma"_s));
     QSignalSpy spy(&dir, &DirListBox::changed);
     QTest::keyClick(&dir, Qt::Key_Return);
     QCOMPARE(spy.count(), 0);
     QCOMPARE(dir.path(), u"C:\\FS98"_s);
-    QCOMPARE(dir.rowPaths(), rows);
+    QCOMPARE(rowPaths(dir), rows);
 }
 
 QTEST_MAIN(tst_DirListBox)
