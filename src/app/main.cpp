@@ -1,10 +1,9 @@
-#include "MainForm.h"
-#include "WindowSetup.h"
-
 #include "install/PrefixChoice.h"
 #include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
+#include "ui/MainForm.h"
+#include "ui/WindowSetup.h"
 
 #include <QApplication>
 #include <QFile>

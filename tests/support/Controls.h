@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BackupDirForm.h"
-#include "DirListBox.h"
+#include "ui/BackupDirForm.h"
+#include "ui/DirListBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

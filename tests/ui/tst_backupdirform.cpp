@@ -1,10 +1,9 @@
-#include "BackupDirForm.h"
-#include "DirListBox.h"
-#include "DriveListBox.h"
-#include "Twips.h"
-
 #include "platform/DriveMap.h"
 #include "platform/WinFileSystem.h"
+#include "ui/BackupDirForm.h"
+#include "ui/DirListBox.h"
+#include "ui/DriveListBox.h"
+#include "ui/Twips.h"
 
 #include "Controls.h"
 #include "TempTree.h"

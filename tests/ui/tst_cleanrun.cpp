@@ -1,12 +1,11 @@
-#include "BackupDirForm.h"
-#include "DirListBox.h"
-#include "MainForm.h"
-#include "MsgBox.h"
-
 #include "analysis/Views.h"
 #include "platform/DriveMap.h"
 #include "platform/FaultSeam.h"
 #include "platform/WinFileSystem.h"
+#include "ui/BackupDirForm.h"
+#include "ui/DirListBox.h"
+#include "ui/MainForm.h"
+#include "ui/MsgBox.h"
 
 #include "Controls.h"
 #include "Fixtures.h"

@@ -1,8 +1,7 @@
-#include "DirListBox.h"
-
 #include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
+#include "ui/DirListBox.h"
 
 #include "TempTree.h"
 

@@ -1,7 +1,6 @@
-#include "DriveListBox.h"
-
 #include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
+#include "ui/DriveListBox.h"
 
 #include "TempTree.h"
 

@@ -1,5 +1,5 @@
-#include "Twips.h"
-#include "frmAbout.h"
+#include "ui/Twips.h"
+#include "ui/frmAbout.h"
 
 #include "Controls.h"
 

@@ -1,6 +1,5 @@
-#include "MsgBox.h"
-
 #include "analysis/Views.h"
+#include "ui/MsgBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "MsgForm.h"
-#include "Twips.h"
+#include "ui/MsgForm.h"
+#include "ui/Twips.h"
 
 #include "Controls.h"
 

@@ -1,8 +1,7 @@
-#include "MainForm.h"
-
 #include "platform/DriveMap.h"
 #include "platform/FaultSeam.h"
 #include "platform/WinFileSystem.h"
+#include "ui/MainForm.h"
 
 #include "Controls.h"
 #include "Fixtures.h"

@@ -1,7 +1,7 @@
 #include "CapturingProgress.h"
 
 #include "LabelFit.h"
-#include "MsgForm.h"
+#include "ui/MsgForm.h"
 
 #include <QApplication>
 #include <QPixmap>

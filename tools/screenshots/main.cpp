@@ -6,13 +6,14 @@
 //   dialtrim_screenshots <folder>
 #include "CapturingProgress.h"
 #include "LabelFit.h"
-#include "MainForm.h"
-#include "MsgForm.h"
-#include "WindowSetup.h"
+
 #include "analysis/AnalysisRun.h"
-#include "frmAbout.h"
 #include "platform/DriveMap.h"
 #include "platform/WinFileSystem.h"
+#include "ui/MainForm.h"
+#include "ui/MsgForm.h"
+#include "ui/WindowSetup.h"
+#include "ui/frmAbout.h"
 
 #include <QApplication>
 #include <QDir>
