@@ -65,6 +65,25 @@ template <typename T>
     return window != nullptr ? requireChild<QLabel>(window, u"lblMsg"_s)->text() : QString();
 }
 
+// Shows the window and makes it the active one, as the user's click on it would.
+[[nodiscard]] inline bool showActive(QWidget *window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window);
+}
+
+// The names of `count` widgets in the order Tab takes the focus through them, from the one that has it.
+[[nodiscard]] inline QStringList tabOrder(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return names;
+}
+
 // Whether the window's client area is centred on its screen's available area, give or take the
 // pixel that an odd size leaves over.
 [[nodiscard]] inline bool centredOnScreen(const QWidget *window)

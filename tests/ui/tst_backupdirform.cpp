@@ -169,16 +169,8 @@ void tst_BackupDirForm::startsAtTheProcessCurrentFolder()
 
 void tst_BackupDirForm::keyboard()
 {
-    BackupDirForm &dialog = makeDialog();
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QStringList order;
-    for (int i = 0; i < 4; ++i) {
-        order << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(order, (QStringList{u"Drive"_s, u"Dir"_s, u"cmdConfirm"_s, u"cmdCancel"_s}));
+    QVERIFY(showActive(&makeDialog()));
+    QCOMPARE(tabOrder(4), (QStringList{u"Drive"_s, u"Dir"_s, u"cmdConfirm"_s, u"cmdCancel"_s}));
 }
 
 void tst_BackupDirForm::enterAndEscapeDoNothing_data()
@@ -199,9 +191,7 @@ void tst_BackupDirForm::enterAndEscapeDoNothing()
     QFETCH(QString, focus);
     QFETCH(int, key);
     BackupDirForm &dialog = makeDialog();
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(showActive(&dialog));
     QWidget *target = control<QWidget>(focus);
     target->setFocus();
     QSignalSpy confirms(control<QPushButton>(u"cmdConfirm"_s), &QPushButton::clicked);

@@ -22,13 +22,11 @@ private slots:
     void opensAFolderAndListsItsSubfolders();
     void setPath_data();
     void setPath();
-    void refusedFolderChangesNothing_data();
-    void refusedFolderChangesNothing();
-    void sameFolderIsNoChange_data();
-    void sameFolderIsNoChange();
+    void changesNothing_data();
+    void changesNothing();
     void doubleClickOpensARow();
+    void enterOpensTheCurrentRow_data();
     void enterOpensTheCurrentRow();
-    void vanishedFolderKeepsTheList();
 
 private:
     [[nodiscard]] static QTreeWidgetItem *rowFor(DirListBox &dir, const QString &path);
@@ -137,45 +135,35 @@ void tst_DirListBox::setPath()
     QCOMPARE(rowPaths(dir).value(0), expected.left(3));
 }
 
-void tst_DirListBox::refusedFolderChangesNothing_data()
+// A folder that cannot be read is refused; the folder already open is no change.
+void tst_DirListBox::changesNothing_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("missing folder") << u"C:\\FS98\\Gone"_s;
-    QTest::newRow("a file") << u"C:\\FS98\\file.txt"_s;
-    QTest::newRow("drive not ready") << u"E:"_s;
-    QTest::newRow("no such drive") << u"Q:\\"_s;
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("missing folder") << u"C:\\FS98\\Gone"_s << true;
+    QTest::newRow("a file") << u"C:\\FS98\\file.txt"_s << true;
+    QTest::newRow("drive not ready") << u"E:"_s << true;
+    QTest::newRow("no such drive") << u"Q:\\"_s << true;
+    QTest::newRow("same folder as shown") << u"C:\\FS98"_s << false;
+    QTest::newRow("same folder in other case") << u"c:\\Fs98"_s << false;
+    QTest::newRow("same folder with trailing backslash") << u"C:\\FS98\\"_s << false;
 }
 
-void tst_DirListBox::refusedFolderChangesNothing()
+void tst_DirListBox::changesNothing()
 {
     QFETCH(QString, text);
+    QFETCH(bool, refused);
     DirListBox dir(*m_fs);
     dir.setPath(u"C:\\FS98"_s);
     const QStringList rows = rowPaths(dir);
     QSignalSpy spy(&dir, &DirListBox::changed);
-    QVERIFY_THROWS_EXCEPTION(platform::PlatformError, dir.setPath(text));
+    if (refused)
+        QVERIFY_THROWS_EXCEPTION(platform::PlatformError, dir.setPath(text));
+    else
+        dir.setPath(text);
     QCOMPARE(spy.count(), 0);
     QCOMPARE(dir.path(), u"C:\\FS98"_s);
     QCOMPARE(rowPaths(dir), rows);
-}
-
-void tst_DirListBox::sameFolderIsNoChange_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::newRow("as shown") << u"C:\\FS98"_s;
-    QTest::newRow("other case") << u"c:\\Fs98"_s;
-    QTest::newRow("trailing backslash") << u"C:\\FS98\\"_s;
-}
-
-void tst_DirListBox::sameFolderIsNoChange()
-{
-    QFETCH(QString, text);
-    DirListBox dir(*m_fs);
-    dir.setPath(u"C:\\FS98"_s);
-    QSignalSpy spy(&dir, &DirListBox::changed);
-    dir.setPath(text);
-    QCOMPARE(spy.count(), 0);
-    QCOMPARE(dir.path(), u"C:\\FS98"_s);
 }
 
 void tst_DirListBox::doubleClickOpensARow()
@@ -204,33 +192,30 @@ void tst_DirListBox::doubleClickOpensARow()
     QCOMPARE(dir.path(), u"C:\\"_s);
 }
 
-void tst_DirListBox::enterOpensTheCurrentRow()
+void tst_DirListBox::enterOpensTheCurrentRow_data()
 {
-    DirListBox dir(*m_fs);
-    dir.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dir));
-    dir.setPath(u"C:\\FS98"_s);
-    dir.setCurrentItem(rowFor(dir, u"C:\\FS98\\gamma"_s));
-    QSignalSpy spy(&dir, &DirListBox::changed);
-    QTest::keyClick(&dir, Qt::Key_Return);
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(dir.path(), u"C:\\FS98\\gamma"_s);
+    QTest::addColumn<bool>("vanished"); // the row's folder went away after the list was shown
+    QTest::newRow("folder there") << false;
+    QTest::newRow("folder vanished: the list stays") << true;
 }
 
-void tst_DirListBox::vanishedFolderKeepsTheList()
+void tst_DirListBox::enterOpensTheCurrentRow()
 {
+    QFETCH(bool, vanished);
     DirListBox dir(*m_fs);
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
     dir.setPath(u"C:\\FS98"_s);
     const QStringList rows = rowPaths(dir);
-    QVERIFY(QDir(m_tree->path(u"prefix/drive_c/FS98/gamma"_s)).removeRecursively());
+    if (vanished)
+        QVERIFY(QDir(m_tree->path(u"prefix/drive_c/FS98/gamma"_s)).removeRecursively());
     dir.setCurrentItem(rowFor(dir, u"C:\\FS98\\gamma"_s));
     QSignalSpy spy(&dir, &DirListBox::changed);
     QTest::keyClick(&dir, Qt::Key_Return);
-    QCOMPARE(spy.count(), 0);
-    QCOMPARE(dir.path(), u"C:\\FS98"_s);
-    QCOMPARE(rowPaths(dir), rows);
+    QCOMPARE(spy.count(), vanished ? 0 : 1);
+    QCOMPARE(dir.path(), vanished ? u"C:\\FS98"_s : u"C:\\FS98\\gamma"_s);
+    if (vanished)
+        QCOMPARE(rowPaths(dir), rows);
 }
 
 QTEST_MAIN(tst_DirListBox)

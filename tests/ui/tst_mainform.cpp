@@ -65,8 +65,8 @@ private slots:
     void startUp();
     void startUpFailureIsReported();
     void everyDirChangeSwitchesLabelAndButtons();
-    void driveNotReadyChangesNothing();
-    void driveChangeOpensTheDrive();
+    void driveChange_data();
+    void driveChange();
     void gauListOrder_data();
     void gauListOrder();
     void layoutInTwips_data();
@@ -266,30 +266,33 @@ void tst_MainForm::everyDirChangeSwitchesLabelAndButtons()
     }
 }
 
-void tst_MainForm::driveNotReadyChangesNothing()
+void tst_MainForm::driveChange_data()
 {
-    MainForm &form = loadedForm(u"C:\\FS98"_s);
-    form.show();
-    auto *drive = control<DriveListBox>(u"Drive"_s);
-    auto *dir = control<DirListBox>(u"Dir"_s);
-    QSignalSpy changes(dir, &DirListBox::changed);
-    drive->setCurrentIndex(drive->findText(u"e:"_s, Qt::MatchStartsWith)); // as the user picks it
-    QVERIFY(drive->drive().startsWith(u"e:"_s));
-    QCOMPARE(dir->path(), u"C:\\FS98"_s);
-    QCOMPARE(changes.count(), 0);
-    QCOMPARE(label(u"lblFS98"_s), kFound);
-    QVERIFY(buttonsEnabled());
-    QVERIFY(boxes().isEmpty());
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("lblFS98");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("another drive opens") << u"d:"_s << u"D:\\"_s << kInvalid << false;
+    QTest::newRow("a drive not ready changes nothing") << u"e:"_s << u"C:\\FS98"_s << kFound << true;
 }
 
-void tst_MainForm::driveChangeOpensTheDrive()
+void tst_MainForm::driveChange()
 {
-    (void)loadedForm(u"C:\\FS98"_s);
-    auto *drive = control<DriveListBox>(u"Drive"_s);
-    drive->setDrive(u"D:"_s);
-    QCOMPARE(control<DirListBox>(u"Dir"_s)->path(), u"D:\\"_s);
-    QCOMPARE(label(u"lblFS98"_s), kInvalid);
-    QVERIFY(!buttonsEnabled());
+    QFETCH(QString, drive);
+    QFETCH(QString, dir);
+    QFETCH(QString, lblFS98);
+    QFETCH(bool, enabled);
+    loadedForm(u"C:\\FS98"_s).show();
+    auto *driveList = control<DriveListBox>(u"Drive"_s);
+    auto *dirList = control<DirListBox>(u"Dir"_s);
+    QSignalSpy changes(dirList, &DirListBox::changed);
+    driveList->setCurrentIndex(driveList->findText(drive, Qt::MatchStartsWith)); // as the user picks it
+    QVERIFY(driveList->drive().startsWith(drive));
+    QCOMPARE(dirList->path(), dir);
+    QCOMPARE(changes.count(), dir == u"C:\\FS98"_s ? 0 : 1);
+    QCOMPARE(label(u"lblFS98"_s), lblFS98);
+    QCOMPARE(buttonsEnabled(), enabled);
+    QVERIFY(boxes().isEmpty());
 }
 
 void tst_MainForm::gauListOrder_data()
@@ -422,20 +425,10 @@ void tst_MainForm::textsFitTheirControls()
 
 void tst_MainForm::keyboard()
 {
-    MainForm &form = loadedForm(u"C:\\FS98"_s);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(showActive(&loadedForm(u"C:\\FS98"_s)));
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(u"Drive"_s));
-
-    QStringList order;
-    for (int i = 0; i < 7; ++i) {
-        order << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(order, (QStringList{u"Drive"_s, u"Dir"_s, u"cmdClean"_s,
-                                 u"cmdTest"_s, u"GauList"_s, u"cmdAbout"_s,
-                                 u"chkBackup"_s}));
+    QCOMPARE(tabOrder(7), (QStringList{u"Drive"_s, u"Dir"_s, u"cmdClean"_s, u"cmdTest"_s, u"GauList"_s,
+                                       u"cmdAbout"_s, u"chkBackup"_s}));
     QCOMPARE(QApplication::focusWidget()->objectName(), u"Drive"_s);
 
     // Enter and Escape start no command.
