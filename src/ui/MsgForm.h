@@ -8,9 +8,8 @@ class QLabel;
 class QWidget;
 
 // The progress window: a small, disabled window named MsgForm with one label, lblMsg, that the runs
-// write into.
-// It exists only while loaded; unloading destroys it and its text, and any use while it is not
-// loaded first loads it, hidden.
+// write into. It exists only while loaded; unloading destroys it and its text, and any use while it
+// is not loaded first loads it, hidden.
 class MsgForm : public GauModule::ProgressView
 {
 public:

@@ -8,7 +8,6 @@
 #include "Controls.h"
 #include "TempTree.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
