@@ -14,6 +14,7 @@ class QWidget;
 // tab order, and their buttons and labels placed in twips.
 namespace WindowSetup {
 
+// Dialtrim's icon, compiled into this library from icons/.
 [[nodiscard]] QIcon programIcon();
 // Gives every window of the program its icon; called once, before the first window opens.
 void useProgramIcon();
