@@ -1,13 +1,12 @@
-#include "MainForm.h"
-
 #include "install/PrefixChoice.h"
 #include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
+#include "ui/MainForm.h"
+#include "ui/WindowSetup.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QIcon>
 #include <QStringList>
 
 #include <cerrno>
@@ -142,7 +141,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(u"" DIALTRIM_VERSION ""_s);
     // The desktop entry's name (packaging/), so that desktops match the window to its menu entry.
     QApplication::setDesktopFileName(u"invalid.example.dialtrim"_s);
-    QApplication::setWindowIcon(QIcon(u":/icons/dialtrim.png"_s));
+    WindowSetup::useProgramIcon();
 
     platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix.folder));
     MainForm mainForm(fs);

@@ -3,79 +3,55 @@
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "Twips.h"
+#include "WindowSetup.h"
 
-#include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
-#include <array>
+using namespace Qt::StringLiterals;
 
 BackupDirForm::BackupDirForm(platform::WinFileSystem &fs, QLabel &lblBackupDir, QCheckBox &chkBackup)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_lblBackupDir(lblBackupDir), m_chkBackup(chkBackup)
 {
-    setWindowTitle(QStringLiteral("Dialtrim"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/dialtrim.png")));
+    setWindowTitle(u"Dialtrim"_s);
     setModal(true);
-    QFont font = this->font();
-    font.setPointSizeF(8.25);
-    setFont(font);
+    WindowSetup::useDialogFont(this);
     resize(Twips::size(this, 3990, 3180));
     createControls(fs);
-    setFocusOrder();
+    WindowSetup::setTabOrder({Drive, Dir, cmdConfirm, cmdCancel});
     Drive->setFocus();
-    centreOnScreen();
+    WindowSetup::centreOnScreen(this);
 }
 
 void BackupDirForm::createControls(platform::WinFileSystem &fs)
 {
-    Label1 = new QLabel(QStringLiteral("Select a backup directory for your gauges"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
-    Twips::place(Label1, 240, 120, 2955, 195);
+    Label1 = WindowSetup::makeLabel(this, u"Label1"_s, u"Select a backup directory for your gauges"_s,
+                                    {240, 120, 2955, 195});
     Label1->adjustSize();
 
     // Neither list is set here: both show where the process stands.
     Drive = new DriveListBox(fs.drives(), this);
-    Drive->setObjectName(QStringLiteral("Drive"));
+    Drive->setObjectName(u"Drive"_s);
     Twips::place(Drive, 240, 480, 855, 315);
 
     Dir = new DirListBox(fs, this);
-    Dir->setObjectName(QStringLiteral("Dir"));
+    Dir->setObjectName(u"Dir"_s);
     Twips::place(Dir, 240, 840, 3495, 1665);
 
-    cmdConfirm = addButton(QStringLiteral("cmdConfirm"), QStringLiteral("Confirm"), 1200);
-    cmdCancel = addButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), 2520);
+    using WindowSetup::EnterKey;
+    cmdConfirm = WindowSetup::makeButton(this, u"cmdConfirm"_s, u"Confirm"_s, QString(), {1200, 2640, 1215, 375},
+                                         EnterKey::PressesNothing);
+    cmdCancel = WindowSetup::makeButton(this, u"cmdCancel"_s, u"Cancel"_s, QString(), {2520, 2640, 1215, 375},
+                                        EnterKey::PressesNothing);
 
     connect(Drive, &DriveListBox::changed, this, &BackupDirForm::Drive_Change);
     connect(cmdConfirm, &QPushButton::clicked, this, &BackupDirForm::cmdConfirm_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &BackupDirForm::cmdCancel_Click);
-}
-
-QPushButton *BackupDirForm::addButton(const QString &name, const QString &caption, int left)
-{
-    auto *button = new QPushButton(caption, this); // the dialog owns it
-    button->setObjectName(name);
-    // Enter presses neither button.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    Twips::place(button, left, 2640, 1215, 375);
-    return button;
-}
-
-void BackupDirForm::setFocusOrder()
-{
-    const std::array<QWidget *, 4> order{Drive, Dir, cmdConfirm, cmdCancel};
-    for (std::size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 // QDialog takes Escape as "reject", which would close the dialog with chkBackup checked and no
@@ -89,21 +65,11 @@ void BackupDirForm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void BackupDirForm::centreOnScreen()
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
-}
-
 // --- handlers --------------------------------------------------------------------------------------
 
 void BackupDirForm::Drive_Change()
 {
-    try {
-        Dir->setPath(Drive->drive());
-    } catch (const platform::PlatformError &) {
-        // A drive that is not ready: Dir keeps its folder, and nothing is said.
-    }
+    Dir->followDrive(Drive->drive());
 }
 
 void BackupDirForm::cmdConfirm_Click()

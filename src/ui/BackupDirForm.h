@@ -26,19 +26,16 @@ public:
     // lblBackupDir and chkBackup are the main window's; they outlive the dialog.
     BackupDirForm(platform::WinFileSystem &fs, QLabel &lblBackupDir, QCheckBox &chkBackup);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
     // --- handlers ------------------------------------------------------------------------------
     void Drive_Change();
     void cmdConfirm_Click();
     void cmdCancel_Click();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
     void createControls(platform::WinFileSystem &fs);
-    QPushButton *addButton(const QString &name, const QString &caption, int left);
-    void setFocusOrder();
-    void centreOnScreen();
 
     QLabel &m_lblBackupDir; // non-owning: the main window's
     QCheckBox &m_chkBackup; // non-owning: the main window's

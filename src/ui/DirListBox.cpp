@@ -10,17 +10,16 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
-constexpr int kOpenRole = Qt::UserRole + 1; // a row on the way from the root to the open folder
 
 bool isDriveText(const QString &text)
 {
-    return text.size() >= 2 && text.at(0).isLetter() && text.at(1) == QLatin1Char(':')
-           && (text.size() == 2 || text.at(2) == QLatin1Char(' '));
+    return text.size() >= 2 && text.at(0).isLetter() && text.at(1) == u':'
+           && (text.size() == 2 || text.at(2) == u' ');
 }
 
 QString joined(const QString &folder, const QString &name)
 {
-    return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
+    return folder.endsWith(u'\\') ? folder + name : folder + u'\\' + name;
 }
 
 } // namespace
@@ -35,7 +34,7 @@ DirListBox::DirListBox(platform::WinFileSystem &fs, QWidget *parent) : QTreeWidg
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { openRow(item); });
     try {
-        const QString folder = m_fs.canonicalFolder(folderOf(QString(m_fs.drives().currentDrive()) + QLatin1Char(':')));
+        const QString folder = m_fs.canonicalFolder(folderOf(QString(m_fs.drives().currentDrive()) + u':'));
         display(folder, m_fs.subfolders(folder));
     } catch (const platform::PlatformError &) {
         // A current drive that cannot be read leaves the list empty until a folder is opened.
@@ -56,24 +55,13 @@ void DirListBox::setPath(const QString &text)
     emit changed();
 }
 
-QStringList DirListBox::rowPaths() const
+void DirListBox::followDrive(const QString &drive)
 {
-    QStringList paths;
-    const QTreeWidgetItem *row = topLevelItem(0);
-    while (row) {
-        paths << row->data(0, kPathRole).toString();
-        // Below a row on the way down: the next such row, or the open folder's subfolders.
-        const QTreeWidgetItem *next = nullptr;
-        for (int i = 0; i < row->childCount(); ++i) {
-            const QTreeWidgetItem *child = row->child(i);
-            if (child->data(0, kOpenRole).toBool())
-                next = child;
-            else
-                paths << child->data(0, kPathRole).toString();
-        }
-        row = next;
+    try {
+        setPath(drive);
+    } catch (const platform::PlatformError &) {
+        // A drive that is not ready, as a drive with no medium: the user picks another.
     }
-    return paths;
 }
 
 void DirListBox::keyPressEvent(QKeyEvent *event)
@@ -103,7 +91,7 @@ void DirListBox::display(const QString &folder, const QStringList &subfolders)
     const QString root = folder.left(3);
     QTreeWidgetItem *row = addRow(nullptr, root, root, true);
     QString current = root;
-    for (const QString &name : folder.mid(3).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+    for (const QString &name : folder.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
         current = joined(current, name);
         row = addRow(row, name, current, true);
     }
@@ -120,7 +108,6 @@ QTreeWidgetItem *DirListBox::addRow(QTreeWidgetItem *parent, const QString &name
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this); // the list owns it
     item->setText(0, name);
     item->setData(0, kPathRole, folder);
-    item->setData(0, kOpenRole, open);
     item->setIcon(0, style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
     return item;
 }

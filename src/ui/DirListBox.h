@@ -24,9 +24,9 @@ public:
     // opens that folder. Opening the folder already open is no change. Throws
     // platform::PlatformError, changing nothing, when the folder cannot be read.
     void setPath(const QString &text) override;
-
-    // The folders the list shows, in row order from the root to the last subfolder.
-    [[nodiscard]] QStringList rowPaths() const;
+    // Opens the current folder of the drive a drive list's value names; a drive that is not ready
+    // leaves the list where it was, and nothing is said.
+    void followDrive(const QString &drive);
 
 signals:
     void changed();

@@ -3,11 +3,13 @@
 #include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString entryText(const platform::Drive &drive)
 {
-    return drive.letter.toLower() + QStringLiteral(": [") + drive.hostRoot + QLatin1Char(']');
+    return drive.letter.toLower() + u": ["_s + drive.hostRoot + u']';
 }
 
 } // namespace
@@ -30,13 +32,13 @@ void DriveListBox::setDrive(const QString &text)
 {
     const int row = rowOf(text);
     if (row < 0)
-        throw platform::PlatformError(QStringLiteral("select drive"), text, QStringLiteral("No such drive"));
+        throw platform::PlatformError(u"select drive"_s, text, u"No such drive"_s);
     setCurrentIndex(row);
 }
 
 int DriveListBox::rowOf(const QString &text) const
 {
-    if (text.size() < 2 || text.at(1) != QLatin1Char(':') || !text.at(0).isLetter())
+    if (text.size() < 2 || text.at(1) != u':' || !text.at(0).isLetter())
         return -1;
     return findData(text.at(0).toUpper());
 }

@@ -1,8 +1,10 @@
 #include "LineBreaks.h"
 
+using namespace Qt::StringLiterals;
+
 QString withLineBreaks(QString text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
     return text;
 }

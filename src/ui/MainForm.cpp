@@ -1,39 +1,40 @@
 #include "MainForm.h"
 
+#include "BackupDirForm.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "MsgBox.h"
 #include "SortedListBox.h"
 #include "Twips.h"
+#include "WindowSetup.h"
 #include "frmAbout.h"
 
 #include "analysis/AnalysisRun.h"
+#include "analysis/CleanRun.h"
 #include "analysis/GauListOrder.h"
 #include "install/Installation.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 
 #include <QCheckBox>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
 
-#include <array>
 #include <exception>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dialtrim");
+const QString kTitle = u"Dialtrim"_s;
 
-// The platform font at the classic dialog size, semi-condensed: the captions were sized for
-// MS Sans Serif, which is narrower than the usual Linux fonts.
-QFont formFont(QFont font)
+// The captions were sized for MS Sans Serif, which is narrower than the usual Linux fonts.
+void semiCondense(QWidget *window)
 {
-    font.setPointSizeF(8.25);
+    QFont font = window->font();
     font.setStretch(QFont::SemiCondensed);
-    return font;
+    window->setFont(font);
 }
 
 // Narrows a control's font until its caption fits the width it was given.
@@ -52,18 +53,18 @@ void condenseToFit(QWidget *widget)
 
 MainForm::MainForm(platform::WinFileSystem &fs, QWidget *parent) : QWidget(parent), m_fs(fs)
 {
-    setWindowTitle(QStringLiteral("Dialtrim v1.3"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/dialtrim.png")));
-    setFont(formFont(font()));
+    setWindowTitle(u"Dialtrim v1.3"_s);
+    WindowSetup::useDialogFont(this);
+    semiCondense(this);
     resize(Twips::size(this, 5535, 4500));
 
     createSelectors();
     createCommands();
     createResults();
-    setFocusOrder();
+    WindowSetup::setTabOrder({Drive, Dir, cmdClean, cmdTest, GauList, cmdAbout, chkBackup});
     connectHandlers();
     Drive->setFocus();
-    centreOnScreen();
+    WindowSetup::centreOnScreen(this);
 }
 
 MainForm::~MainForm() = default;
@@ -101,84 +102,57 @@ void MainForm::reportFailure(const QString &message)
 
 void MainForm::createSelectors()
 {
-    lblFS98 = addLabel(QStringLiteral("lblFS98"),
-                       QStringLiteral("Please select the directory in wich your Flight Simulator 98 resides..."));
+    lblFS98 = WindowSetup::makeLabel(this, u"lblFS98"_s,
+                                     u"Please select the directory in wich your Flight Simulator 98 resides..."_s,
+                                     {120, 120, 5355, 255});
     lblFS98->setWordWrap(true);
-    Twips::place(lblFS98, 120, 120, 5355, 255);
 
     Drive = new DriveListBox(m_fs.drives(), this);
-    Drive->setObjectName(QStringLiteral("Drive"));
+    Drive->setObjectName(u"Drive"_s);
     Twips::place(Drive, 120, 480, 855, 315);
 
-    chkBackup = new QCheckBox(QStringLiteral("&Backup to"), this);
-    chkBackup->setObjectName(QStringLiteral("chkBackup"));
+    chkBackup = new QCheckBox(u"&Backup to"_s, this);
+    chkBackup->setObjectName(u"chkBackup"_s);
     Twips::place(chkBackup, 1080, 480, 1095, 255);
     condenseToFit(chkBackup);
 
-    lblBackupDir = addLabel(QStringLiteral("lblBackupDir"), QString());
-    Twips::place(lblBackupDir, 2160, 480, 3375, 255);
+    lblBackupDir = WindowSetup::makeLabel(this, u"lblBackupDir"_s, QString(), {2160, 480, 3375, 255});
 
     Dir = new DirListBox(m_fs, this);
-    Dir->setObjectName(QStringLiteral("Dir"));
+    Dir->setObjectName(u"Dir"_s);
     Twips::place(Dir, 120, 840, 4095, 1890);
 }
 
 void MainForm::createCommands()
 {
-    cmdTest = addButton(QStringLiteral("cmdTest"), QStringLiteral("&Test"),
-                        QStringLiteral("Search for unused gauges and fill the list below"), 840);
-    cmdClean = addButton(QStringLiteral("cmdClean"), QStringLiteral("&Clean now!!!"),
-                         QStringLiteral("Search for unused guages and delete them"), 1320);
-    cmdAbout = addButton(QStringLiteral("cmdAbout"), QStringLiteral("&About"), QString(), 2400);
+    using WindowSetup::EnterKey;
+    cmdTest = WindowSetup::makeButton(this, u"cmdTest"_s, u"&Test"_s,
+                                      u"Search for unused gauges and fill the list below"_s, {4320, 840, 1095, 375},
+                                      EnterKey::PressesNothing);
+    cmdClean = WindowSetup::makeButton(this, u"cmdClean"_s, u"&Clean now!!!"_s,
+                                       u"Search for unused guages and delete them"_s, {4320, 1320, 1095, 375},
+                                       EnterKey::PressesNothing);
+    cmdAbout = WindowSetup::makeButton(this, u"cmdAbout"_s, u"&About"_s, QString(), {4320, 2400, 1095, 375},
+                                       EnterKey::PressesNothing);
 }
 
 void MainForm::createResults()
 {
-    Label2 = addLabel(QStringLiteral("Label2"), QStringLiteral("Gauges found:"));
+    Label2 = WindowSetup::makeLabel(this, u"Label2"_s, u"Gauges found:"_s, {120, 2880, 1260, 195});
     QFont bold = Label2->font();
     bold.setWeight(QFont::Bold);
     Label2->setFont(bold);
-    Twips::place(Label2, 120, 2880, 1260, 195);
     Label2->adjustSize();
 
-    Label3 = addLabel(QStringLiteral("Label3"), QStringLiteral("( Gauges marked with a \"*\" will be deleted... )"));
-    Twips::place(Label3, 1440, 2880, 3210, 195);
+    Label3 = WindowSetup::makeLabel(this, u"Label3"_s, u"( Gauges marked with a \"*\" will be deleted... )"_s,
+                                    {1440, 2880, 3210, 195});
     Label3->adjustSize();
 
     GauList = new SortedListBox(&GauModule::gauListLess, this);
-    GauList->setObjectName(QStringLiteral("GauList"));
+    GauList->setObjectName(u"GauList"_s);
     Twips::place(GauList, 120, 3120, 5295, 1035);
 
-    lblSpace = addLabel(QStringLiteral("lblSpace"), QString());
-    Twips::place(lblSpace, 120, 4200, 5295, 255);
-}
-
-QPushButton *MainForm::addButton(const QString &name, const QString &caption, const QString &toolTip, int top)
-{
-    auto *button = new QPushButton(caption, this); // the window owns it
-    button->setObjectName(name);
-    button->setToolTip(toolTip);
-    // Enter and Escape trigger no command.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    Twips::place(button, 4320, top, 1095, 375);
-    return button;
-}
-
-QLabel *MainForm::addLabel(const QString &name, const QString &text)
-{
-    auto *label = new QLabel(text, this); // the window owns it
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-void MainForm::setFocusOrder()
-{
-    const std::array<QWidget *, 7> order{Drive, Dir, cmdClean, cmdTest, GauList, cmdAbout, chkBackup};
-    for (std::size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    lblSpace = WindowSetup::makeLabel(this, u"lblSpace"_s, QString(), {120, 4200, 5295, 255});
 }
 
 void MainForm::connectHandlers()
@@ -198,12 +172,6 @@ void MainForm::connectHandlers()
     onClick(cmdAbout, &MainForm::cmdAbout_Click);
     // The check box's click runs on every change of its value, also one the program makes.
     connect(chkBackup, &QCheckBox::toggled, this, [this] { runCommand([this] { chkBackup_Click(); }); });
-}
-
-void MainForm::centreOnScreen()
-{
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 // --- what the runs use -------------------------------------------------------------------------------
@@ -240,29 +208,25 @@ int MainForm::msgBox(const QString &prompt, int flags, const QString &title)
 }
 
 // --- handlers --------------------------------------------------------------------------------------
+// Each runs inside runCommand(), which reports a failure and takes the progress window down.
 
 void MainForm::Form_Load()
 {
     m_fields.cPathBackup.clear();
     m_fields.nGauToClean = 0;
-    Drive->setDrive(QStringLiteral("C:"));
+    Drive->setDrive(u"C:"_s);
     GauModule::SetStartDir(m_fs.drives(), *Dir);
 }
 
 void MainForm::Drive_Change()
 {
-    try {
-        Dir->setPath(Drive->drive());
-    } catch (const platform::PlatformError &) {
-        // A drive that is not ready: Dir keeps its folder, and nothing is said.
-    }
+    Dir->followDrive(Drive->drive());
 }
 
 void MainForm::Dir_Change()
 {
     const bool found = GauModule::IsFS98Dir(m_fs, *Dir);
-    lblFS98->setText(found ? QStringLiteral("Flight Simulator 98 found")
-                           : QStringLiteral("Invalid Flight Simulator 98 directory"));
+    lblFS98->setText(found ? u"Flight Simulator 98 found"_s : u"Invalid Flight Simulator 98 directory"_s);
     cmdTest->setEnabled(found);
     cmdClean->setEnabled(found);
 }
@@ -270,6 +234,23 @@ void MainForm::Dir_Change()
 void MainForm::cmdTest_Click()
 {
     GauModule::runAnalysis(m_fs, *this, m_msgForm, m_fields);
+}
+
+void MainForm::cmdClean_Click()
+{
+    GauModule::runClean(m_fs, *this, m_msgForm, m_fields);
+}
+
+void MainForm::chkBackup_Click()
+{
+    if (!chkBackup->isChecked()) {
+        m_fields.cPathBackup.clear();
+        return;
+    }
+    // A fresh dialog for every selection; it is gone when exec() returns, however it was closed.
+    BackupDirForm form(m_fs, *lblBackupDir, *chkBackup);
+    form.exec();
+    m_fields.cPathBackup = lblBackupDir->text();
 }
 
 void MainForm::cmdAbout_Click()

@@ -45,10 +45,7 @@ public:
     void refresh() override;
     int msgBox(const QString &prompt, int flags, const QString &title) override;
 
-    [[nodiscard]] GauModule::MainFields &fields() noexcept { return m_fields; }
-    [[nodiscard]] const GauModule::MainFields &fields() const noexcept { return m_fields; }
-    [[nodiscard]] MsgForm &progress() noexcept { return m_msgForm; }
-
+private:
     // --- handlers ------------------------------------------------------------------------------
     void Form_Load();
     void Drive_Change();
@@ -58,15 +55,10 @@ public:
     void chkBackup_Click();
     void cmdAbout_Click();
 
-private:
     void createSelectors();
     void createCommands();
     void createResults();
-    void setFocusOrder();
     void connectHandlers();
-    QPushButton *addButton(const QString &name, const QString &caption, const QString &toolTip, int top);
-    QLabel *addLabel(const QString &name, const QString &text);
-    void centreOnScreen();
     void reportFailure(const QString &message);
 
     platform::WinFileSystem &m_fs; // non-owning: one file system serves the whole program

@@ -2,14 +2,16 @@
 
 #include "LineBreaks.h"
 #include "Twips.h"
+#include "WindowSetup.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -34,8 +36,7 @@ void MsgForm::showModeless()
     load();
     if (!m_centred) {
         // Shown without an owner: centred on the screen.
-        if (const QScreen *screen = m_window->screen())
-            m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+        WindowSetup::centreOnScreen(m_window.get());
         m_centred = true;
     }
     const bool wasShown = m_window->isVisible();
@@ -47,7 +48,6 @@ void MsgForm::showModeless()
 void MsgForm::setText(const QString &text)
 {
     load();
-    m_text = text;
     m_lblMsg->setText(withLineBreaks(text));
 }
 
@@ -70,13 +70,7 @@ void MsgForm::hide()
 void MsgForm::unload()
 {
     m_lblMsg = nullptr;
-    m_text.clear();
     m_window.reset();
-}
-
-QString MsgForm::text() const
-{
-    return m_text;
 }
 
 void MsgForm::create()
@@ -84,17 +78,15 @@ void MsgForm::create()
     // No owner, no task bar entry, a title but no title-bar buttons, no input.
     m_window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                       | Qt::MSWindowsFixedSizeDialogHint);
-    m_window->setObjectName(QStringLiteral("MsgForm"));
-    m_window->setWindowTitle(QStringLiteral("Dialtrim"));
+    m_window->setObjectName(u"MsgForm"_s);
+    m_window->setWindowTitle(u"Dialtrim"_s);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
-    QFont font = m_window->font();
-    font.setPointSizeF(8.25);
-    m_window->setFont(font);
+    WindowSetup::useDialogFont(m_window.get());
     m_window->setFixedSize(Twips::size(m_window.get(), 6885, 750));
     m_window->setEnabled(false);
 
     m_lblMsg = new QLabel(m_window.get()); // the window owns it
-    m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    m_lblMsg->setObjectName(u"lblMsg"_s);
     m_lblMsg->setTextFormat(Qt::PlainText);
     m_lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblMsg->setWordWrap(true);

@@ -7,9 +7,9 @@
 class QLabel;
 class QWidget;
 
-// The progress window: a small, disabled window with one label, lblMsg, that the runs write into.
-// It exists only while loaded; unloading destroys it and its text, and any use while it is not
-// loaded first loads it, hidden.
+// The progress window: a small, disabled window named MsgForm with one label, lblMsg, that the runs
+// write into. It exists only while loaded; unloading destroys it and its text, and any use while it
+// is not loaded first loads it, hidden.
 class MsgForm : public GauModule::ProgressView
 {
 public:
@@ -29,18 +29,11 @@ public:
     void hide() override;
     void unload() override;
 
-    [[nodiscard]] bool isLoaded() const noexcept { return m_window != nullptr; }
-    // The window while loaded, else nullptr.
-    [[nodiscard]] QWidget *window() const noexcept { return m_window.get(); }
-    // lblMsg's text as set; empty while not loaded.
-    [[nodiscard]] QString text() const;
-
 private:
     void create();
     void waitUntilExposed();
 
     std::unique_ptr<QWidget> m_window;
     QLabel *m_lblMsg = nullptr; // non-owning: the window owns it
-    QString m_text;
     bool m_centred = false;
 };

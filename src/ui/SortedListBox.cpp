@@ -10,15 +10,6 @@ void SortedListBox::addSorted(const QString &text)
     insertItem(insertionRow(text), text);
 }
 
-QStringList SortedListBox::entries() const
-{
-    QStringList result;
-    result.reserve(count());
-    for (int row = 0; row < count(); ++row)
-        result << item(row)->text();
-    return result;
-}
-
 int SortedListBox::insertionRow(const QString &text) const
 {
     int low = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QListWidget>
-#include <QStringList>
+#include <QString>
 
 #include <functional>
 
@@ -17,7 +17,6 @@ public:
     explicit SortedListBox(Less less, QWidget *parent = nullptr);
 
     void addSorted(const QString &text);
-    [[nodiscard]] QStringList entries() const;
 
 private:
     [[nodiscard]] int insertionRow(const QString &text) const;

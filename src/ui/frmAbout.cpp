@@ -1,14 +1,13 @@
 #include "frmAbout.h"
 
 #include "Twips.h"
+#include "WindowSetup.h"
 
-#include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
+
+using namespace Qt::StringLiterals;
 
 QPointer<frmAbout> frmAbout::s_current;
 
@@ -37,11 +36,6 @@ frmAbout *frmAbout::showAbout()
     return s_current.data();
 }
 
-frmAbout *frmAbout::current()
-{
-    return s_current.data();
-}
-
 // A dialog without an owner: the window manager keeps it out of the task bar as a transient of the
 // program, and it still counts as one of the program's windows, so it keeps the program running.
 frmAbout::frmAbout()
@@ -50,16 +44,13 @@ frmAbout::frmAbout()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowTitle(QStringLiteral("About Dialtrim"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/dialtrim.png")));
-    QFont font = this->font();
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setWindowTitle(u"About Dialtrim"_s);
+    WindowSetup::useDialogFont(this);
     setFixedSize(Twips::size(this, kClientWidth, kClientHeight));
     createIcon();
     createLabels();
     createButton();
-    centreOnScreen();
+    WindowSetup::centreOnScreen(this);
 }
 
 QPoint frmAbout::twipsPoint(int x, int y) const
@@ -67,13 +58,10 @@ QPoint frmAbout::twipsPoint(int x, int y) const
     return {Twips::toPixels(x, logicalDpiX()), Twips::toPixels(y, logicalDpiY())};
 }
 
-QLabel *frmAbout::addLabel(const QString &name, const QString &text, const QRect &place)
+QLabel *frmAbout::addLabel(const QString &name, const QString &text, const QRect &twips)
 {
-    auto *label = new QLabel(text, this);
-    label->setObjectName(name);
-    label->setGeometry(place);
+    QLabel *label = WindowSetup::makeLabel(this, name, text, twips);
     label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(palette);
@@ -86,50 +74,35 @@ void frmAbout::createIcon()
     const QRect place = Twips::rect(this, 240, 240, 540, 540);
     const int side = place.width() - 2 * kPictureBorder;
     auto *picIcon = new QLabel(this);
-    picIcon->setObjectName(QStringLiteral("picIcon"));
+    picIcon->setObjectName(u"picIcon"_s);
     picIcon->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     picIcon->setAlignment(Qt::AlignCenter);
-    picIcon->setPixmap(QIcon(QStringLiteral(":/icons/dialtrim.png")).pixmap(QSize(side, side)));
+    picIcon->setPixmap(WindowSetup::programIcon().pixmap(QSize(side, side)));
     picIcon->setGeometry(place.x(), place.y(), side + 2 * kPictureBorder, side + 2 * kPictureBorder);
 }
 
 void frmAbout::createLabels()
 {
-    QLabel *lblTitle = addLabel(QStringLiteral("lblTitle"), QStringLiteral("Dialtrim v1.3"),
-                                Twips::rect(this, 1050, 240, 4245, 600));
+    QLabel *lblTitle = addLabel(u"lblTitle"_s, u"Dialtrim v1.3"_s, {1050, 240, 4245, 600});
     QFont bold = font();
     bold.setPointSizeF(9.75);
     bold.setWeight(QFont::Bold);
     lblTitle->setFont(bold);
 
-    addLabel(QStringLiteral("lblDescription"), QStringLiteral("Contact the author: "),
-             Twips::rect(this, 1050, 1125, 3885, 210));
-    addLabel(QStringLiteral("Label1"),
-             QStringLiteral("The Dialtrim developers,\nthrough the project's issue tracker"),
-             Twips::rect(this, 1050, 1440, 3885, 450));
-    addLabel(QStringLiteral("Label2"),
-             QStringLiteral("Home page: the repository Dialtrim\ncomes from (see its README)"),
-             Twips::rect(this, 1050, 1920, 3885, 450));
-    addLabel(QStringLiteral("lblDisclaimer"),
-             QStringLiteral("No warranty: use it at your own risk, and keep a backup of your gauges."),
-             Twips::rect(this, 255, 2625, 3870, 465));
+    addLabel(u"lblDescription"_s, u"Contact the author: "_s, {1050, 1125, 3885, 210});
+    addLabel(u"Label1"_s, u"The Dialtrim developers,\nthrough the project's issue tracker"_s,
+             {1050, 1440, 3885, 450});
+    addLabel(u"Label2"_s, u"Home page: the repository Dialtrim\ncomes from (see its README)"_s, {1050, 1920, 3885, 450});
+    addLabel(u"lblDisclaimer"_s, u"No warranty: use it at your own risk, and keep a backup of your gauges."_s,
+             {255, 2625, 3870, 465});
 }
 
 void frmAbout::createButton()
 {
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(Twips::rect(this, 4320, 2640, 1260, 345));
-    cmdOK->setDefault(true);
+    cmdOK = WindowSetup::makeButton(this, u"cmdOK"_s, u"OK"_s, QString(), {4320, 2640, 1260, 345},
+                                    WindowSetup::EnterKey::PressesButton);
     cmdOK->setFocus();
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
-}
-
-void frmAbout::centreOnScreen()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr)
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 }
 
 void frmAbout::cmdOK_Click()

@@ -14,8 +14,6 @@ class frmAbout : public QDialog
 public:
     // Creates the box unless it exists, shows it modeless and brings it to the front.
     static frmAbout *showAbout();
-    // The open box, or nullptr when there is none.
-    [[nodiscard]] static frmAbout *current();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -24,11 +22,10 @@ private:
     frmAbout();
 
     [[nodiscard]] QPoint twipsPoint(int x, int y) const;
-    QLabel *addLabel(const QString &name, const QString &text, const QRect &place);
+    QLabel *addLabel(const QString &name, const QString &text, const QRect &twips);
     void createIcon();
     void createLabels();
     void createButton();
-    void centreOnScreen();
     void cmdOK_Click();
 
     QPushButton *cmdOK = nullptr; // non-owning: the box owns its controls

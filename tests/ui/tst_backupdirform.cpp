@@ -1,15 +1,13 @@
-#include "BackupDirForm.h"
-#include "DirListBox.h"
-#include "DriveListBox.h"
-#include "Twips.h"
-
 #include "platform/DriveMap.h"
 #include "platform/WinFileSystem.h"
+#include "ui/BackupDirForm.h"
+#include "ui/DirListBox.h"
+#include "ui/DriveListBox.h"
+#include "ui/Twips.h"
 
 #include "Controls.h"
 #include "TempTree.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -66,8 +64,8 @@ void tst_BackupDirForm::init()
     m_tree = std::make_unique<TempTree>();
     const QString prefix = m_tree->makeWinePrefix();
     m_tree->add({{u"prefix/drive_c/Start/Sub/"_s, {}}, {u"prefix/drive_c/Backup/"_s, {}}, {u"d/Saves/"_s, {}}});
-    m_tree->addDrive(QLatin1Char('d'), m_tree->path(u"d"_s));
-    m_tree->addDrive(QLatin1Char('e'), m_tree->path(u"no-medium"_s));
+    m_tree->addDrive(u'd', m_tree->path(u"d"_s));
+    m_tree->addDrive(u'e', m_tree->path(u"no-medium"_s));
     QVERIFY(QDir::setCurrent(m_tree->path(u"prefix/drive_c/Start"_s)));
     m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromPrefix(prefix));
     m_main = std::make_unique<QWidget>();
@@ -105,15 +103,13 @@ void tst_BackupDirForm::window()
         QVERIFY(!(flags & button));
     QCOMPARE(dialog.size(), Twips::size(&dialog, 3990, 3180));
     QVERIFY(!(flags & Qt::MSWindowsFixedSizeDialogHint));
-    const QRect screen = QApplication::primaryScreen()->availableGeometry();
-    QVERIFY(qAbs(dialog.geometry().center().x() - screen.center().x()) <= 1);
-    QVERIFY(qAbs(dialog.geometry().center().y() - screen.center().y()) <= 1);
+    QVERIFY(centredOnScreen(&dialog));
 
     QCOMPARE(control<QLabel>(u"Label1"_s)->text(), u"Select a backup directory for your gauges"_s);
     QCOMPARE(control<QPushButton>(u"cmdConfirm"_s)->text(), u"Confirm"_s);
     QCOMPARE(control<QPushButton>(u"cmdCancel"_s)->text(), u"Cancel"_s);
-    for (const char *name : {"cmdConfirm", "cmdCancel"}) {
-        const auto *button = control<QPushButton>(QString::fromLatin1(name));
+    for (const QString &name : {u"cmdConfirm"_s, u"cmdCancel"_s}) {
+        const auto *button = control<QPushButton>(name);
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
     }
@@ -172,16 +168,8 @@ void tst_BackupDirForm::startsAtTheProcessCurrentFolder()
 
 void tst_BackupDirForm::keyboard()
 {
-    BackupDirForm &dialog = makeDialog();
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QStringList order;
-    for (int i = 0; i < 4; ++i) {
-        order << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(order, (QStringList{u"Drive"_s, u"Dir"_s, u"cmdConfirm"_s, u"cmdCancel"_s}));
+    QVERIFY(showActive(&makeDialog()));
+    QCOMPARE(tabOrder(4), (QStringList{u"Drive"_s, u"Dir"_s, u"cmdConfirm"_s, u"cmdCancel"_s}));
 }
 
 void tst_BackupDirForm::enterAndEscapeDoNothing_data()
@@ -202,9 +190,7 @@ void tst_BackupDirForm::enterAndEscapeDoNothing()
     QFETCH(QString, focus);
     QFETCH(int, key);
     BackupDirForm &dialog = makeDialog();
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(showActive(&dialog));
     QWidget *target = control<QWidget>(focus);
     target->setFocus();
     QSignalSpy confirms(control<QPushButton>(u"cmdConfirm"_s), &QPushButton::clicked);

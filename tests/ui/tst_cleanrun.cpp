@@ -1,13 +1,11 @@
-#include "BackupDirForm.h"
-#include "DirListBox.h"
-#include "MainForm.h"
-#include "MsgBox.h"
-#include "SortedListBox.h"
-
 #include "analysis/Views.h"
 #include "platform/DriveMap.h"
 #include "platform/FaultSeam.h"
 #include "platform/WinFileSystem.h"
+#include "ui/BackupDirForm.h"
+#include "ui/DirListBox.h"
+#include "ui/MainForm.h"
+#include "ui/MsgBox.h"
 
 #include "Controls.h"
 #include "Fixtures.h"
@@ -17,10 +15,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <cerrno>
 #include <functional>
@@ -34,6 +33,7 @@ const QString kQuestion = u"Are you sure?"_s;
 const QString kComplete = u"Operation complete"_s;
 const QString kNothingToRemove =
     u"There aren't gauges to remove...\rAnyway, if you want to recover some disk space, you can delete me. :-)"_s;
+const QString kDriveC = u"prefix/drive_c"_s;
 const QString kInstallation = u"prefix/drive_c/FS98/"_s;
 const QString kBackup = u"prefix/drive_c/Backup"_s;
 
@@ -51,6 +51,7 @@ fixtures::Gauges withAlpha()
 // The gauge files as installed; Compass and CLOCK are used, Radio is read-only.
 const fixtures::Gauges kGauges = withAlpha();
 const QStringList kUsed{u"CLOCK.GAU"_s, u"Compass.gau"_s};
+const QStringList kUnused{u"Alpha.GAU"_s, u"Radio.gau"_s, u"zulu.gau"_s};
 
 // The backup copy's name for a gauge file: its name with the extension in capitals.
 QString backupName(const QString &gaugeFile)
@@ -105,13 +106,15 @@ private:
     {
         return requireChild<T>(m_form.get(), name);
     }
-    [[nodiscard]] QStringList gauList() const { return control<SortedListBox>(u"GauList"_s)->entries(); }
+    [[nodiscard]] QStringList gauList() const { return rowsOf(control<QListWidget>(u"GauList"_s)); }
     [[nodiscard]] QString label(const QString &name) const { return control<QLabel>(name)->text(); }
     [[nodiscard]] QStringList filesIn(const QString &folder) const { return fixtures::filesIn(m_tree->path(folder)); }
     [[nodiscard]] QStringList gaugeFiles() const { return filesIn(kInstallation + u"GAUGES"_s); }
+    // Gauge files on drive C: outside GAUGES and the backup folder, by path below drive_c.
+    [[nodiscard]] QStringList strayGaugeFiles() const;
     [[nodiscard]] const QList<MsgBoxRecorder::Box> &boxes() const { return m_recorder->boxes(); }
     void click(const QString &button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
-    // Clicks chkBackup; when that opens the dialog, `inDialog` acts in it while it is shown modal.
+    // clickBackup() that notes where the dialog's Dir stands as it opens.
     bool clickBackup(const std::function<void(BackupDirForm &)> &inDialog);
     void confirmFolder(const QString &folder);
 
@@ -160,27 +163,31 @@ void tst_CleanRun::makeForm()
 
 bool tst_CleanRun::clickBackup(const std::function<void(BackupDirForm &)> &inDialog)
 {
-    bool shown = false;
-    QTimer::singleShot(0, m_form.get(), [&] {
-        auto *dialog = qobject_cast<BackupDirForm *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        shown = true;
-        m_dialogStarts << dialog->findChild<DirListBox *>(u"Dir"_s)->path();
-        inDialog(*dialog);
+    return ::clickBackup(m_form.get(), [&](BackupDirForm &dialog) {
+        m_dialogStarts << requireChild<DirListBox>(&dialog, u"Dir"_s)->path();
+        inDialog(dialog);
     });
-    QTest::mouseClick(control<QCheckBox>(u"chkBackup"_s), Qt::LeftButton);
-    return shown;
 }
 
+// What the clean run then does with the folder, the tests of the run say.
 void tst_CleanRun::confirmFolder(const QString &folder)
 {
-    const bool shown = clickBackup([&](BackupDirForm &dialog) {
-        dialog.findChild<DirListBox *>(u"Dir"_s)->setPath(folder);
-        QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdConfirm"_s), Qt::LeftButton);
-    });
-    QVERIFY(shown);
-    QCOMPARE(m_form->fields().cPathBackup, folder);
+    QVERIFY(chooseBackupFolder(m_form.get(), folder));
+    QVERIFY(control<QCheckBox>(u"chkBackup"_s)->isChecked());
+    QCOMPARE(label(u"lblBackupDir"_s), folder);
+}
+
+QStringList tst_CleanRun::strayGaugeFiles() const
+{
+    const QDir driveC(m_tree->path(kDriveC));
+    QStringList stray;
+    QDirIterator files(driveC.path(), {u"*.gau"_s}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = driveC.relativeFilePath(files.next());
+        if (!file.startsWith(u"FS98/GAUGES/"_s) && !file.startsWith(u"Backup/"_s))
+            stray << file;
+    }
+    return stray;
 }
 
 // --- the clean run ---------------------------------------------------------------------------------
@@ -195,18 +202,17 @@ void tst_CleanRun::cleanRun_data()
     QTest::addColumn<QStringList>("expectedPrompts");
     QTest::addColumn<QStringList>("shownAfter");
 
-    const QStringList unused{u"Alpha.GAU"_s, u"Radio.gau"_s, u"zulu.gau"_s};
     const QStringList analysed{u"*Alpha"_s, u"*Radio"_s, u"*zulu"_s, u"CLOCK"_s, u"Compass"_s};
     const QStringList allUsed{u"Alpha"_s, u"CLOCK"_s, u"Compass"_s, u"Radio"_s, u"zulu"_s};
     QTest::newRow("No does nothing") << int(Msg::AnswerNo) << false << true << 1 << QStringList{}
                                      << QStringList{kQuestion} << analysed;
     QTest::newRow("Yes with nothing unused") << int(Msg::AnswerYes) << true << true << 1 << QStringList{}
                                              << QStringList{kQuestion, kNothingToRemove} << allUsed;
-    QTest::newRow("Yes without backup") << int(Msg::AnswerYes) << false << false << 1 << unused
+    QTest::newRow("Yes without backup") << int(Msg::AnswerYes) << false << false << 1 << kUnused
                                         << QStringList{kQuestion, kComplete} << QStringList{};
-    QTest::newRow("Yes with backup") << int(Msg::AnswerYes) << false << true << 1 << unused
+    QTest::newRow("Yes with backup") << int(Msg::AnswerYes) << false << true << 1 << kUnused
                                      << QStringList{kQuestion, kComplete} << QStringList{};
-    QTest::newRow("two runs in a row") << int(Msg::AnswerYes) << false << true << 2 << unused
+    QTest::newRow("two runs in a row") << int(Msg::AnswerYes) << false << true << 2 << kUnused
                                        << QStringList{kQuestion, kComplete, kQuestion, kNothingToRemove}
                                        << QStringList{u"CLOCK"_s, u"Compass"_s};
 }
@@ -241,6 +247,7 @@ void tst_CleanRun::cleanRun()
     }
     QCOMPARE(gaugeFiles(), without(allGauges(), deleted));
     QCOMPARE(filesIn(kBackup), withBackup ? backupNames(deleted) : QStringList{});
+    QCOMPARE(strayGaugeFiles(), QStringList{});
     for (const QString &file : deleted) {
         if (withBackup)
             QCOMPARE(m_tree->read(kBackup + u"/"_s + backupName(file)), kGauges.at(file));
@@ -250,7 +257,7 @@ void tst_CleanRun::cleanRun()
         QCOMPARE(label(u"lblSpace"_s), spaceBefore);
     else
         QCOMPARE(label(u"lblSpace"_s), QString());
-    QVERIFY(!m_form->progress().isLoaded());
+    QVERIFY(!progressWindow());
 }
 
 // --- the backup folder choice ----------------------------------------------------------------------
@@ -260,9 +267,9 @@ void tst_CleanRun::backupChoice_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("checked");
     QTest::addColumn<QString>("lblBackupDir");
-    QTest::addColumn<QString>("cPathBackup");
+    QTest::addColumn<QString>("cPathBackup"); // where the next clean run copies the gauges; empty: nowhere
 
-    const QString folder = u"C:\\Backup"_s;
+    const QString folder = u"C:\\Backup"_s; // kBackup
     QTest::newRow("check, open a folder, Confirm") << QStringList{u"confirm"_s} << true << folder << folder;
     QTest::newRow("check, Cancel") << QStringList{u"cancel"_s} << false << QString() << QString();
     QTest::newRow("uncheck after a Confirm") << QStringList{u"confirm"_s, u"uncheck"_s} << false << folder << QString();
@@ -319,15 +326,15 @@ void tst_CleanRun::backupChoice()
     QCOMPARE(keysThatClosed, QStringList{});
     QCOMPARE(chkBackup->isChecked(), checked);
     QCOMPARE(label(u"lblBackupDir"_s), lblBackupDir);
-    QCOMPARE(m_form->fields().cPathBackup, cPathBackup);
     // Every selection starts afresh, at the process's current folder.
     QCOMPARE(m_dialogStarts, QStringList(dialogs, u"C:\\Start"_s));
     QVERIFY(boxes().isEmpty());
 
-    // The clean run copies exactly when cPathBackup names a folder.
+    // The choice is what the clean run does: the unused gauges copied into cPathBackup, or nowhere.
     click(u"cmdClean"_s);
     QCOMPARE(m_recorder->prompts(), (QStringList{kQuestion, kComplete}));
-    QCOMPARE(filesIn(kBackup).isEmpty(), cPathBackup.isEmpty());
+    QCOMPARE(filesIn(kBackup), cPathBackup.isEmpty() ? QStringList{} : backupNames(kUnused));
+    QCOMPARE(strayGaugeFiles(), QStringList{});
 }
 
 // --- failures --------------------------------------------------------------------------------------
@@ -438,7 +445,7 @@ void tst_CleanRun::faultStopsTheRunAndLosesNothing()
     QCOMPARE(boxes()[1].flags, Msg::Critical);
     QCOMPARE(boxes()[1].title, u"Dialtrim"_s);
     QVERIFY2(boxes()[1].prompt.contains(inMessage), qPrintable(boxes()[1].prompt));
-    QVERIFY(!m_form->progress().isLoaded());
+    QVERIFY(!progressWindow());
 
     // Which files are where: no partial or stray copy, nothing else gone.
     QStringList gone = deleted;

@@ -1,14 +1,15 @@
-#include "DirListBox.h"
-
 #include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
+#include "ui/DirListBox.h"
 
 #include "TempTree.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 class tst_DirListBox : public QObject
 {
@@ -21,16 +22,17 @@ private slots:
     void opensAFolderAndListsItsSubfolders();
     void setPath_data();
     void setPath();
-    void refusedFolderChangesNothing_data();
-    void refusedFolderChangesNothing();
-    void sameFolderIsNoChange_data();
-    void sameFolderIsNoChange();
+    void changesNothing_data();
+    void changesNothing();
     void doubleClickOpensARow();
+    void enterOpensTheCurrentRow_data();
     void enterOpensTheCurrentRow();
-    void vanishedFolderKeepsTheList();
 
 private:
     [[nodiscard]] static QTreeWidgetItem *rowFor(DirListBox &dir, const QString &path);
+    // The folders the rows show, top to bottom, each named by its row and the rows it is indented
+    // below.
+    [[nodiscard]] static QStringList rowPaths(DirListBox &dir);
 
     std::unique_ptr<TempTree> m_tree;
     std::unique_ptr<platform::WinFileSystem> m_fs;
@@ -41,15 +43,15 @@ void tst_DirListBox::init()
 {
     m_savedCurrent = QDir::currentPath();
     m_tree = std::make_unique<TempTree>(std::vector<TempTree::Entry>{
-        {QStringLiteral("prefix/drive_c/FS98/gamma/"), {}},
-        {QStringLiteral("prefix/drive_c/FS98/Alpha/"), {}},
-        {QStringLiteral("prefix/drive_c/FS98/beta/x/"), {}},
-        {QStringLiteral("prefix/drive_c/FS98/file.txt"), "not a folder"},
-        {QStringLiteral("d/Work/"), {}},
+        {u"prefix/drive_c/FS98/gamma/"_s, {}},
+        {u"prefix/drive_c/FS98/Alpha/"_s, {}},
+        {u"prefix/drive_c/FS98/beta/x/"_s, {}},
+        {u"prefix/drive_c/FS98/file.txt"_s, "not a folder"},
+        {u"d/Work/"_s, {}},
     });
     const QString prefix = m_tree->makeWinePrefix();
-    m_tree->addDrive(QLatin1Char('d'), m_tree->path(QStringLiteral("d")));
-    m_tree->addDrive(QLatin1Char('e'), m_tree->path(QStringLiteral("no-medium")));
+    m_tree->addDrive(u'd', m_tree->path(u"d"_s));
+    m_tree->addDrive(u'e', m_tree->path(u"no-medium"_s));
     m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromPrefix(prefix));
 }
 
@@ -69,28 +71,40 @@ QTreeWidgetItem *tst_DirListBox::rowFor(DirListBox &dir, const QString &path)
     return nullptr;
 }
 
+QStringList tst_DirListBox::rowPaths(DirListBox &dir)
+{
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(&dir); *it; ++it) {
+        QString path = (*it)->text(0);
+        for (const QTreeWidgetItem *above = (*it)->parent(); above; above = above->parent())
+            path = above->text(0) + (above->parent() ? u"\\"_s : QString()) + path;
+        paths << path;
+    }
+    return paths;
+}
+
 void tst_DirListBox::startsAtTheCurrentFolder()
 {
-    QVERIFY(QDir::setCurrent(m_tree->path(QStringLiteral("d/Work"))));
-    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(m_tree->path(QStringLiteral("prefix"))));
+    QVERIFY(QDir::setCurrent(m_tree->path(u"d/Work"_s)));
+    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(m_tree->path(u"prefix"_s)));
     DirListBox dir(fs);
-    QCOMPARE(dir.path(), QStringLiteral("D:\\Work"));
+    QCOMPARE(dir.path(), u"D:\\Work"_s);
 }
 
 void tst_DirListBox::opensAFolderAndListsItsSubfolders()
 {
     DirListBox dir(*m_fs);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\"));
-    dir.setPath(QStringLiteral("c:\\fs98\\"));
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98"));
-    QCOMPARE(dir.rowPaths(), (QStringList{QStringLiteral("C:\\"), QStringLiteral("C:\\FS98"),
-                                          QStringLiteral("C:\\FS98\\Alpha"), QStringLiteral("C:\\FS98\\beta"),
-                                          QStringLiteral("C:\\FS98\\gamma")}));
+    QCOMPARE(dir.path(), u"C:\\"_s);
+    dir.setPath(u"c:\\fs98\\"_s);
+    QCOMPARE(dir.path(), u"C:\\FS98"_s);
+    QCOMPARE(rowPaths(dir), (QStringList{u"C:\\"_s, u"C:\\FS98"_s,
+                                          u"C:\\FS98\\Alpha"_s, u"C:\\FS98\\beta"_s,
+                                          u"C:\\FS98\\gamma"_s}));
     // Indented like a tree: every row one level below the one above it, subfolders side by side.
-    QTreeWidgetItem *open = rowFor(dir, QStringLiteral("C:\\FS98"));
-    QCOMPARE(open->parent(), rowFor(dir, QStringLiteral("C:\\")));
+    QTreeWidgetItem *open = rowFor(dir, u"C:\\FS98"_s);
+    QCOMPARE(open->parent(), rowFor(dir, u"C:\\"_s));
     QCOMPARE(open->childCount(), 3);
-    QCOMPARE(open->child(0)->text(0), QStringLiteral("Alpha"));
+    QCOMPARE(open->child(0)->text(0), u"Alpha"_s);
     QCOMPARE(dir.currentItem(), open);
 }
 
@@ -98,11 +112,11 @@ void tst_DirListBox::setPath_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("folder") << QStringLiteral("C:\\FS98\\beta") << QStringLiteral("C:\\FS98\\beta");
-    QTest::newRow("drive root") << QStringLiteral("D:\\") << QStringLiteral("D:\\");
-    QTest::newRow("drive text") << QStringLiteral("D:") << QStringLiteral("D:\\");
-    QTest::newRow("drive list value") << QStringLiteral("d: [/somewhere]") << QStringLiteral("D:\\");
-    QTest::newRow("folder on another drive") << QStringLiteral("d:\\work") << QStringLiteral("D:\\Work");
+    QTest::newRow("folder") << u"C:\\FS98\\beta"_s << u"C:\\FS98\\beta"_s;
+    QTest::newRow("drive root") << u"D:\\"_s << u"D:\\"_s;
+    QTest::newRow("drive text") << u"D:"_s << u"D:\\"_s;
+    QTest::newRow("drive list value") << u"d: [/somewhere]"_s << u"D:\\"_s;
+    QTest::newRow("folder on another drive") << u"d:\\work"_s << u"D:\\Work"_s;
 }
 
 void tst_DirListBox::setPath()
@@ -110,7 +124,7 @@ void tst_DirListBox::setPath()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     DirListBox dir(*m_fs);
-    dir.setPath(QStringLiteral("C:\\FS98"));
+    dir.setPath(u"C:\\FS98"_s);
     QString pathInside;
     connect(&dir, &DirListBox::changed, this, [&] { pathInside = dir.path(); });
     QSignalSpy spy(&dir, &DirListBox::changed);
@@ -118,48 +132,38 @@ void tst_DirListBox::setPath()
     QCOMPARE(spy.count(), 1); // delivered inside the assignment
     QCOMPARE(pathInside, expected);
     QCOMPARE(dir.path(), expected);
-    QCOMPARE(dir.rowPaths().value(0), expected.left(3));
+    QCOMPARE(rowPaths(dir).value(0), expected.left(3));
 }
 
-void tst_DirListBox::refusedFolderChangesNothing_data()
+// A folder that cannot be read is refused; the folder already open is no change.
+void tst_DirListBox::changesNothing_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("missing folder") << QStringLiteral("C:\\FS98\\Gone");
-    QTest::newRow("a file") << QStringLiteral("C:\\FS98\\file.txt");
-    QTest::newRow("drive not ready") << QStringLiteral("E:");
-    QTest::newRow("no such drive") << QStringLiteral("Q:\\");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("missing folder") << u"C:\\FS98\\Gone"_s << true;
+    QTest::newRow("a file") << u"C:\\FS98\\file.txt"_s << true;
+    QTest::newRow("drive not ready") << u"E:"_s << true;
+    QTest::newRow("no such drive") << u"Q:\\"_s << true;
+    QTest::newRow("same folder as shown") << u"C:\\FS98"_s << false;
+    QTest::newRow("same folder in other case") << u"c:\\Fs98"_s << false;
+    QTest::newRow("same folder with trailing backslash") << u"C:\\FS98\\"_s << false;
 }
 
-void tst_DirListBox::refusedFolderChangesNothing()
+void tst_DirListBox::changesNothing()
 {
     QFETCH(QString, text);
+    QFETCH(bool, refused);
     DirListBox dir(*m_fs);
-    dir.setPath(QStringLiteral("C:\\FS98"));
-    const QStringList rows = dir.rowPaths();
+    dir.setPath(u"C:\\FS98"_s);
+    const QStringList rows = rowPaths(dir);
     QSignalSpy spy(&dir, &DirListBox::changed);
-    QVERIFY_THROWS_EXCEPTION(platform::PlatformError, dir.setPath(text));
+    if (refused)
+        QVERIFY_THROWS_EXCEPTION(platform::PlatformError, dir.setPath(text));
+    else
+        dir.setPath(text);
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98"));
-    QCOMPARE(dir.rowPaths(), rows);
-}
-
-void tst_DirListBox::sameFolderIsNoChange_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::newRow("as shown") << QStringLiteral("C:\\FS98");
-    QTest::newRow("other case") << QStringLiteral("c:\\Fs98");
-    QTest::newRow("trailing backslash") << QStringLiteral("C:\\FS98\\");
-}
-
-void tst_DirListBox::sameFolderIsNoChange()
-{
-    QFETCH(QString, text);
-    DirListBox dir(*m_fs);
-    dir.setPath(QStringLiteral("C:\\FS98"));
-    QSignalSpy spy(&dir, &DirListBox::changed);
-    dir.setPath(text);
-    QCOMPARE(spy.count(), 0);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98"));
+    QCOMPARE(dir.path(), u"C:\\FS98"_s);
+    QCOMPARE(rowPaths(dir), rows);
 }
 
 void tst_DirListBox::doubleClickOpensARow()
@@ -168,53 +172,50 @@ void tst_DirListBox::doubleClickOpensARow()
     dir.resize(300, 200);
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
-    dir.setPath(QStringLiteral("C:\\FS98"));
+    dir.setPath(u"C:\\FS98"_s);
     QSignalSpy spy(&dir, &DirListBox::changed);
 
-    QTreeWidgetItem *beta = rowFor(dir, QStringLiteral("C:\\FS98\\beta"));
+    QTreeWidgetItem *beta = rowFor(dir, u"C:\\FS98\\beta"_s);
     const QPoint centre = dir.visualItemRect(beta).center();
     QTest::mouseClick(dir.viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(dir.viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98\\beta"));
-    QCOMPARE(dir.rowPaths().last(), QStringLiteral("C:\\FS98\\beta\\x"));
+    QCOMPARE(dir.path(), u"C:\\FS98\\beta"_s);
+    QCOMPARE(rowPaths(dir).last(), u"C:\\FS98\\beta\\x"_s);
 
     // Up again through a row above the open folder.
-    QTreeWidgetItem *root = rowFor(dir, QStringLiteral("C:\\"));
+    QTreeWidgetItem *root = rowFor(dir, u"C:\\"_s);
     const QPoint rootCentre = dir.visualItemRect(root).center();
     QTest::mouseClick(dir.viewport(), Qt::LeftButton, {}, rootCentre);
     QTest::mouseDClick(dir.viewport(), Qt::LeftButton, {}, rootCentre);
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\"));
+    QCOMPARE(dir.path(), u"C:\\"_s);
+}
+
+void tst_DirListBox::enterOpensTheCurrentRow_data()
+{
+    QTest::addColumn<bool>("vanished"); // the row's folder went away after the list was shown
+    QTest::newRow("folder there") << false;
+    QTest::newRow("folder vanished: the list stays") << true;
 }
 
 void tst_DirListBox::enterOpensTheCurrentRow()
 {
+    QFETCH(bool, vanished);
     DirListBox dir(*m_fs);
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
-    dir.setPath(QStringLiteral("C:\\FS98"));
-    dir.setCurrentItem(rowFor(dir, QStringLiteral("C:\\FS98\\gamma")));
+    dir.setPath(u"C:\\FS98"_s);
+    const QStringList rows = rowPaths(dir);
+    if (vanished)
+        QVERIFY(QDir(m_tree->path(u"prefix/drive_c/FS98/gamma"_s)).removeRecursively());
+    dir.setCurrentItem(rowFor(dir, u"C:\\FS98\\gamma"_s));
     QSignalSpy spy(&dir, &DirListBox::changed);
     QTest::keyClick(&dir, Qt::Key_Return);
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98\\gamma"));
-}
-
-void tst_DirListBox::vanishedFolderKeepsTheList()
-{
-    DirListBox dir(*m_fs);
-    dir.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dir));
-    dir.setPath(QStringLiteral("C:\\FS98"));
-    const QStringList rows = dir.rowPaths();
-    QVERIFY(QDir(m_tree->path(QStringLiteral("prefix/drive_c/FS98/gamma"))).removeRecursively());
-    dir.setCurrentItem(rowFor(dir, QStringLiteral("C:\\FS98\\gamma")));
-    QSignalSpy spy(&dir, &DirListBox::changed);
-    QTest::keyClick(&dir, Qt::Key_Return);
-    QCOMPARE(spy.count(), 0);
-    QCOMPARE(dir.path(), QStringLiteral("C:\\FS98"));
-    QCOMPARE(dir.rowPaths(), rows);
+    QCOMPARE(spy.count(), vanished ? 0 : 1);
+    QCOMPARE(dir.path(), vanished ? u"C:\\FS98"_s : u"C:\\FS98\\gamma"_s);
+    if (vanished)
+        QCOMPARE(rowPaths(dir), rows);
 }
 
 QTEST_MAIN(tst_DirListBox)

@@ -1,12 +1,13 @@
-#include "DriveListBox.h"
-
 #include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
+#include "ui/DriveListBox.h"
 
 #include "TempTree.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 class tst_DriveListBox : public QObject
 {
@@ -28,10 +29,10 @@ private:
 
 void tst_DriveListBox::init()
 {
-    m_tree = std::make_unique<TempTree>(std::vector<TempTree::Entry>{{QStringLiteral("d/"), {}}});
+    m_tree = std::make_unique<TempTree>(std::vector<TempTree::Entry>{{u"d/"_s, {}}});
     const QString prefix = m_tree->makeWinePrefix();
-    m_tree->addDrive(QLatin1Char('d'), m_tree->path(QStringLiteral("d")));
-    m_tree->addDrive(QLatin1Char('e'), m_tree->path(QStringLiteral("no-medium")));
+    m_tree->addDrive(u'd', m_tree->path(u"d"_s));
+    m_tree->addDrive(u'e', m_tree->path(u"no-medium"_s));
     m_drives = platform::DriveMap::fromPrefix(prefix);
 }
 
@@ -39,11 +40,11 @@ void tst_DriveListBox::listsTheDrives()
 {
     DriveListBox box(m_drives);
     QCOMPARE(box.count(), 3);
-    QCOMPARE(box.itemText(0), QStringLiteral("c: [") + m_drives.drive(QLatin1Char('C'))->hostRoot + QLatin1Char(']'));
-    QVERIFY(box.itemText(1).startsWith(QStringLiteral("d: [")));
-    QVERIFY(box.itemText(2).startsWith(QStringLiteral("e: ["))); // not ready, but listed
+    QCOMPARE(box.itemText(0), u"c: ["_s + m_drives.drive(u'C')->hostRoot + u']');
+    QVERIFY(box.itemText(1).startsWith(u"d: ["_s));
+    QVERIFY(box.itemText(2).startsWith(u"e: ["_s)); // not ready, but listed
     // The tests run outside every drive, so the current drive is C:.
-    QVERIFY(box.drive().startsWith(QStringLiteral("c:")));
+    QVERIFY(box.drive().startsWith(u"c:"_s));
 }
 
 void tst_DriveListBox::setDriveSelectsAndNotifiesAtOnce_data()
@@ -51,10 +52,10 @@ void tst_DriveListBox::setDriveSelectsAndNotifiesAtOnce_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<int>("notifications");
-    QTest::newRow("D:") << QStringLiteral("D:") << QStringLiteral("d:") << 1;
-    QTest::newRow("d: with host part") << QStringLiteral("d: [/elsewhere]") << QStringLiteral("d:") << 1;
-    QTest::newRow("not ready drive") << QStringLiteral("E:") << QStringLiteral("e:") << 1;
-    QTest::newRow("already selected") << QStringLiteral("C:") << QStringLiteral("c:") << 0;
+    QTest::newRow("D:") << u"D:"_s << u"d:"_s << 1;
+    QTest::newRow("d: with host part") << u"d: [/elsewhere]"_s << u"d:"_s << 1;
+    QTest::newRow("not ready drive") << u"E:"_s << u"e:"_s << 1;
+    QTest::newRow("already selected") << u"C:"_s << u"c:"_s << 0;
 }
 
 void tst_DriveListBox::setDriveSelectsAndNotifiesAtOnce()
@@ -76,10 +77,10 @@ void tst_DriveListBox::setDriveSelectsAndNotifiesAtOnce()
 void tst_DriveListBox::unknownDriveIsRefused_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("no such letter") << QStringLiteral("Q:");
+    QTest::newRow("no such letter") << u"Q:"_s;
     QTest::newRow("empty") << QString();
-    QTest::newRow("no colon") << QStringLiteral("D");
-    QTest::newRow("not a letter") << QStringLiteral("1:");
+    QTest::newRow("no colon") << u"D"_s;
+    QTest::newRow("not a letter") << u"1:"_s;
 }
 
 void tst_DriveListBox::unknownDriveIsRefused()
@@ -89,7 +90,7 @@ void tst_DriveListBox::unknownDriveIsRefused()
     QSignalSpy spy(&box, &DriveListBox::changed);
     QVERIFY_THROWS_EXCEPTION(platform::PlatformError, box.setDrive(text));
     QCOMPARE(spy.count(), 0);
-    QVERIFY(box.drive().startsWith(QStringLiteral("c:")));
+    QVERIFY(box.drive().startsWith(u"c:"_s));
 }
 
 void tst_DriveListBox::userSelectionNotifies()
@@ -100,7 +101,7 @@ void tst_DriveListBox::userSelectionNotifies()
     box.setFocus();
     QTest::keyClick(&box, Qt::Key_Down);
     QCOMPARE(spy.count(), 1);
-    QVERIFY(box.drive().startsWith(QStringLiteral("d:")));
+    QVERIFY(box.drive().startsWith(u"d:"_s));
 }
 
 QTEST_MAIN(tst_DriveListBox)

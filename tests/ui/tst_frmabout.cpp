@@ -1,5 +1,7 @@
-#include "Twips.h"
-#include "frmAbout.h"
+#include "ui/Twips.h"
+#include "ui/frmAbout.h"
+
+#include "Controls.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -7,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 class tst_frmAbout : public QObject
 {
@@ -32,6 +36,8 @@ private:
     [[nodiscard]] static int twipsY(int value);
     [[nodiscard]] static QRect twipsRect(int left, int top, int width, int height);
     static void flushDeletes();
+    // The About boxes among the program's windows.
+    [[nodiscard]] static QList<frmAbout *> openBoxes();
 };
 
 int tst_frmAbout::twips(int value)
@@ -54,26 +60,30 @@ void tst_frmAbout::flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+QList<frmAbout *> tst_frmAbout::openBoxes()
+{
+    QList<frmAbout *> boxes;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<frmAbout *>(window))
+            boxes << box;
+    return boxes;
+}
+
 void tst_frmAbout::cleanup()
 {
-    delete frmAbout::current();
-    QVERIFY(frmAbout::current() == nullptr);
+    qDeleteAll(openBoxes());
+    QVERIFY(openBoxes().isEmpty());
 }
 
 void tst_frmAbout::openingTwiceGivesOneBox()
 {
-    QVERIFY(frmAbout::current() == nullptr);
+    QVERIFY(openBoxes().isEmpty());
     frmAbout *first = frmAbout::showAbout();
     frmAbout *second = frmAbout::showAbout();
     QVERIFY(first != nullptr);
     QCOMPARE(second, first);
-    QCOMPARE(frmAbout::current(), first);
+    QCOMPARE(openBoxes(), QList<frmAbout *>{first});
     QVERIFY(first->isVisible());
-
-    int boxes = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        boxes += qobject_cast<frmAbout *>(w) != nullptr ? 1 : 0;
-    QCOMPARE(boxes, 1);
 }
 
 void tst_frmAbout::closes_data()
@@ -89,7 +99,7 @@ void tst_frmAbout::closes()
 {
     QFETCH(int, key);
     QPointer<frmAbout> box = frmAbout::showAbout();
-    auto *cmdOK = box->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    auto *cmdOK = box->findChild<QPushButton *>(u"cmdOK"_s);
     QVERIFY(cmdOK != nullptr);
     if (key == 0)
         QTest::mouseClick(cmdOK, Qt::LeftButton);
@@ -98,16 +108,18 @@ void tst_frmAbout::closes()
     QVERIFY(!box->isVisible());
     flushDeletes();
     QVERIFY(box.isNull());
-    QVERIFY(frmAbout::current() == nullptr);
+    QVERIFY(openBoxes().isEmpty());
 
     // A closed box opens again as a fresh one.
-    QVERIFY(frmAbout::showAbout() != nullptr);
+    frmAbout *again = frmAbout::showAbout();
+    QCOMPARE(openBoxes(), QList<frmAbout *>{again});
+    QVERIFY(again->isVisible());
 }
 
 void tst_frmAbout::isModelessOwnerlessFixedAndWithoutTitleBarButtons()
 {
     frmAbout *box = frmAbout::showAbout();
-    QCOMPARE(box->windowTitle(), QStringLiteral("About Dialtrim"));
+    QCOMPARE(box->windowTitle(), u"About Dialtrim"_s);
     QVERIFY(!box->isModal());
     QCOMPARE(box->windowModality(), Qt::NonModal);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -132,12 +144,12 @@ void tst_frmAbout::showsTexts_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
-    QTest::newRow("lblTitle") << "lblTitle" << "Dialtrim v1.3";
-    QTest::newRow("lblDescription") << "lblDescription" << "Contact the author: ";
-    QTest::newRow("Label1") << "Label1" << "The Dialtrim developers,\nthrough the project's issue tracker";
-    QTest::newRow("Label2") << "Label2" << "Home page: the repository Dialtrim\ncomes from (see its README)";
-    QTest::newRow("lblDisclaimer") << "lblDisclaimer"
-                                   << "No warranty: use it at your own risk, and keep a backup of your gauges.";
+    QTest::newRow("lblTitle") << u"lblTitle"_s << u"Dialtrim v1.3"_s;
+    QTest::newRow("lblDescription") << u"lblDescription"_s << u"Contact the author: "_s;
+    QTest::newRow("Label1") << u"Label1"_s << u"The Dialtrim developers,\nthrough the project's issue tracker"_s;
+    QTest::newRow("Label2") << u"Label2"_s << u"Home page: the repository Dialtrim\ncomes from (see its README)"_s;
+    QTest::newRow("lblDisclaimer") << u"lblDisclaimer"_s
+                                   << u"No warranty: use it at your own risk, and keep a backup of your gauges."_s;
 }
 
 void tst_frmAbout::showsTexts()
@@ -154,20 +166,20 @@ void tst_frmAbout::showsTexts()
     const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(),
                                                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     QVERIFY2(label->contentsRect().contains(needed),
-             qPrintable(QStringLiteral("needs %1 x %2").arg(needed.width()).arg(needed.height())));
+             qPrintable(u"needs %1 x %2"_s.arg(needed.width()).arg(needed.height())));
 }
 
 void tst_frmAbout::placesControls_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("picIcon") << "picIcon" << twipsRect(240, 240, 540, 540);
-    QTest::newRow("lblTitle") << "lblTitle" << twipsRect(1050, 240, 4245, 600);
-    QTest::newRow("lblDescription") << "lblDescription" << twipsRect(1050, 1125, 3885, 210);
-    QTest::newRow("Label1") << "Label1" << twipsRect(1050, 1440, 3885, 450);
-    QTest::newRow("Label2") << "Label2" << twipsRect(1050, 1920, 3885, 450);
-    QTest::newRow("lblDisclaimer") << "lblDisclaimer" << twipsRect(255, 2625, 3870, 465);
-    QTest::newRow("cmdOK") << "cmdOK" << twipsRect(4320, 2640, 1260, 345);
+    QTest::newRow("picIcon") << u"picIcon"_s << twipsRect(240, 240, 540, 540);
+    QTest::newRow("lblTitle") << u"lblTitle"_s << twipsRect(1050, 240, 4245, 600);
+    QTest::newRow("lblDescription") << u"lblDescription"_s << twipsRect(1050, 1125, 3885, 210);
+    QTest::newRow("Label1") << u"Label1"_s << twipsRect(1050, 1440, 3885, 450);
+    QTest::newRow("Label2") << u"Label2"_s << twipsRect(1050, 1920, 3885, 450);
+    QTest::newRow("lblDisclaimer") << u"lblDisclaimer"_s << twipsRect(255, 2625, 3870, 465);
+    QTest::newRow("cmdOK") << u"cmdOK"_s << twipsRect(4320, 2640, 1260, 345);
 }
 
 void tst_frmAbout::placesControls()
@@ -183,7 +195,7 @@ void tst_frmAbout::placesControls()
 void tst_frmAbout::titleIsBold975()
 {
     const frmAbout *box = frmAbout::showAbout();
-    const QFont font = box->findChild<QLabel *>(QStringLiteral("lblTitle"))->font();
+    const QFont font = box->findChild<QLabel *>(u"lblTitle"_s)->font();
     QCOMPARE(font.pointSizeF(), 9.75);
     QCOMPARE(font.weight(), QFont::Bold);
 }
@@ -191,12 +203,12 @@ void tst_frmAbout::titleIsBold975()
 void tst_frmAbout::picIconShowsTheIcon()
 {
     const frmAbout *box = frmAbout::showAbout();
-    const auto *picIcon = box->findChild<QLabel *>(QStringLiteral("picIcon"));
+    const auto *picIcon = box->findChild<QLabel *>(u"picIcon"_s);
     const QPixmap shown = picIcon->pixmap();
     QVERIFY(!shown.isNull());
     QVERIFY(picIcon->contentsRect().size() == shown.deviceIndependentSize().toSize());
 
-    const QImage source(QStringLiteral(":/icons/dialtrim.png"));
+    const QImage source(u":/icons/dialtrim.png"_s);
     QCOMPARE(source.size(), QSize(64, 64));
     QCOMPARE(source.format(), QImage::Format_Indexed8);
     QVERIFY(source.colorCount() <= 256);
@@ -205,11 +217,9 @@ void tst_frmAbout::picIconShowsTheIcon()
 void tst_frmAbout::centredWithFocusOnOk()
 {
     const frmAbout *box = frmAbout::showAbout();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY(qAbs(box->geometry().center().x() - screen.center().x()) <= 1);
-    QVERIFY(qAbs(box->geometry().center().y() - screen.center().y()) <= 1);
+    QVERIFY(centredOnScreen(box));
 
-    const auto *cmdOK = box->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    const auto *cmdOK = box->findChild<QPushButton *>(u"cmdOK"_s);
     QCOMPARE(box->focusWidget(), cmdOK);
     QVERIFY(cmdOK->isDefault());
 }

@@ -1,14 +1,13 @@
-#include "DirListBox.h"
-#include "DriveListBox.h"
-#include "MainForm.h"
-#include "MsgBox.h"
-#include "SortedListBox.h"
-#include "Twips.h"
-
 #include "analysis/Views.h"
 #include "platform/DriveMap.h"
 #include "platform/FaultSeam.h"
 #include "platform/WinFileSystem.h"
+#include "ui/DirListBox.h"
+#include "ui/DriveListBox.h"
+#include "ui/MainForm.h"
+#include "ui/MsgBox.h"
+#include "ui/Twips.h"
+#include "ui/WindowSetup.h"
 
 #include "Controls.h"
 #include "Fixtures.h"
@@ -19,21 +18,24 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cerrno>
 
+using namespace Qt::StringLiterals;
+
 namespace Msg = GauModule::Msg;
 
 namespace {
 
-const QString kPrompt = QStringLiteral("Please select the directory in wich your Flight Simulator 98 resides...");
-const QString kFound = QStringLiteral("Flight Simulator 98 found");
-const QString kInvalid = QStringLiteral("Invalid Flight Simulator 98 directory");
-const QString kNothingToRemove = QStringLiteral("There aren't gauges to remove...\r"
-                                                "Anyway, if you want to recover some disk space, you can delete me. :-)");
+const QString kPrompt = u"Please select the directory in wich your Flight Simulator 98 resides..."_s;
+const QString kFound = u"Flight Simulator 98 found"_s;
+const QString kInvalid = u"Invalid Flight Simulator 98 directory"_s;
+const QString kNothingToRemove = u"There aren't gauges to remove...\r"
+                                 u"Anyway, if you want to recover some disk space, you can delete me. :-)"_s;
 const QByteArray kPanelUsingAll = fixtures::cessnaPanel() + "gauge02=Radio,3,3\r\ngauge03=ZULU,4,4\r\n";
 
 // What the window showed as it asked for a message box.
@@ -56,19 +58,20 @@ class tst_MainForm : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void startUp_data();
     void startUp();
     void startUpFailureIsReported();
     void everyDirChangeSwitchesLabelAndButtons();
-    void driveNotReadyChangesNothing();
-    void driveChangeOpensTheDrive();
+    void driveChange_data();
+    void driveChange();
     void gauListOrder_data();
     void gauListOrder();
     void layoutInTwips_data();
     void layoutInTwips();
-    void captionsToolTipsAndFonts();
+    void windowCaptionsToolTipsAndFonts();
     void textsFitTheirControls();
     void keyboard();
     void analysisRun();
@@ -90,8 +93,10 @@ private:
     }
     [[nodiscard]] QString label(const QString &name) const { return control<QLabel>(name)->text(); }
     [[nodiscard]] bool buttonsEnabled() const;
-    [[nodiscard]] QStringList gauList() const { return control<SortedListBox>(QStringLiteral("GauList"))->entries(); }
+    [[nodiscard]] QStringList gauList() const { return rowsOf(control<QListWidget>(u"GauList"_s)); }
     void clickTest();
+    // Clicks "&Test"; the texts the progress window showed as the run went to the disk, in order.
+    [[nodiscard]] QStringList clickTestNotingProgress();
     [[nodiscard]] const QList<MsgBoxRecorder::Box> &boxes() const { return m_recorder->boxes(); }
 
     std::unique_ptr<TempTree> m_tree;
@@ -102,22 +107,25 @@ private:
     QList<AtBox> m_atBoxes; // one for each of the recorder's boxes
 };
 
+// As the program starts.
+void tst_MainForm::initTestCase()
+{
+    WindowSetup::useProgramIcon();
+}
+
 void tst_MainForm::init()
 {
     m_savedCurrent = QDir::currentPath();
     m_tree = std::make_unique<TempTree>();
     const QString prefix = m_tree->makeWinePrefix();
-    m_tree->add(installation(QStringLiteral("prefix/drive_c/FS98")));
-    m_tree->add(installation(QStringLiteral("d/FS98")));
-    m_tree->add({{QStringLiteral("prefix/drive_c/Other/"), {}}, {QStringLiteral("d/Start/"), {}}});
-    m_tree->addDrive(QLatin1Char('d'), m_tree->path(QStringLiteral("d")));
-    m_tree->addDrive(QLatin1Char('e'), m_tree->path(QStringLiteral("no-medium")));
+    m_tree->add(installation(u"prefix/drive_c/FS98"_s));
+    m_tree->add(installation(u"d/FS98"_s));
+    m_tree->add({{u"prefix/drive_c/Other/"_s, {}}, {u"d/Start/"_s, {}}});
+    m_tree->addDrive(u'd', m_tree->path(u"d"_s));
+    m_tree->addDrive(u'e', m_tree->path(u"no-medium"_s));
     qputenv("WINEPREFIX", QFile::encodeName(prefix));
     m_atBoxes.clear();
-    m_recorder = std::make_unique<MsgBoxRecorder>([this] {
-        const MsgForm &progress = m_form->progress();
-        m_atBoxes << AtBox{gauList(), progress.isLoaded() && progress.window()->isVisible(), progress.text()};
-    });
+    m_recorder = std::make_unique<MsgBoxRecorder>([this] { m_atBoxes << AtBox{gauList(), progressShown(), progressText()}; });
 }
 
 void tst_MainForm::cleanup()
@@ -132,7 +140,7 @@ void tst_MainForm::cleanup()
 
 void tst_MainForm::setRegistry(const QString &path)
 {
-    m_tree->writeFile(QStringLiteral("prefix/system.reg"), fixtures::registryWithPath(path));
+    m_tree->writeFile(u"prefix/system.reg"_s, fixtures::registryWithPath(path));
 }
 
 MainForm &tst_MainForm::makeForm()
@@ -151,8 +159,8 @@ MainForm &tst_MainForm::loadedForm(const QString &recordedPath)
 
 bool tst_MainForm::buttonsEnabled() const
 {
-    const bool test = control<QPushButton>(QStringLiteral("cmdTest"))->isEnabled();
-    const bool clean = control<QPushButton>(QStringLiteral("cmdClean"))->isEnabled();
+    const bool test = control<QPushButton>(u"cmdTest"_s)->isEnabled();
+    const bool clean = control<QPushButton>(u"cmdClean"_s)->isEnabled();
     if (test != clean)
         qFatal("cmdTest and cmdClean differ");
     return test;
@@ -160,7 +168,19 @@ bool tst_MainForm::buttonsEnabled() const
 
 void tst_MainForm::clickTest()
 {
-    QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdTest")), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(u"cmdTest"_s), Qt::LeftButton);
+}
+
+QStringList tst_MainForm::clickTestNotingProgress()
+{
+    QStringList shown;
+    const platform::ScopedFaultHook watch([&](platform::FileOp, const QString &) {
+        if (const QString text = progressText(); !text.isEmpty() && shown.value(shown.size() - 1) != text)
+            shown << text;
+        return 0;
+    });
+    clickTest();
+    return shown;
 }
 
 void tst_MainForm::startUp_data()
@@ -172,15 +192,15 @@ void tst_MainForm::startUp_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("dirChanges");
 
-    QTest::newRow("recorded and valid") << QStringLiteral("C:\\FS98") << false << QStringLiteral("C:\\FS98") << kFound << true << 1;
-    QTest::newRow("recorded with backslash") << QStringLiteral("c:\\fs98\\") << false << QStringLiteral("C:\\FS98") << kFound << true << 1;
-    QTest::newRow("not recorded") << QString() << false << QStringLiteral("C:\\") << kPrompt << true << 0;
-    QTest::newRow("recorded empty") << QStringLiteral("") << false << QStringLiteral("C:\\") << kPrompt << true << 0;
-    QTest::newRow("recorded but missing") << QStringLiteral("C:\\Gone") << false << QStringLiteral("C:\\") << kPrompt << true << 0;
-    QTest::newRow("recorded on a drive not ready") << QStringLiteral("E:\\FS98") << false << QStringLiteral("C:\\") << kPrompt << true << 0;
-    QTest::newRow("recorded, no installation") << QStringLiteral("C:\\Other") << false << QStringLiteral("C:\\Other") << kInvalid << false << 1;
-    QTest::newRow("on another drive") << QStringLiteral("D:\\FS98") << false << QStringLiteral("D:\\FS98") << kFound << true << 1;
-    QTest::newRow("started on drive D") << QStringLiteral("C:\\FS98") << true << QStringLiteral("C:\\FS98") << kFound << true << 2;
+    QTest::newRow("recorded and valid") << u"C:\\FS98"_s << false << u"C:\\FS98"_s << kFound << true << 1;
+    QTest::newRow("recorded with backslash") << u"c:\\fs98\\"_s << false << u"C:\\FS98"_s << kFound << true << 1;
+    QTest::newRow("not recorded") << QString() << false << u"C:\\"_s << kPrompt << true << 0;
+    QTest::newRow("recorded empty") << u""_s << false << u"C:\\"_s << kPrompt << true << 0;
+    QTest::newRow("recorded but missing") << u"C:\\Gone"_s << false << u"C:\\"_s << kPrompt << true << 0;
+    QTest::newRow("recorded on a drive not ready") << u"E:\\FS98"_s << false << u"C:\\"_s << kPrompt << true << 0;
+    QTest::newRow("recorded, no installation") << u"C:\\Other"_s << false << u"C:\\Other"_s << kInvalid << false << 1;
+    QTest::newRow("on another drive") << u"D:\\FS98"_s << false << u"D:\\FS98"_s << kFound << true << 1;
+    QTest::newRow("started on drive D") << u"C:\\FS98"_s << true << u"C:\\FS98"_s << kFound << true << 2;
 }
 
 void tst_MainForm::startUp()
@@ -193,98 +213,99 @@ void tst_MainForm::startUp()
     QFETCH(int, dirChanges);
 
     if (startOnD)
-        QVERIFY(QDir::setCurrent(m_tree->path(QStringLiteral("d/Start"))));
+        QVERIFY(QDir::setCurrent(m_tree->path(u"d/Start"_s)));
     setRegistry(recorded);
     MainForm &form = makeForm();
-    auto *dirList = control<DirListBox>(QStringLiteral("Dir"));
-    QCOMPARE(dirList->path(), startOnD ? QStringLiteral("D:\\Start") : QStringLiteral("C:\\"));
+    auto *dirList = control<DirListBox>(u"Dir"_s);
+    QCOMPARE(dirList->path(), startOnD ? u"D:\\Start"_s : u"C:\\"_s);
     QSignalSpy changes(dirList, &DirListBox::changed);
 
     form.load();
     QCOMPARE(changes.count(), dirChanges);
     QCOMPARE(dirList->path(), dir);
-    QVERIFY(control<DriveListBox>(QStringLiteral("Drive"))->drive().startsWith(QStringLiteral("c:")));
-    QCOMPARE(label(QStringLiteral("lblFS98")), lblFS98);
+    QVERIFY(control<DriveListBox>(u"Drive"_s)->drive().startsWith(u"c:"_s));
+    QCOMPARE(label(u"lblFS98"_s), lblFS98);
     QCOMPARE(buttonsEnabled(), enabled);
-    QCOMPARE(form.fields().nGauToClean, qint16(0));
-    QCOMPARE(form.fields().cPathBackup, QString());
-    QCOMPARE(form.fields().cPathFS98, QString());
-    QVERIFY(!control<QCheckBox>(QStringLiteral("chkBackup"))->isChecked());
+    // No backup folder: a clean run started now copies nothing (tst_cleanrun, "Yes without backup").
+    QVERIFY(!control<QCheckBox>(u"chkBackup"_s)->isChecked());
     QVERIFY(gauList().isEmpty());
-    QCOMPARE(label(QStringLiteral("lblSpace")), QString());
-    QCOMPARE(label(QStringLiteral("lblBackupDir")), QString());
+    QCOMPARE(label(u"lblSpace"_s), QString());
+    QCOMPARE(label(u"lblBackupDir"_s), QString());
     QVERIFY(boxes().isEmpty());
 }
 
 void tst_MainForm::startUpFailureIsReported()
 {
     // A prefix without drive C: cannot select it; the window still opens on what it has.
-    QFile::remove(m_tree->path(QStringLiteral("prefix/dosdevices/c:")));
-    setRegistry(QStringLiteral("D:\\FS98"));
+    QFile::remove(m_tree->path(u"prefix/dosdevices/c:"_s));
+    setRegistry(u"D:\\FS98"_s);
     MainForm &form = makeForm();
     form.load();
     QCOMPARE(boxes().size(), 1);
     QCOMPARE(boxes()[0].flags, Msg::Critical);
-    QCOMPARE(boxes()[0].title, QStringLiteral("Dialtrim"));
-    QVERIFY2(boxes()[0].prompt.contains(QStringLiteral("C:")), qPrintable(boxes()[0].prompt));
+    QCOMPARE(boxes()[0].title, u"Dialtrim"_s);
+    QVERIFY2(boxes()[0].prompt.contains(u"C:"_s), qPrintable(boxes()[0].prompt));
     form.show();
-    control<DirListBox>(QStringLiteral("Dir"))->setPath(QStringLiteral("D:\\FS98"));
-    QCOMPARE(label(QStringLiteral("lblFS98")), kFound);
+    control<DirListBox>(u"Dir"_s)->setPath(u"D:\\FS98"_s);
+    QCOMPARE(label(u"lblFS98"_s), kFound);
 }
 
 void tst_MainForm::everyDirChangeSwitchesLabelAndButtons()
 {
-    (void)loadedForm(QStringLiteral("C:\\FS98"));
-    auto *dir = control<DirListBox>(QStringLiteral("Dir"));
-    const QList<std::pair<QString, bool>> steps{{QStringLiteral("C:\\Other"), false},
-                                                {QStringLiteral("C:\\FS98"), true},
-                                                {QStringLiteral("C:\\FS98\\GAUGES"), false},
-                                                {QStringLiteral("D:\\FS98"), true},
-                                                {QStringLiteral("C:\\"), false}};
+    (void)loadedForm(u"C:\\FS98"_s);
+    auto *dir = control<DirListBox>(u"Dir"_s);
+    const QList<std::pair<QString, bool>> steps{{u"C:\\Other"_s, false},
+                                                {u"C:\\FS98"_s, true},
+                                                {u"C:\\FS98\\GAUGES"_s, false},
+                                                {u"D:\\FS98"_s, true},
+                                                {u"C:\\"_s, false}};
     for (const auto &[path, found] : steps) {
         dir->setPath(path);
-        QCOMPARE(label(QStringLiteral("lblFS98")), found ? kFound : kInvalid);
+        QCOMPARE(label(u"lblFS98"_s), found ? kFound : kInvalid);
         QCOMPARE(buttonsEnabled(), found);
     }
 }
 
-void tst_MainForm::driveNotReadyChangesNothing()
+void tst_MainForm::driveChange_data()
 {
-    MainForm &form = loadedForm(QStringLiteral("C:\\FS98"));
-    form.show();
-    auto *drive = control<DriveListBox>(QStringLiteral("Drive"));
-    auto *dir = control<DirListBox>(QStringLiteral("Dir"));
-    QSignalSpy changes(dir, &DirListBox::changed);
-    drive->setCurrentIndex(drive->findText(QStringLiteral("e:"), Qt::MatchStartsWith)); // as the user picks it
-    QVERIFY(drive->drive().startsWith(QStringLiteral("e:")));
-    QCOMPARE(dir->path(), QStringLiteral("C:\\FS98"));
-    QCOMPARE(changes.count(), 0);
-    QCOMPARE(label(QStringLiteral("lblFS98")), kFound);
-    QVERIFY(buttonsEnabled());
-    QVERIFY(boxes().isEmpty());
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("lblFS98");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("another drive opens") << u"d:"_s << u"D:\\"_s << kInvalid << false;
+    QTest::newRow("a drive not ready changes nothing") << u"e:"_s << u"C:\\FS98"_s << kFound << true;
 }
 
-void tst_MainForm::driveChangeOpensTheDrive()
+void tst_MainForm::driveChange()
 {
-    (void)loadedForm(QStringLiteral("C:\\FS98"));
-    auto *drive = control<DriveListBox>(QStringLiteral("Drive"));
-    drive->setDrive(QStringLiteral("D:"));
-    QCOMPARE(control<DirListBox>(QStringLiteral("Dir"))->path(), QStringLiteral("D:\\"));
-    QCOMPARE(label(QStringLiteral("lblFS98")), kInvalid);
-    QVERIFY(!buttonsEnabled());
+    QFETCH(QString, drive);
+    QFETCH(QString, dir);
+    QFETCH(QString, lblFS98);
+    QFETCH(bool, enabled);
+    loadedForm(u"C:\\FS98"_s).show();
+    auto *driveList = control<DriveListBox>(u"Drive"_s);
+    auto *dirList = control<DirListBox>(u"Dir"_s);
+    QSignalSpy changes(dirList, &DirListBox::changed);
+    driveList->setCurrentIndex(driveList->findText(drive, Qt::MatchStartsWith)); // as the user picks it
+    QVERIFY(driveList->drive().startsWith(drive));
+    QCOMPARE(dirList->path(), dir);
+    QCOMPARE(changes.count(), dir == u"C:\\FS98"_s ? 0 : 1);
+    QCOMPARE(label(u"lblFS98"_s), lblFS98);
+    QCOMPARE(buttonsEnabled(), enabled);
+    QVERIFY(boxes().isEmpty());
 }
 
 void tst_MainForm::gauListOrder_data()
 {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("shown");
-    const QStringList sorted{QStringLiteral("*Clock"), QStringLiteral("alpha"), QStringLiteral("Zulu")};
+    const QStringList sorted{u"*Clock"_s, u"alpha"_s, u"Zulu"_s};
     QTest::newRow("in order") << sorted << sorted;
     QTest::newRow("reversed") << QStringList{sorted[2], sorted[1], sorted[0]} << sorted;
     QTest::newRow("mark last") << QStringList{sorted[1], sorted[2], sorted[0]} << sorted;
     QTest::newRow("digits and marks")
-        << QStringList{QStringLiteral("747_ADI"), QStringLiteral("*zeta"), QStringLiteral("b"), QStringLiteral("*Alpha")}
-        << QStringList{QStringLiteral("*Alpha"), QStringLiteral("*zeta"), QStringLiteral("747_ADI"), QStringLiteral("b")};
+        << QStringList{u"747_ADI"_s, u"*zeta"_s, u"b"_s, u"*Alpha"_s}
+        << QStringList{u"*Alpha"_s, u"*zeta"_s, u"747_ADI"_s, u"b"_s};
 }
 
 void tst_MainForm::gauListOrder()
@@ -304,18 +325,18 @@ void tst_MainForm::layoutInTwips_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twips");
     QTest::addColumn<bool>("sizesItself");
-    QTest::newRow("lblFS98") << QStringLiteral("lblFS98") << QRect(120, 120, 5355, 255) << false;
-    QTest::newRow("Drive") << QStringLiteral("Drive") << QRect(120, 480, 855, 315) << false;
-    QTest::newRow("chkBackup") << QStringLiteral("chkBackup") << QRect(1080, 480, 1095, 255) << false;
-    QTest::newRow("lblBackupDir") << QStringLiteral("lblBackupDir") << QRect(2160, 480, 3375, 255) << false;
-    QTest::newRow("Dir") << QStringLiteral("Dir") << QRect(120, 840, 4095, 1890) << false;
-    QTest::newRow("cmdTest") << QStringLiteral("cmdTest") << QRect(4320, 840, 1095, 375) << false;
-    QTest::newRow("cmdClean") << QStringLiteral("cmdClean") << QRect(4320, 1320, 1095, 375) << false;
-    QTest::newRow("cmdAbout") << QStringLiteral("cmdAbout") << QRect(4320, 2400, 1095, 375) << false;
-    QTest::newRow("Label2") << QStringLiteral("Label2") << QRect(120, 2880, 1260, 195) << true;
-    QTest::newRow("Label3") << QStringLiteral("Label3") << QRect(1440, 2880, 3210, 195) << true;
-    QTest::newRow("GauList") << QStringLiteral("GauList") << QRect(120, 3120, 5295, 1035) << false;
-    QTest::newRow("lblSpace") << QStringLiteral("lblSpace") << QRect(120, 4200, 5295, 255) << false;
+    QTest::newRow("lblFS98") << u"lblFS98"_s << QRect(120, 120, 5355, 255) << false;
+    QTest::newRow("Drive") << u"Drive"_s << QRect(120, 480, 855, 315) << false;
+    QTest::newRow("chkBackup") << u"chkBackup"_s << QRect(1080, 480, 1095, 255) << false;
+    QTest::newRow("lblBackupDir") << u"lblBackupDir"_s << QRect(2160, 480, 3375, 255) << false;
+    QTest::newRow("Dir") << u"Dir"_s << QRect(120, 840, 4095, 1890) << false;
+    QTest::newRow("cmdTest") << u"cmdTest"_s << QRect(4320, 840, 1095, 375) << false;
+    QTest::newRow("cmdClean") << u"cmdClean"_s << QRect(4320, 1320, 1095, 375) << false;
+    QTest::newRow("cmdAbout") << u"cmdAbout"_s << QRect(4320, 2400, 1095, 375) << false;
+    QTest::newRow("Label2") << u"Label2"_s << QRect(120, 2880, 1260, 195) << true;
+    QTest::newRow("Label3") << u"Label3"_s << QRect(1440, 2880, 3210, 195) << true;
+    QTest::newRow("GauList") << u"GauList"_s << QRect(120, 3120, 5295, 1035) << false;
+    QTest::newRow("lblSpace") << u"lblSpace"_s << QRect(120, 4200, 5295, 255) << false;
 }
 
 void tst_MainForm::layoutInTwips()
@@ -342,33 +363,35 @@ void tst_MainForm::layoutInTwips()
     QCOMPARE(Twips::toPixels(1095, 144), 110);
 }
 
-void tst_MainForm::captionsToolTipsAndFonts()
+void tst_MainForm::windowCaptionsToolTipsAndFonts()
 {
     MainForm &form = makeForm();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Dialtrim v1.3"));
+    QCOMPARE(form.windowTitle(), u"Dialtrim v1.3"_s);
+    QVERIFY(centredOnScreen(&form));
     QVERIFY(!form.windowIcon().isNull());
-    QCOMPARE(label(QStringLiteral("lblFS98")), kPrompt);
-    QVERIFY(control<QLabel>(QStringLiteral("lblFS98"))->wordWrap());
-    QCOMPARE(label(QStringLiteral("Label2")), QStringLiteral("Gauges found:"));
-    QCOMPARE(label(QStringLiteral("Label3")), QStringLiteral("( Gauges marked with a \"*\" will be deleted... )"));
-    const auto *test = control<QPushButton>(QStringLiteral("cmdTest"));
-    const auto *clean = control<QPushButton>(QStringLiteral("cmdClean"));
-    const auto *about = control<QPushButton>(QStringLiteral("cmdAbout"));
-    QCOMPARE(test->text(), QStringLiteral("&Test"));
-    QCOMPARE(test->toolTip(), QStringLiteral("Search for unused gauges and fill the list below"));
-    QCOMPARE(clean->text(), QStringLiteral("&Clean now!!!"));
-    QCOMPARE(clean->toolTip(), QStringLiteral("Search for unused guages and delete them"));
-    QCOMPARE(about->text(), QStringLiteral("&About"));
-    QCOMPARE(control<QCheckBox>(QStringLiteral("chkBackup"))->text(), QStringLiteral("&Backup to"));
+    QCOMPARE(form.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    QCOMPARE(label(u"lblFS98"_s), kPrompt);
+    QVERIFY(control<QLabel>(u"lblFS98"_s)->wordWrap());
+    QCOMPARE(label(u"Label2"_s), u"Gauges found:"_s);
+    QCOMPARE(label(u"Label3"_s), u"( Gauges marked with a \"*\" will be deleted... )"_s);
+    const auto *test = control<QPushButton>(u"cmdTest"_s);
+    const auto *clean = control<QPushButton>(u"cmdClean"_s);
+    const auto *about = control<QPushButton>(u"cmdAbout"_s);
+    QCOMPARE(test->text(), u"&Test"_s);
+    QCOMPARE(test->toolTip(), u"Search for unused gauges and fill the list below"_s);
+    QCOMPARE(clean->text(), u"&Clean now!!!"_s);
+    QCOMPARE(clean->toolTip(), u"Search for unused guages and delete them"_s);
+    QCOMPARE(about->text(), u"&About"_s);
+    QCOMPARE(control<QCheckBox>(u"chkBackup"_s)->text(), u"&Backup to"_s);
     for (const QPushButton *button : {test, clean, about}) {
         QVERIFY(!button->isDefault());
         QVERIFY(!button->autoDefault());
         QVERIFY(button->isEnabled());
     }
-    const QFont label2 = control<QLabel>(QStringLiteral("Label2"))->font();
+    const QFont label2 = control<QLabel>(u"Label2"_s)->font();
     QCOMPARE(label2.weight(), QFont::Bold);
     QCOMPARE(label2.pointSizeF(), 8.25);
-    QCOMPARE(control<QLabel>(QStringLiteral("Label3"))->font().weight(), QFont::Normal);
+    QCOMPARE(control<QLabel>(u"Label3"_s)->font().weight(), QFont::Normal);
 }
 
 void tst_MainForm::textsFitTheirControls()
@@ -378,53 +401,44 @@ void tst_MainForm::textsFitTheirControls()
         return widget->fontMetrics().horizontalAdvance(text) + margin <= widget->width();
     };
     // The prompt wraps within its label's height, which holds one line.
-    const auto *lblFS98 = control<QLabel>(QStringLiteral("lblFS98"));
+    const auto *lblFS98 = control<QLabel>(u"lblFS98"_s);
     for (const QString &text : {kPrompt, kFound, kInvalid}) {
         const QRect needed = lblFS98->fontMetrics().boundingRect(QRect(0, 0, lblFS98->width(), 10000),
                                                                  Qt::TextWordWrap, text);
         QVERIFY2(needed.height() <= lblFS98->height(), qPrintable(text));
     }
-    for (const auto &[name, caption] : {std::pair{"cmdTest", "Test"}, {"cmdClean", "Clean now!!!"}, {"cmdAbout", "About"}})
-        QVERIFY2(fitsOneLine(control<QWidget>(QString::fromLatin1(name)), QString::fromLatin1(caption), 6), name);
-    const auto *chkBackup = control<QWidget>(QStringLiteral("chkBackup"));
+    for (const auto &[name, caption] : {std::pair{u"cmdTest"_s, u"Test"_s}, {u"cmdClean"_s, u"Clean now!!!"_s},
+                                        {u"cmdAbout"_s, u"About"_s}})
+        QVERIFY2(fitsOneLine(control<QWidget>(name), caption, 6), qPrintable(name));
+    const auto *chkBackup = control<QWidget>(u"chkBackup"_s);
     QVERIFY(chkBackup->sizeHint().width() <= chkBackup->width());
-    QVERIFY(fitsOneLine(control<QWidget>(QStringLiteral("lblSpace")),
-                        QStringLiteral("If you will delete unused gauges, you will free up to 99999 Kb"), 0));
-    for (const char *name : {"Label2", "Label3"}) {
-        const QWidget *label = control<QWidget>(QString::fromLatin1(name));
-        QVERIFY2(label->geometry().right() < form.width(), name);
-        QVERIFY2(label->height() <= Twips::toPixels(255, form.logicalDpiY()), name);
+    QVERIFY(fitsOneLine(control<QWidget>(u"lblSpace"_s),
+                        u"If you will delete unused gauges, you will free up to 99999 Kb"_s, 0));
+    for (const QString &name : {u"Label2"_s, u"Label3"_s}) {
+        const QWidget *label = control<QWidget>(name);
+        QVERIFY2(label->geometry().right() < form.width(), qPrintable(name));
+        QVERIFY2(label->height() <= Twips::toPixels(255, form.logicalDpiY()), qPrintable(name));
     }
-    QVERIFY(control<QWidget>(QStringLiteral("Label2"))->geometry().right()
-            < control<QWidget>(QStringLiteral("Label3"))->geometry().left());
+    QVERIFY(control<QWidget>(u"Label2"_s)->geometry().right()
+            < control<QWidget>(u"Label3"_s)->geometry().left());
 }
 
 void tst_MainForm::keyboard()
 {
-    MainForm &form = loadedForm(QStringLiteral("C:\\FS98"));
-    form.show();
-    QApplication::setActiveWindow(&form);
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("Drive")));
-
-    QStringList order;
-    for (int i = 0; i < 7; ++i) {
-        order << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(order, (QStringList{QStringLiteral("Drive"), QStringLiteral("Dir"), QStringLiteral("cmdClean"),
-                                 QStringLiteral("cmdTest"), QStringLiteral("GauList"), QStringLiteral("cmdAbout"),
-                                 QStringLiteral("chkBackup")}));
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Drive"));
+    QVERIFY(showActive(&loadedForm(u"C:\\FS98"_s)));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(u"Drive"_s));
+    QCOMPARE(tabOrder(7), (QStringList{u"Drive"_s, u"Dir"_s, u"cmdClean"_s, u"cmdTest"_s, u"GauList"_s,
+                                       u"cmdAbout"_s, u"chkBackup"_s}));
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"Drive"_s);
 
     // Enter and Escape start no command.
-    QSignalSpy tests(control<QPushButton>(QStringLiteral("cmdTest")), &QPushButton::clicked);
-    QTest::keyClick(control<QWidget>(QStringLiteral("GauList")), Qt::Key_Return);
-    QTest::keyClick(control<QWidget>(QStringLiteral("GauList")), Qt::Key_Escape);
+    QSignalSpy tests(control<QPushButton>(u"cmdTest"_s), &QPushButton::clicked);
+    QTest::keyClick(control<QWidget>(u"GauList"_s), Qt::Key_Return);
+    QTest::keyClick(control<QWidget>(u"GauList"_s), Qt::Key_Escape);
     QCOMPARE(tests.count(), 0);
 
     // Access keys: Alt+T presses "&Test" (the click itself follows the button's press animation).
-    auto *test = control<QPushButton>(QStringLiteral("cmdTest"));
+    auto *test = control<QPushButton>(u"cmdTest"_s);
     QVERIFY(!test->isDown());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
     QVERIFY(test->isDown());
@@ -432,23 +446,20 @@ void tst_MainForm::keyboard()
 
 void tst_MainForm::analysisRun()
 {
-    MainForm &form = loadedForm(QStringLiteral("C:\\FS98"));
+    MainForm &form = loadedForm(u"C:\\FS98"_s);
     form.show();
-    form.fields().nGauToClean = 7;
-    clickTest();
-    QCOMPARE(gauList(), (QStringList{QStringLiteral("*Radio"), QStringLiteral("*zulu"), QStringLiteral("CLOCK"),
-                                     QStringLiteral("Compass")}));
-    QCOMPARE(label(QStringLiteral("lblSpace")), QStringLiteral("If you will delete unused gauges, you will free up to 3 Kb"));
-    QCOMPARE(form.fields().nGauToClean, qint16(2));
-    QCOMPARE(form.fields().cPathFS98, QStringLiteral("C:\\FS98\\"));
-    QVERIFY(!form.progress().isLoaded());
-    QVERIFY(boxes().isEmpty());
+    const QStringList progress = clickTestNotingProgress();
+    // The scan starts in the installation folder, named with one backslash at its end.
+    QCOMPARE(progress.value(0), u"C:\\FS98\\AIRCRAFT\\"_s);
+    QCOMPARE(gauList(), (QStringList{u"*Radio"_s, u"*zulu"_s, u"CLOCK"_s, u"Compass"_s}));
+    QCOMPARE(label(u"lblSpace"_s), u"If you will delete unused gauges, you will free up to 3 Kb"_s);
+    QVERIFY(!progressWindow());
+    QVERIFY(boxes().isEmpty()); // two gauges to remove, so no "nothing to remove"
 
     // Another folder afterwards changes nothing of the result.
-    control<DirListBox>(QStringLiteral("Dir"))->setPath(QStringLiteral("C:\\Other"));
+    control<DirListBox>(u"Dir"_s)->setPath(u"C:\\Other"_s);
     QCOMPARE(gauList().size(), 4);
-    QCOMPARE(form.fields().nGauToClean, qint16(2));
-    QVERIFY(!label(QStringLiteral("lblSpace")).isEmpty());
+    QVERIFY(!label(u"lblSpace"_s).isEmpty());
 }
 
 void tst_MainForm::analysisRunWithNothingToRemove_data()
@@ -456,8 +467,8 @@ void tst_MainForm::analysisRunWithNothingToRemove_data()
     QTest::addColumn<bool>("noGaugeFiles");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("every gauge used") << false
-                                      << QStringList{QStringLiteral("CLOCK"), QStringLiteral("Compass"),
-                                                     QStringLiteral("Radio"), QStringLiteral("zulu")};
+                                      << QStringList{u"CLOCK"_s, u"Compass"_s,
+                                                     u"Radio"_s, u"zulu"_s};
     QTest::newRow("no gauge files") << true << QStringList{};
 }
 
@@ -465,51 +476,53 @@ void tst_MainForm::analysisRunWithNothingToRemove()
 {
     QFETCH(bool, noGaugeFiles);
     QFETCH(QStringList, shown);
-    m_tree->writeFile(QStringLiteral("prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg"), kPanelUsingAll);
+    m_tree->writeFile(u"prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg"_s, kPanelUsingAll);
     if (noGaugeFiles) {
-        QDir gauges(m_tree->path(QStringLiteral("prefix/drive_c/FS98/GAUGES")));
+        QDir gauges(m_tree->path(u"prefix/drive_c/FS98/GAUGES"_s));
         for (const QString &file : gauges.entryList(QDir::Files))
             QVERIFY(gauges.remove(file));
     }
-    MainForm &form = loadedForm(QStringLiteral("C:\\FS98"));
+    MainForm &form = loadedForm(u"C:\\FS98"_s);
     form.show();
     clickTest();
     QCOMPARE(boxes().size(), 1);
     const MsgBoxRecorder::Box &box = boxes()[0];
     QCOMPARE(box.prompt, kNothingToRemove);
     QCOMPARE(box.flags, 64);
-    QCOMPARE(box.title, QStringLiteral("Dialtrim"));
+    QCOMPARE(box.title, u"Dialtrim"_s);
     const AtBox &atBox = m_atBoxes[0];
     QCOMPARE(atBox.gauList, shown); // the list is filled before the message
     QVERIFY(atBox.progressShown);   // while the progress window still shows its last text
     QVERIFY(!atBox.progressText.isEmpty());
     QCOMPARE(gauList(), shown);
-    QCOMPARE(label(QStringLiteral("lblSpace")), QString());
-    QCOMPARE(form.fields().nGauToClean, qint16(0));
-    QVERIFY(!form.progress().isLoaded());
+    QCOMPARE(label(u"lblSpace"_s), QString());
+    QVERIFY(!progressWindow());
 }
 
 void tst_MainForm::analysisRunsDoNotMix()
 {
-    MainForm &form = loadedForm(QStringLiteral("C:\\FS98"));
+    (void)loadedForm(u"C:\\FS98"_s);
     clickTest();
     const QStringList first = gauList();
     clickTest();
     QCOMPARE(gauList(), first);
 
-    m_tree->writeFile(QStringLiteral("d/FS98/GAUGES/Extra.GAU"), "x");
-    control<DirListBox>(QStringLiteral("Dir"))->setPath(QStringLiteral("D:\\FS98"));
+    m_tree->writeFile(u"d/FS98/GAUGES/Extra.GAU"_s, "x");
+    control<DirListBox>(u"Dir"_s)->setPath(u"D:\\FS98"_s);
+    QCOMPARE(clickTestNotingProgress().value(0), u"D:\\FS98\\AIRCRAFT\\"_s);
+    QCOMPARE(gauList(), (QStringList{u"*Extra"_s, u"*Radio"_s, u"*zulu"_s, u"CLOCK"_s, u"Compass"_s}));
+    QVERIFY(boxes().isEmpty());
+
+    // The count of gauges to remove is this run's too: once every gauge is used, there are none.
+    m_tree->writeFile(u"d/FS98/AIRCRAFT/Cessna/panel.cfg"_s, kPanelUsingAll + "gauge04=Extra,5,5\r\n");
     clickTest();
-    QCOMPARE(gauList(), (QStringList{QStringLiteral("*Extra"), QStringLiteral("*Radio"), QStringLiteral("*zulu"),
-                                     QStringLiteral("CLOCK"), QStringLiteral("Compass")}));
-    QCOMPARE(form.fields().cPathFS98, QStringLiteral("D:\\FS98\\"));
-    QCOMPARE(form.fields().nGauToClean, qint16(3));
+    QCOMPARE(m_recorder->prompts(), QStringList{kNothingToRemove});
 }
 
 void tst_MainForm::clickDuringARunIsDropped()
 {
-    m_tree->writeFile(QStringLiteral("prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg"), kPanelUsingAll);
-    MainForm &form = loadedForm(QStringLiteral("C:\\FS98"));
+    m_tree->writeFile(u"prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg"_s, kPanelUsingAll);
+    MainForm &form = loadedForm(u"C:\\FS98"_s);
     form.show();
     int asked = 0;
     MsgBox::ScopedHook clicker([&](const QString &, int, const QString &) {
@@ -519,23 +532,23 @@ void tst_MainForm::clickDuringARunIsDropped()
     });
     clickTest();
     QCOMPARE(asked, 1);
-    QVERIFY(!form.progress().isLoaded());
+    QVERIFY(!progressWindow());
 }
 
 void tst_MainForm::failureDuringTestLeavesTheProgramRunning_data()
 {
     QTest::addColumn<int>("op");
     QTest::addColumn<QString>("where");
-    QTest::newRow("panel file unreadable") << int(platform::FileOp::OpenText) << QStringLiteral("panel.cfg");
-    QTest::newRow("aircraft folder unreadable") << int(platform::FileOp::List) << QStringLiteral("Cessna");
-    QTest::newRow("gauge length unreadable") << int(platform::FileOp::Length) << QStringLiteral("Radio.gau");
+    QTest::newRow("panel file unreadable") << int(platform::FileOp::OpenText) << u"panel.cfg"_s;
+    QTest::newRow("aircraft folder unreadable") << int(platform::FileOp::List) << u"Cessna"_s;
+    QTest::newRow("gauge length unreadable") << int(platform::FileOp::Length) << u"Radio.gau"_s;
 }
 
 void tst_MainForm::failureDuringTestLeavesTheProgramRunning()
 {
     QFETCH(int, op);
     QFETCH(QString, where);
-    MainForm &form = loadedForm(QStringLiteral("C:\\FS98"));
+    MainForm &form = loadedForm(u"C:\\FS98"_s);
     form.show();
     {
         platform::ScopedFaultHook fault([&](platform::FileOp seen, const QString &path) {
@@ -545,18 +558,17 @@ void tst_MainForm::failureDuringTestLeavesTheProgramRunning()
     }
     QCOMPARE(boxes().size(), 1);
     QCOMPARE(boxes()[0].flags, Msg::Critical);
-    QCOMPARE(boxes()[0].title, QStringLiteral("Dialtrim"));
+    QCOMPARE(boxes()[0].title, u"Dialtrim"_s);
     QVERIFY2(boxes()[0].prompt.contains(where, Qt::CaseInsensitive), qPrintable(boxes()[0].prompt));
-    QVERIFY2(boxes()[0].prompt.contains(QStringLiteral("Permission denied")), qPrintable(boxes()[0].prompt));
+    QVERIFY2(boxes()[0].prompt.contains(u"Permission denied"_s), qPrintable(boxes()[0].prompt));
     QVERIFY(!m_atBoxes[0].progressShown);
-    QVERIFY(!form.progress().isLoaded());
+    QVERIFY(!progressWindow());
     QVERIFY(form.isVisible());
 
     // The program goes on: the next run works.
     clickTest();
     QCOMPARE(boxes().size(), 1);
-    QCOMPARE(gauList().size(), 4);
-    QCOMPARE(form.fields().nGauToClean, qint16(2));
+    QCOMPARE(gauList(), (QStringList{u"*Radio"_s, u"*zulu"_s, u"CLOCK"_s, u"Compass"_s}));
 }
 
 QTEST_MAIN(tst_MainForm)

@@ -1,12 +1,13 @@
-#include "MsgBox.h"
-
 #include "analysis/Views.h"
+#include "ui/MsgBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace Msg = GauModule::Msg;
 
@@ -68,11 +69,11 @@ void tst_MsgBox::showsAndAnswers()
         else
             box->done(0);
     });
-    const int result = MsgBox::show(nullptr, QStringLiteral("There aren't gauges to remove...\rAnyway"), flags,
-                                    QStringLiteral("Dialtrim"));
+    const int result = MsgBox::show(nullptr, u"There aren't gauges to remove...\rAnyway"_s, flags,
+                                    u"Dialtrim"_s);
     QVERIFY(seen.found);
-    QCOMPARE(seen.title, QStringLiteral("Dialtrim"));
-    QCOMPARE(seen.text, QStringLiteral("There aren't gauges to remove...\nAnyway"));
+    QCOMPARE(seen.title, u"Dialtrim"_s);
+    QCOMPARE(seen.text, u"There aren't gauges to remove...\nAnyway"_s);
     QCOMPARE(seen.format, Qt::PlainText);
     QCOMPARE(seen.icon, icon);
     QCOMPARE(seen.buttons, buttons);
@@ -84,21 +85,21 @@ void tst_MsgBox::hookAnswersInstead()
     QStringList seen;
     {
         MsgBox::ScopedHook outer([&](const QString &prompt, int flags, const QString &title) {
-            seen << QStringLiteral("outer %1 %2 %3").arg(prompt).arg(flags).arg(title);
+            seen << u"outer %1 %2 %3"_s.arg(prompt).arg(flags).arg(title);
             return Msg::AnswerYes;
         });
         {
             MsgBox::ScopedHook inner([&](const QString &prompt, int, const QString &) {
-                seen << QStringLiteral("inner ") + prompt;
+                seen << u"inner "_s + prompt;
                 return Msg::AnswerNo;
             });
-            QCOMPARE(MsgBox::show(nullptr, QStringLiteral("Are you sure?"), 36, QStringLiteral("Dialtrim")),
+            QCOMPARE(MsgBox::show(nullptr, u"Are you sure?"_s, 36, u"Dialtrim"_s),
                      Msg::AnswerNo);
         }
-        QCOMPARE(MsgBox::show(nullptr, QStringLiteral("Are you sure?"), 36, QStringLiteral("Dialtrim")),
+        QCOMPARE(MsgBox::show(nullptr, u"Are you sure?"_s, 36, u"Dialtrim"_s),
                  Msg::AnswerYes);
     }
-    QCOMPARE(seen, (QStringList{QStringLiteral("inner Are you sure?"), QStringLiteral("outer Are you sure? 36 Dialtrim")}));
+    QCOMPARE(seen, (QStringList{u"inner Are you sure?"_s, u"outer Are you sure? 36 Dialtrim"_s}));
 }
 
 QTEST_MAIN(tst_MsgBox)

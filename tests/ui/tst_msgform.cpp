@@ -1,9 +1,13 @@
-#include "MsgForm.h"
-#include "Twips.h"
+#include "ui/MsgForm.h"
+#include "ui/Twips.h"
+
+#include "Controls.h"
 
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
+
+using namespace Qt::StringLiterals;
 
 class tst_MsgForm : public QObject
 {
@@ -24,9 +28,7 @@ private slots:
 void tst_MsgForm::startsNotLoaded()
 {
     MsgForm form;
-    QVERIFY(!form.isLoaded());
-    QVERIFY(form.window() == nullptr);
-    QCOMPARE(form.text(), QString());
+    QVERIFY(!progressWindow());
 }
 
 void tst_MsgForm::useWhileNotLoadedCreatesItHidden_data()
@@ -46,47 +48,46 @@ void tst_MsgForm::useWhileNotLoadedCreatesItHidden()
         form.load();
         break;
     case 1:
-        form.setText(QStringLiteral("C:\\FS98\\AIRCRAFT\\"));
-        QCOMPARE(form.text(), QStringLiteral("C:\\FS98\\AIRCRAFT\\"));
+        form.setText(u"C:\\FS98\\AIRCRAFT\\"_s);
+        QCOMPARE(progressText(), u"C:\\FS98\\AIRCRAFT\\"_s);
         break;
     default:
         form.refresh();
         break;
     }
-    QVERIFY(form.isLoaded());
-    QVERIFY(!form.window()->isVisible());
+    QVERIFY(progressWindow());
+    QVERIFY(!progressShown());
 }
 
 void tst_MsgForm::showHideUnload()
 {
     MsgForm form;
-    form.setText(QStringLiteral("one"));
+    form.setText(u"one"_s);
     form.showModeless();
-    QVERIFY(form.window()->isVisible());
+    QVERIFY(progressShown());
     form.showModeless();
-    QVERIFY(form.window()->isVisible());
+    QVERIFY(progressShown());
     form.hide();
-    QVERIFY(form.isLoaded());
-    QVERIFY(!form.window()->isVisible());
-    QCOMPARE(form.text(), QStringLiteral("one"));
+    QVERIFY(progressWindow());
+    QVERIFY(!progressShown());
+    QCOMPARE(progressText(), u"one"_s);
     form.load();
-    QVERIFY(!form.window()->isVisible());
+    QVERIFY(!progressShown());
     form.unload();
-    QVERIFY(!form.isLoaded());
+    QVERIFY(!progressWindow());
     form.hide(); // hiding a window that is not loaded does not load it
-    QVERIFY(!form.isLoaded());
+    QVERIFY(!progressWindow());
 }
 
 void tst_MsgForm::unloadLosesTheText()
 {
     MsgForm form;
-    form.setText(QStringLiteral("Checking Compass"));
+    form.setText(u"Checking Compass"_s);
     form.showModeless();
     form.unload();
-    QCOMPARE(form.text(), QString());
+    QVERIFY(!progressWindow());
     form.load();
-    QCOMPARE(form.text(), QString());
-    QCOMPARE(form.window()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), QString());
+    QCOMPARE(progressText(), QString());
 }
 
 void tst_MsgForm::everyTextIsSetInOrder()
@@ -94,30 +95,26 @@ void tst_MsgForm::everyTextIsSetInOrder()
     MsgForm form;
     form.showModeless();
     for (int i = 0; i < 200; ++i) {
-        const QString text = QStringLiteral("Checking gauge ") + QString::number(i);
+        const QString text = u"Checking gauge "_s + QString::number(i);
         form.setText(text);
         form.refresh();
-        QCOMPARE(form.text(), text);
-        QCOMPARE(form.window()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), text);
+        QCOMPARE(progressText(), text);
     }
 }
 
 void tst_MsgForm::carriageReturnBreaksTheLine()
 {
     MsgForm form;
-    const QString text = QStringLiteral("Retrieving .GAU files information...\rFound Compass");
-    form.setText(text);
-    QCOMPARE(form.text(), text);
-    QCOMPARE(form.window()->findChild<QLabel *>(QStringLiteral("lblMsg"))->text(),
-             QStringLiteral("Retrieving .GAU files information...\nFound Compass"));
+    form.setText(u"Retrieving .GAU files information...\rFound Compass"_s);
+    QCOMPARE(progressText(), u"Retrieving .GAU files information...\nFound Compass"_s);
 }
 
 void tst_MsgForm::windowTakesNoInputAndHasNoButtons()
 {
     MsgForm form;
     form.showModeless();
-    QWidget *window = form.window();
-    QCOMPARE(window->windowTitle(), QStringLiteral("Dialtrim"));
+    QWidget *window = progressWindow();
+    QCOMPARE(window->windowTitle(), u"Dialtrim"_s);
     QVERIFY(!window->isEnabled());
     const Qt::WindowFlags flags = window->windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool); // no task bar entry
@@ -128,30 +125,31 @@ void tst_MsgForm::windowTakesNoInputAndHasNoButtons()
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(window->minimumSize(), window->maximumSize());
 
-    form.setText(QStringLiteral("Deleting gauge Clock"));
-    auto *label = window->findChild<QLabel *>(QStringLiteral("lblMsg"));
-    QTest::mouseClick(label, Qt::LeftButton);
+    form.setText(u"Deleting gauge Clock"_s);
+    QTest::mouseClick(requireChild<QLabel>(window, u"lblMsg"_s), Qt::LeftButton);
     QTest::keyClick(window, Qt::Key_Escape);
-    QVERIFY(form.isLoaded());
+    QCOMPARE(progressWindow(), window);
     QVERIFY(window->isVisible());
-    QCOMPARE(form.text(), QStringLiteral("Deleting gauge Clock"));
+    QCOMPARE(progressText(), u"Deleting gauge Clock"_s);
 }
 
 void tst_MsgForm::placesAndSizes()
 {
     MsgForm form;
     form.load();
-    QWidget *window = form.window();
+    QWidget *window = progressWindow();
     const int dpiX = window->logicalDpiX();
     const int dpiY = window->logicalDpiY();
     QCOMPARE(window->size(), QSize(Twips::toPixels(6885, dpiX), Twips::toPixels(750, dpiY)));
-    const auto *label = window->findChild<QLabel *>(QStringLiteral("lblMsg"));
+    const auto *label = requireChild<QLabel>(window, u"lblMsg"_s);
     QCOMPARE(label->geometry(), QRect(Twips::toPixels(120, dpiX), Twips::toPixels(120, dpiY),
                                       Twips::toPixels(6615, dpiX), Twips::toPixels(495, dpiY)));
     if (dpiX == 96 && dpiY == 96) {
         QCOMPARE(window->size(), QSize(459, 50));
         QCOMPARE(label->geometry(), QRect(8, 8, 441, 33));
     }
+    form.showModeless();
+    QVERIFY(centredOnScreen(window));
 }
 
 QTEST_MAIN(tst_MsgForm)

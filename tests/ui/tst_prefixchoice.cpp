@@ -1,10 +1,9 @@
-#include "DirListBox.h"
-#include "DriveListBox.h"
-#include "MainForm.h"
-
 #include "install/PrefixChoice.h"
 #include "platform/DriveMap.h"
 #include "platform/WinFileSystem.h"
+#include "ui/DirListBox.h"
+#include "ui/DriveListBox.h"
+#include "ui/MainForm.h"
 
 #include "Controls.h"
 #include "Fixtures.h"

@@ -1,9 +1,7 @@
-#include "MainForm.h"
-#include "MsgForm.h"
-
 #include "platform/DriveMap.h"
 #include "platform/FaultSeam.h"
 #include "platform/WinFileSystem.h"
+#include "ui/MainForm.h"
 
 #include "Controls.h"
 #include "Fixtures.h"
@@ -54,9 +52,8 @@ QList<int> everyOp()
 
 // lblMsg as the display shows it, against lblMsg rendered on its own with its text; empty when
 // they agree, else what went wrong.
-QString screenAgainstLabel(const MsgForm &progress)
+QString screenAgainstLabel(QWidget *window)
 {
-    QWidget *window = progress.window();
     auto *label = requireChild<QLabel>(window, u"lblMsg"_s);
     const qreal ratio = window->devicePixelRatioF();
     QImage expected((QSizeF(label->size()) * ratio).toSize(), QImage::Format_RGB32);
@@ -110,7 +107,7 @@ void tst_ProgressOnScreen::init()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     QCOMPARE(m_form->dirPath(), u"C:\\FS98"_s);
-    m_form->fields().cPathBackup = u"C:\\Backup"_s;
+    QVERIFY(chooseBackupFolder(m_form.get(), u"C:\\Backup"_s));
 }
 
 void tst_ProgressOnScreen::cleanup()
@@ -150,15 +147,14 @@ void tst_ProgressOnScreen::lastTextIsOnScreenWhileTheRunWaits()
     QStringList unshown; // the texts the screen did not show, and why
     {
         platform::ScopedFaultHook hold([&](FileOp op, const QString &path) {
-            const MsgForm &progress = m_form->progress();
-            if (!held.contains(int(op)) || !path.contains(pathPart, Qt::CaseInsensitive) || !progress.isLoaded()
-                || !progress.window()->isVisible())
+            if (!held.contains(int(op)) || !path.contains(pathPart, Qt::CaseInsensitive) || !progressShown())
                 return 0;
-            if (!text.isEmpty() && (progress.text() != text || !heldAt.isEmpty()))
+            const QString shown = progressText();
+            if (!text.isEmpty() && (shown != text || !heldAt.isEmpty()))
                 return 0;
-            heldAt << progress.text();
-            if (const QString problem = screenAgainstLabel(progress); !problem.isEmpty())
-                unshown << u"\""_s + progress.text() + u"\" at "_s + path + u": "_s + problem;
+            heldAt << shown;
+            if (const QString problem = screenAgainstLabel(progressWindow()); !problem.isEmpty())
+                unshown << u"\""_s + shown + u"\" at "_s + path + u": "_s + problem;
             return 0;
         });
         QTest::mouseClick(requireChild<QPushButton>(m_form.get(), u"cmdClean"_s), Qt::LeftButton);

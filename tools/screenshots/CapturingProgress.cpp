@@ -1,12 +1,28 @@
 #include "CapturingProgress.h"
 
 #include "LabelFit.h"
-#include "MsgForm.h"
+#include "ui/MsgForm.h"
 
+#include <QApplication>
 #include <QPixmap>
 #include <QWidget>
 
 #include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The progress window while it is loaded: the top-level widget named after it.
+QWidget *progressWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == u"MsgForm"_s)
+            return window;
+    return nullptr;
+}
+
+} // namespace
 
 CapturingProgress::CapturingProgress(MsgForm &window, QDir folder)
     : m_window(window), m_folder(std::move(folder))
@@ -47,15 +63,15 @@ void CapturingProgress::setText(const QString &text)
 void CapturingProgress::refresh()
 {
     m_window.refresh();
-    QWidget *window = m_window.window();
+    QWidget *window = progressWindow();
     if (window == nullptr || !window->isVisible())
         return;
     for (Shot &shot : m_shots) {
         if (shot.saved || !shot.wanted(m_text))
             continue;
-        shot.saved = window->grab().save(m_folder.filePath(shot.name + QStringLiteral(".png")));
+        shot.saved = window->grab().save(m_folder.filePath(shot.name + u".png"_s));
         for (const QString &problem : clippedLabels(window))
-            m_clipped.append(shot.name + QStringLiteral(": ") + problem);
+            m_clipped.append(shot.name + u": "_s + problem);
     }
 }
 

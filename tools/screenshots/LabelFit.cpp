@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 QStringList clippedLabels(const QWidget *window)
 {
     QStringList clipped;
@@ -13,7 +15,7 @@ QStringList clippedLabels(const QWidget *window)
         const QRect given = label->contentsRect();
         const QRect needed = label->fontMetrics().boundingRect(given, flags, label->text());
         if (!given.contains(needed))
-            clipped.append(QStringLiteral("%1 needs %2 x %3, has %4 x %5")
+            clipped.append(u"%1 needs %2 x %3, has %4 x %5"_s
                                .arg(label->objectName())
                                .arg(needed.width())
                                .arg(needed.height())

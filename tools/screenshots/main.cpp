@@ -6,16 +6,17 @@
 //   dialtrim_screenshots <folder>
 #include "CapturingProgress.h"
 #include "LabelFit.h"
-#include "MainForm.h"
-#include "MsgForm.h"
+
 #include "analysis/AnalysisRun.h"
-#include "frmAbout.h"
 #include "platform/DriveMap.h"
 #include "platform/WinFileSystem.h"
+#include "ui/MainForm.h"
+#include "ui/MsgForm.h"
+#include "ui/WindowSetup.h"
+#include "ui/frmAbout.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,21 +41,21 @@ void fail(const QString &what)
 void checkLabelsFit(const QWidget *window, const QString &name)
 {
     for (const QString &problem : clippedLabels(window))
-        fail(name + QStringLiteral(": ") + problem);
+        fail(name + u": "_s + problem);
 }
 
 bool save(QWidget *window, const QDir &folder, const QString &name)
 {
     if (window == nullptr) {
-        fail(QStringLiteral("no window for %1").arg(name));
+        fail(u"no window for %1"_s.arg(name));
         return false;
     }
     if (!QTest::qWaitForWindowExposed(window))
-        fail(QStringLiteral("%1 was never shown").arg(name));
+        fail(u"%1 was never shown"_s.arg(name));
     checkLabelsFit(window, name);
-    const QString path = folder.filePath(name + QStringLiteral(".png"));
+    const QString path = folder.filePath(name + u".png"_s);
     if (!window->grab().save(path)) {
-        fail(QStringLiteral("cannot write %1").arg(path));
+        fail(u"cannot write %1"_s.arg(path));
         return false;
     }
     std::printf("%s\n", qPrintable(path));
@@ -65,8 +68,8 @@ void watchForMessageBoxes(const QDir &folder)
     auto *timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, qApp, [folder] {
         if (QWidget *box = QApplication::activeModalWidget()) {
-            save(box, folder, QStringLiteral("unexpected-message"));
-            fail(QStringLiteral("a message box came up; see unexpected-message.png"));
+            save(box, folder, u"unexpected-message"_s);
+            fail(u"a message box came up; see unexpected-message.png"_s);
             box->close();
         }
     });
@@ -78,37 +81,45 @@ void captureProgress(platform::WinFileSystem &fs, MainForm &mainForm, const QDir
     MsgForm window;
     CapturingProgress progress(window, folder);
     // The deepest folder of the panel scan, then the gauge listing with its two-line text.
-    progress.capture(QStringLiteral("progress-panels"),
-                     [](const QString &text) { return text.endsWith(QStringLiteral("\\panel\\")); });
-    progress.capture(QStringLiteral("progress-gauges"),
-                     [](const QString &text) { return text.contains(QStringLiteral("Found Compass")); });
+    progress.capture(u"progress-panels"_s,
+                     [](const QString &text) { return text.endsWith(u"\\panel\\"_s); });
+    progress.capture(u"progress-gauges"_s,
+                     [](const QString &text) { return text.contains(u"Found Compass"_s); });
     GauModule::MainFields fields;
     GauModule::runAnalysis(fs, mainForm, progress, fields);
     for (const QString &name : progress.missing())
-        fail(QStringLiteral("no progress text for %1").arg(name));
+        fail(u"no progress text for %1"_s.arg(name));
     for (const QString &problem : progress.clipped())
         fail(problem);
-    for (const QString &name : {QStringLiteral("progress-panels"), QStringLiteral("progress-gauges")})
-        if (QFileInfo::exists(folder.filePath(name + QStringLiteral(".png"))))
-            std::printf("%s\n", qPrintable(folder.filePath(name + QStringLiteral(".png"))));
+    for (const QString &name : {u"progress-panels"_s, u"progress-gauges"_s})
+        if (QFileInfo::exists(folder.filePath(name + u".png"_s)))
+            std::printf("%s\n", qPrintable(folder.filePath(name + u".png"_s)));
 }
 
 // The demo has gauges that no panel uses: the picture after "&Test" must show them.
 void checkResultShown(const MainForm &mainForm)
 {
-    const auto *gauList = mainForm.findChild<QListWidget *>(QStringLiteral("GauList"));
-    const auto *lblSpace = mainForm.findChild<QLabel *>(QStringLiteral("lblSpace"));
-    if (gauList == nullptr || gauList->count() == 0 || !gauList->item(0)->text().startsWith(QLatin1Char('*')))
-        fail(QStringLiteral("GauList shows no unused gauge after Test"));
+    const auto *gauList = mainForm.findChild<QListWidget *>(u"GauList"_s);
+    const auto *lblSpace = mainForm.findChild<QLabel *>(u"lblSpace"_s);
+    if (gauList == nullptr || gauList->count() == 0 || !gauList->item(0)->text().startsWith(u'*'))
+        fail(u"GauList shows no unused gauge after Test"_s);
     if (lblSpace == nullptr || lblSpace->text().isEmpty())
-        fail(QStringLiteral("lblSpace shows no space estimate after Test"));
+        fail(u"lblSpace shows no space estimate after Test"_s);
 }
 
-QPushButton *button(MainForm &mainForm, const char *name)
+QWidget *aboutBox()
 {
-    auto *found = mainForm.findChild<QPushButton *>(QString::fromLatin1(name));
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<frmAbout *>(window) != nullptr)
+            return window;
+    return nullptr;
+}
+
+QPushButton *button(MainForm &mainForm, const QString &name)
+{
+    auto *found = mainForm.findChild<QPushButton *>(name);
     if (found == nullptr)
-        fail(QStringLiteral("the main window has no %1").arg(QString::fromLatin1(name)));
+        fail(u"the main window has no %1"_s.arg(name));
     return found;
 }
 
@@ -117,15 +128,15 @@ QPushButton *button(MainForm &mainForm, const char *name)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Dialtrim"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/dialtrim.png")));
+    QApplication::setApplicationName(u"Dialtrim"_s);
+    WindowSetup::useProgramIcon();
     if (argc != 2) {
         std::fprintf(stderr, "usage: dialtrim_screenshots <folder>\n");
         return 2;
     }
     QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        fail(QStringLiteral("cannot create %1").arg(folder.path()));
+    if (!folder.mkpath(u"."_s)) {
+        fail(u"cannot create %1"_s.arg(folder.path()));
         return 1;
     }
     watchForMessageBoxes(folder);
@@ -135,22 +146,22 @@ int main(int argc, char *argv[])
     mainForm.load();
     mainForm.show();
     if (!QTest::qWaitForWindowExposed(&mainForm))
-        fail(QStringLiteral("the main window was never shown"));
-    const auto *lblFS98 = mainForm.findChild<QLabel *>(QStringLiteral("lblFS98"));
-    if (lblFS98 == nullptr || lblFS98->text() != QStringLiteral("Flight Simulator 98 found"))
-        fail(QStringLiteral("the demo installation was not found; is WINEPREFIX set?"));
+        fail(u"the main window was never shown"_s);
+    const auto *lblFS98 = mainForm.findChild<QLabel *>(u"lblFS98"_s);
+    if (lblFS98 == nullptr || lblFS98->text() != u"Flight Simulator 98 found"_s)
+        fail(u"the demo installation was not found; is WINEPREFIX set?"_s);
 
     mainForm.runCommand([&] { captureProgress(fs, mainForm, folder); });
 
-    if (QPushButton *cmdTest = button(mainForm, "cmdTest"))
+    if (QPushButton *cmdTest = button(mainForm, u"cmdTest"_s))
         QTest::mouseClick(cmdTest, Qt::LeftButton);
     QApplication::processEvents();
     checkResultShown(mainForm);
-    save(&mainForm, folder, QStringLiteral("main"));
+    save(&mainForm, folder, u"main"_s);
 
-    if (QPushButton *cmdAbout = button(mainForm, "cmdAbout"))
+    if (QPushButton *cmdAbout = button(mainForm, u"cmdAbout"_s))
         QTest::mouseClick(cmdAbout, Qt::LeftButton);
-    save(frmAbout::current(), folder, QStringLiteral("about"));
+    save(aboutBox(), folder, u"about"_s);
 
     return failures == 0 ? 0 : 1;
 }
