@@ -1,7 +1,7 @@
 #include "WindowedAnalysis.h"
 
-#include "MainForm.h"
-#include "SortedListBox.h"
+#include "ui/MainForm.h"
+#include "ui/SortedListBox.h"
 
 #include "analysis/Views.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MsgBox.h"
+#include "ui/MsgBox.h"
 
 #include "platform/WinFileSystem.h"
 

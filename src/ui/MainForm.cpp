@@ -27,7 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTitle = u"Dialtrim"_s;
 
 // The captions were sized for MS Sans Serif, which is narrower than the usual Linux fonts.
 void semiCondense(QWidget *window)
@@ -95,7 +94,7 @@ void MainForm::reportFailure(const QString &message)
 {
     m_msgForm.unload();
     refresh();
-    msgBox(message, GauModule::Msg::Critical, kTitle);
+    msgBox(message, GauModule::Msg::Critical, GauModule::Msg::Title);
 }
 
 // --- controls --------------------------------------------------------------------------------------

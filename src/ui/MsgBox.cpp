@@ -1,7 +1,5 @@
 #include "MsgBox.h"
 
-#include "LineBreaks.h"
-
 #include "analysis/Views.h"
 
 #include <QMessageBox>
@@ -44,7 +42,7 @@ int MsgBox::show(QWidget *parent, const QString &prompt, int flags, const QStrin
     if (const Hook &hook = currentHook())
         return hook(prompt, flags, title);
 
-    QMessageBox box(iconFor(flags), title, withLineBreaks(prompt), QMessageBox::NoButton, parent);
+    QMessageBox box(iconFor(flags), title, GauModule::withLineFeeds(prompt), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     if (isYesNo(flags)) {

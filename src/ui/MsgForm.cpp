@@ -1,8 +1,9 @@
 #include "MsgForm.h"
 
-#include "LineBreaks.h"
 #include "Twips.h"
 #include "WindowSetup.h"
+
+#include "analysis/Views.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -48,7 +49,7 @@ void MsgForm::showModeless()
 void MsgForm::setText(const QString &text)
 {
     load();
-    m_lblMsg->setText(withLineBreaks(text));
+    m_lblMsg->setText(GauModule::withLineFeeds(text));
 }
 
 void MsgForm::refresh()
