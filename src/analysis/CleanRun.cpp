@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -78,13 +79,15 @@ void checkDestinationsFree(platform::WinFileSystem &fs, const std::vector<Marked
     }
 }
 
-void copyPass(platform::WinFileSystem &fs, ProgressView &progress, const std::vector<MarkedGauge> &gauges)
+// One pass over the marked gauges, each named in the progress window before it is acted on.
+void pass(ProgressView &progress, const std::vector<MarkedGauge> &gauges, const QString &doing,
+          const std::function<void(const MarkedGauge &)> &act)
 {
     progress.load();
     progress.showModeless();
     for (const MarkedGauge &gauge : gauges) {
-        showText(progress, u"Saving gauge "_s + gauge.name);
-        fs.copyFile(gauge.file, gauge.backupPath);
+        showText(progress, doing + gauge.name);
+        act(gauge);
     }
     progress.unload();
 }
@@ -96,16 +99,6 @@ void deleteGauge(platform::WinFileSystem &fs, const platform::ListedFile &file)
     fs.deleteFile(file);
 }
 
-void deletePass(platform::WinFileSystem &fs, ProgressView &progress, const std::vector<MarkedGauge> &gauges)
-{
-    progress.load();
-    progress.showModeless();
-    for (const MarkedGauge &gauge : gauges) {
-        showText(progress, u"Deleting gauge "_s + gauge.name);
-        deleteGauge(fs, gauge.file);
-    }
-    progress.unload();
-}
 
 } // namespace
 
@@ -129,9 +122,9 @@ void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progres
     if (!fields.cPathBackup.isEmpty()) {
         checkNotGaugesFolder(fs, fields, gauges);
         checkDestinationsFree(fs, gauges);
-        copyPass(fs, progress, gauges);
+        pass(progress, gauges, u"Saving gauge "_s, [&](const MarkedGauge &gauge) { fs.copyFile(gauge.file, gauge.backupPath); });
     }
-    deletePass(fs, progress, gauges);
+    pass(progress, gauges, u"Deleting gauge "_s, [&](const MarkedGauge &gauge) { deleteGauge(fs, gauge.file); });
 
     main.msgBox(u"Operation complete"_s, Msg::Information, Msg::Title);
     main.clearGauList();

@@ -124,15 +124,9 @@ int main(int argc, char *argv[])
         tell(platform::PlatformError::fromErrno(u"write"_s, u"standard output"_s, errno).message());
         return Failed;
     }
-    install::PrefixChoice prefix;
-    try {
-        prefix = install::choosePrefix(install::placesOfThisProcess(options.prefix));
-    } catch (const platform::PlatformError &error) {
-        tell(error.message());
+    const std::optional<install::PrefixChoice> prefix = install::choosePrefixOfThisProcess(options.prefix, tell);
+    if (!prefix)
         return WrongUsage;
-    }
-    for (const QString &note : install::choiceNotes(prefix))
-        tell(note);
 
     // The window takes no command line of its own, so none of it reaches Qt.
     int qtArgc = 1;
@@ -143,7 +137,7 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(u"invalid.example.dialtrim"_s);
     WindowSetup::useProgramIcon();
 
-    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix.folder));
+    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix->folder));
     MainForm mainForm(fs);
     mainForm.load();
     mainForm.show();

@@ -70,6 +70,21 @@ QStringList choiceNotes(const PrefixChoice &choice)
     return notes;
 }
 
+std::optional<PrefixChoice> choosePrefixOfThisProcess(std::optional<QString> option,
+                                                     const std::function<void(const QString &)> &tell)
+{
+    PrefixChoice choice;
+    try {
+        choice = choosePrefix(placesOfThisProcess(std::move(option)));
+    } catch (const platform::PlatformError &error) {
+        tell(error.message());
+        return std::nullopt;
+    }
+    for (const QString &note : choiceNotes(choice))
+        tell(note);
+    return choice;
+}
+
 QString prefixHelp()
 {
     return u"The Wine prefix is the folder --prefix names, else the one WINEPREFIX names. Without either,\n"

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace install {
@@ -43,6 +44,12 @@ struct PrefixPlaces
 // The lines a program tells on standard error about the choice: which prefix a search chose and
 // which others it passed over; nothing when the prefix was named or is ~/.wine.
 [[nodiscard]] QStringList choiceNotes(const PrefixChoice &choice);
+
+// What both programs do at start: choose the prefix of this process with the --prefix given, and
+// pass the notes on the choice, or the failure of a --prefix that names no prefix, to `tell`.
+// nullopt after such a failure.
+[[nodiscard]] std::optional<PrefixChoice> choosePrefixOfThisProcess(std::optional<QString> option,
+                                                                    const std::function<void(const QString &)> &tell);
 
 // The paragraph of the programs' help texts that tells how the prefix is chosen.
 [[nodiscard]] QString prefixHelp();

@@ -28,6 +28,31 @@ namespace {
     return value;
 }
 
+// The options that take a value: what the value is, the run it chooses if any, where it goes.
+struct ValueOption
+{
+    QStringView name;
+    QStringView needs;
+    std::optional<Mode> mode;
+    void (*keep)(ReportOptions &options, const QString &value);
+};
+
+const ValueOption kValueOptions[] = {
+    {u"--backup", u"a folder", std::nullopt, [](ReportOptions &o, const QString &v) { o.backup = v; }},
+    {u"--restore", u"the backup folder", Mode::Restore, [](ReportOptions &o, const QString &v) { o.restoreFrom = v; }},
+    {u"--why", u"a gauge name", Mode::Why, [](ReportOptions &o, const QString &v) { o.why = v; }},
+    {u"--prefix", u"a folder", std::nullopt, [](ReportOptions &o, const QString &v) { o.prefix = v; }},
+};
+
+[[nodiscard]] const ValueOption *valueOptionOf(const QString &argument)
+{
+    for (const ValueOption &option : kValueOptions) {
+        if (isOption(argument, option.name))
+            return &option;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::variant<ReportOptions, UsageError> parseArguments(const QStringList &arguments)
@@ -36,7 +61,6 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
     QStringList folders;
     QString modeOption; // the option that chose the mode: one run does one thing
     bool optionsEnded = false;
-    bool backupGiven = false;
     const auto chooseMode = [&](Mode mode, const QString &option) -> std::optional<UsageError> {
         if (!modeOption.isEmpty() && modeOption != option)
             return UsageError{modeOption + u" and "_s + option + u" do not go together"_s};
@@ -57,31 +81,15 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
                 return *error;
         } else if (argument == u"--yes"_s) {
             options.yes = true;
-        } else if (isOption(argument, u"--backup")) {
-            const std::optional<QString> value = optionValue(arguments, i, u"--backup");
+        } else if (const ValueOption *option = valueOptionOf(argument)) {
+            const std::optional<QString> value = optionValue(arguments, i, option->name);
             if (!value)
-                return UsageError{u"--backup needs a folder"_s};
-            options.backup = *value;
-            backupGiven = true;
-        } else if (isOption(argument, u"--restore")) {
-            const std::optional<QString> value = optionValue(arguments, i, u"--restore");
-            if (!value)
-                return UsageError{u"--restore needs the backup folder"_s};
-            if (auto error = chooseMode(Mode::Restore, u"--restore"_s))
-                return *error;
-            options.restoreFrom = *value;
-        } else if (isOption(argument, u"--why")) {
-            const std::optional<QString> value = optionValue(arguments, i, u"--why");
-            if (!value)
-                return UsageError{u"--why needs a gauge name"_s};
-            if (auto error = chooseMode(Mode::Why, u"--why"_s))
-                return *error;
-            options.why = *value;
-        } else if (isOption(argument, u"--prefix")) {
-            const std::optional<QString> value = optionValue(arguments, i, u"--prefix");
-            if (!value)
-                return UsageError{u"--prefix needs a folder"_s};
-            options.prefix = *value;
+                return UsageError{option->name.toString() + u" needs "_s + option->needs.toString()};
+            if (option->mode) {
+                if (auto error = chooseMode(*option->mode, option->name.toString()))
+                    return *error;
+            }
+            option->keep(options, *value);
         } else if (argument == u"--help"_s) {
             options.mode = Mode::Help;
             return options;
@@ -94,7 +102,7 @@ std::variant<ReportOptions, UsageError> parseArguments(const QStringList &argume
     }
     if (options.mode == Mode::Clean && !options.yes)
         return UsageError{u"--clean deletes gauge files and asks nothing: add --yes"_s};
-    if (options.mode != Mode::Clean && (options.yes || backupGiven))
+    if (options.mode != Mode::Clean && (options.yes || !options.backup.isEmpty()))
         return UsageError{u"--yes and --backup go with --clean only"_s};
     if (options.mode != Mode::Analyse && options.json)
         return UsageError{u"--json does not go with "_s + modeOption};

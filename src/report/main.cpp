@@ -157,14 +157,8 @@ int main(int argc, char *argv[])
     case report::Mode::Why:
         break;
     }
-    install::PrefixChoice prefix;
-    try {
-        prefix = install::choosePrefix(install::placesOfThisProcess(options.prefix));
-    } catch (const platform::PlatformError &error) {
-        tell(error.message());
+    const std::optional<install::PrefixChoice> prefix = install::choosePrefixOfThisProcess(options.prefix, tell);
+    if (!prefix)
         return WrongUsage;
-    }
-    for (const QString &note : install::choiceNotes(prefix))
-        tell(note);
-    return run(options, prefix.folder);
+    return run(options, prefix->folder);
 }
