@@ -1,5 +1,7 @@
 #include "BenchOptions.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool setCount(const QString &text, int least, int &count)
@@ -30,35 +32,35 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList &arguments, QStr
     const QStringList allFigures = options.figures;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments[i];
-        if (option == QLatin1String("--help")) {
+        if (option == u"--help"_s) {
             options.help = true;
             return options;
         }
         if (i + 1 >= arguments.size()) {
-            error = QStringLiteral("unknown option or missing value: ") + option;
+            error = u"unknown option or missing value: "_s + option;
             return std::nullopt;
         }
         const QString value = arguments[++i];
         bool ok = true;
-        if (option == QLatin1String("--sizes")) {
-            options.sizes = value.toUpper().split(QLatin1Char(','));
+        if (option == u"--sizes"_s) {
+            options.sizes = value.toUpper().split(u',');
             ok = onlyKnown(options.sizes, allSizes);
-        } else if (option == QLatin1String("--figures")) {
-            options.figures = value.toLower().split(QLatin1Char(','));
+        } else if (option == u"--figures"_s) {
+            options.figures = value.toLower().split(u',');
             ok = onlyKnown(options.figures, allFigures);
-        } else if (option == QLatin1String("--runs")) {
+        } else if (option == u"--runs"_s) {
             ok = setCount(value, 1, options.runs);
-        } else if (option == QLatin1String("--warm-ups")) {
+        } else if (option == u"--warm-ups"_s) {
             ok = setCount(value, 0, options.warmUps);
-        } else if (option == QLatin1String("--dir")) {
+        } else if (option == u"--dir"_s) {
             options.parentFolder = value;
-        } else if (option == QLatin1String("--report")) {
+        } else if (option == u"--report"_s) {
             options.reportProgram = value;
         } else {
             ok = false;
         }
         if (!ok) {
-            error = QStringLiteral("bad option: ") + option + QLatin1Char(' ') + value;
+            error = u"bad option: "_s + option + u' ' + value;
             return std::nullopt;
         }
     }
@@ -67,8 +69,7 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList &arguments, QStr
 
 QString benchUsage()
 {
-    return QStringLiteral(
-        "usage: dialtrim-bench [--sizes S,M,L] [--figures analysis,floor,window,report,clean,cleanfloor]\n"
+    return u"usage: dialtrim-bench [--sizes S,M,L] [--figures analysis,floor,window,report,clean,cleanfloor]\n"
         "                      [--runs N] [--warm-ups N] [--dir FOLDER] [--report PROGRAM]\n"
         "\n"
         "Lays out synthetic installations (S: 50 aircraft, 500 gauges; M: 500 aircraft, 5000 gauges;\n"
@@ -82,5 +83,5 @@ QString benchUsage()
         "  clean     the clean run with a backup folder, once with gauges named .GAU and once .gau,\n"
         "            each run on a fresh layout (laying out is not timed)\n"
         "  cleanfloor  the same copies (flushed, renamed into place) and deletions with plain calls\n"
-        "It checks every result and exits with 1 when one is wrong.\n");
+        "It checks every result and exits with 1 when one is wrong.\n"_s;
 }

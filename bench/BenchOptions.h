@@ -5,16 +5,18 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 // The command line of dialtrim-bench.
 struct BenchOptions
 {
-    QStringList sizes{QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")};
+    QStringList sizes{u"S"_s, u"M"_s, u"L"_s};
     int warmUps = 1;
     int runs = 5;
     QString parentFolder; // where the installations are laid out; empty: the temporary folder
     QString reportProgram;
-    QStringList figures{QStringLiteral("analysis"), QStringLiteral("floor"), QStringLiteral("window"),
-                        QStringLiteral("report"), QStringLiteral("clean"), QStringLiteral("cleanfloor")};
+    QStringList figures{u"analysis"_s, u"floor"_s, u"window"_s,
+                        u"report"_s, u"clean"_s, u"cleanfloor"_s};
     bool help = false;
 
     [[nodiscard]] bool wants(const QString &figure) const { return figures.contains(figure); }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace FigurePrinter {
 
 namespace {
@@ -37,14 +39,14 @@ std::optional<double> ratio(const std::optional<Timing> &a, const std::optional<
 
 QString ratioText(const std::optional<double> &value)
 {
-    return value ? number(*value, 2) : QStringLiteral("-");
+    return value ? number(*value, 2) : u"-"_s;
 }
 
 QString timingLine(const char *label, const std::optional<Timing> &timing)
 {
     if (!timing)
         return {};
-    return QStringLiteral("  %1 median %2 ms  (fastest %3, slowest %4, %5 runs)\n")
+    return u"  %1 median %2 ms  (fastest %3, slowest %4, %5 runs)\n"_s
         .arg(QString::fromLatin1(label).leftJustified(10), number(timing->median()).rightJustified(9),
              number(timing->fastest()), number(timing->slowest()))
         .arg(timing->runs.size());
@@ -52,46 +54,46 @@ QString timingLine(const char *label, const std::optional<Timing> &timing)
 
 QString medianText(const std::optional<Timing> &timing)
 {
-    return timing ? number(timing->median()) : QStringLiteral("-");
+    return timing ? number(timing->median()) : u"-"_s;
 }
 
 QString verdict(bool holds)
 {
-    return holds ? QStringLiteral("holds") : QStringLiteral("MISSED");
+    return holds ? u"holds"_s : u"MISSED"_s;
 }
 
 void printTargets(const SizeFigures &large, const SizeFigures *medium)
 {
-    print(QStringLiteral("\nTargets on %1 (warm cache):\n").arg(large.name));
+    print(u"\nTargets on %1 (warm cache):\n"_s.arg(large.name));
     if (const auto r = ratio(large.analysis, large.floor))
-        print(QStringLiteral("  analysis <= %1 x floor:      %2  (%3)\n").arg(number(kFloorTarget), ratioText(r), verdict(*r <= kFloorTarget)));
+        print(u"  analysis <= %1 x floor:      %2  (%3)\n"_s.arg(number(kFloorTarget), ratioText(r), verdict(*r <= kFloorTarget)));
     if (const auto r = ratio(large.window, large.analysis))
-        print(QStringLiteral("  window <= %1 x analysis:     %2  (%3)\n").arg(number(kWindowTarget), ratioText(r), verdict(*r <= kWindowTarget)));
+        print(u"  window <= %1 x analysis:     %2  (%3)\n"_s.arg(number(kWindowTarget), ratioText(r), verdict(*r <= kWindowTarget)));
     if (large.report) {
         const double peak = megabytes(large.report->peakKilobytes);
-        print(QStringLiteral("  dialtrim-report < %1 MB:    %2 MB  (%3)\n").arg(number(kReportPeakTargetMb, 0), number(peak), verdict(peak < kReportPeakTargetMb)));
+        print(u"  dialtrim-report < %1 MB:    %2 MB  (%3)\n"_s.arg(number(kReportPeakTargetMb, 0), number(peak), verdict(peak < kReportPeakTargetMb)));
     }
     for (const auto &[label, clean] : {std::pair{".GAU", &large.cleanUpper}, std::pair{".gau", &large.cleanLower}}) {
         if (!*clean || !large.floor || !large.cleanFloor)
             continue;
         const double both = large.floor->median() + large.cleanFloor->median();
         const double r = (*clean)->median() / both;
-        print(QStringLiteral("  clean (%1) <= %2 x (floor + clean floor):  %3  (%4)\n")
+        print(u"  clean (%1) <= %2 x (floor + clean floor):  %3  (%4)\n"_s
                   .arg(QString::fromLatin1(label), number(kCleanTarget), number(r, 2), verdict(r <= kCleanTarget)));
     }
     if (medium) {
         if (const auto r = ratio(large.cleanUpper, medium->cleanUpper))
-            print(QStringLiteral("  %1 to %2 growth, clean .GAU:  x%3 (linear: as the unused gauges grow)\n").arg(medium->name, large.name, ratioText(r)));
+            print(u"  %1 to %2 growth, clean .GAU:  x%3 (linear: as the unused gauges grow)\n"_s.arg(medium->name, large.name, ratioText(r)));
         if (const auto r = ratio(large.cleanLower, medium->cleanLower))
-            print(QStringLiteral("  %1 to %2 growth, clean .gau:  x%3\n").arg(medium->name, large.name, ratioText(r)));
+            print(u"  %1 to %2 growth, clean .gau:  x%3\n"_s.arg(medium->name, large.name, ratioText(r)));
         if (const auto r = ratio(large.cleanFloor, medium->cleanFloor))
-            print(QStringLiteral("  %1 to %2 growth, clean floor: x%3\n").arg(medium->name, large.name, ratioText(r)));
+            print(u"  %1 to %2 growth, clean floor: x%3\n"_s.arg(medium->name, large.name, ratioText(r)));
         if (const auto r = ratio(large.analysis, medium->analysis))
-            print(QStringLiteral("  %1 to %2 growth, analysis:    x%3 (about 10 is linear)\n").arg(medium->name, large.name, ratioText(r)));
+            print(u"  %1 to %2 growth, analysis:    x%3 (about 10 is linear)\n"_s.arg(medium->name, large.name, ratioText(r)));
         if (const auto r = ratio(large.window, medium->window))
-            print(QStringLiteral("  %1 to %2 growth, window:      x%3\n").arg(medium->name, large.name, ratioText(r)));
+            print(u"  %1 to %2 growth, window:      x%3\n"_s.arg(medium->name, large.name, ratioText(r)));
         if (const auto r = ratio(large.floor, medium->floor))
-            print(QStringLiteral("  %1 to %2 growth, floor:       x%3\n").arg(medium->name, large.name, ratioText(r)));
+            print(u"  %1 to %2 growth, floor:       x%3\n"_s.arg(medium->name, large.name, ratioText(r)));
     }
 }
 
@@ -103,28 +105,28 @@ void printSize(const SizeFigures &figures)
                    timingLine("window", figures.window) + timingLine("clean .GAU", figures.cleanUpper) +
                    timingLine("clean .gau", figures.cleanLower) + timingLine("cleanfloor", figures.cleanFloor);
     if (const auto r = ratio(figures.analysis, figures.floor))
-        text += QStringLiteral("  analysis / floor    %1\n").arg(ratioText(r));
+        text += u"  analysis / floor    %1\n"_s.arg(ratioText(r));
     if (const auto r = ratio(figures.window, figures.analysis))
-        text += QStringLiteral("  window / analysis   %1\n").arg(ratioText(r));
+        text += u"  window / analysis   %1\n"_s.arg(ratioText(r));
     if (figures.peakAfterAnalysisKb > 0 || figures.peakAfterWindowKb > 0)
-        text += QStringLiteral("  peak memory of this program so far: %1 MB after the analysis, %2 MB after the window runs\n")
+        text += u"  peak memory of this program so far: %1 MB after the analysis, %2 MB after the window runs\n"_s
                     .arg(number(megabytes(figures.peakAfterAnalysisKb)), number(megabytes(figures.peakAfterWindowKb)));
     if (figures.report)
-        text += QStringLiteral("  dialtrim-report: peak %1 MB, %2 ms, exit %3\n")
+        text += u"  dialtrim-report: peak %1 MB, %2 ms, exit %3\n"_s
                     .arg(number(megabytes(figures.report->peakKilobytes)), number(figures.report->milliseconds))
                     .arg(figures.report->exitStatus);
     for (const QString &problem : figures.problems)
-        text += QStringLiteral("  WRONG RESULT: ") + problem + QLatin1Char('\n');
+        text += u"  WRONG RESULT: "_s + problem + u'\n';
     print(text);
 }
 
 void printSummary(const std::vector<SizeFigures> &all)
 {
-    print(QStringLiteral("\nsize   floor ms  analysis ms  window ms  analysis/floor  window/analysis  report peak MB"
-                         "  clean .GAU ms  clean .gau ms  clean floor ms\n"));
+    print(u"\nsize   floor ms  analysis ms  window ms  analysis/floor  window/analysis  report peak MB"
+                         "  clean .GAU ms  clean .gau ms  clean floor ms\n"_s);
     for (const SizeFigures &figures : all) {
-        const QString peak = figures.report ? number(megabytes(figures.report->peakKilobytes)) : QStringLiteral("-");
-        print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
+        const QString peak = figures.report ? number(megabytes(figures.report->peakKilobytes)) : u"-"_s;
+        print(u"%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n"_s
                   .arg(figures.name.leftJustified(4), medianText(figures.floor).rightJustified(9),
                        medianText(figures.analysis).rightJustified(12), medianText(figures.window).rightJustified(10),
                        ratioText(ratio(figures.analysis, figures.floor)).rightJustified(15),

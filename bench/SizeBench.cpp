@@ -18,6 +18,8 @@
 #include <chrono>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Every panel names one gauge that is not installed, one of 97 names.
@@ -47,8 +49,8 @@ void SizeBench::check(bool holds, const QString &problem)
 void SizeBench::checkSpaceText(const QString &what, const QString &text)
 {
     const QString expected = GauModule::spaceText(m_installation.unusedBytes());
-    check(text == expected, what + QStringLiteral(": space text \"") + text + QStringLiteral("\", not \"") +
-                                expected + QLatin1Char('"'));
+    check(text == expected, what + u": space text \""_s + text + u"\", not \""_s +
+                                expected + u'"');
 }
 
 Timing SizeBench::timed(const std::function<void()> &work) const
@@ -66,14 +68,14 @@ void SizeBench::measureAnalysis()
     m_figures.analysis = timed([&] { GauModule::runAnalysis(fs, main, progress, fields); });
     m_figures.peakAfterAnalysisKb = selfPeakKilobytes();
 
-    check(fields.nGauToClean == expectedCount(shape), QStringLiteral("analysis: wrong count of unused gauges"));
-    check(GauModule::colGauFiles().count() == shape.gaugeFiles, QStringLiteral("analysis: wrong number of gauge files"));
+    check(fields.nGauToClean == expectedCount(shape), u"analysis: wrong count of unused gauges"_s);
+    check(GauModule::colGauFiles().count() == shape.gaugeFiles, u"analysis: wrong number of gauge files"_s);
     check(GauModule::markedCount(GauModule::colGauFiles()) == shape.unusedGauges,
-          QStringLiteral("analysis: wrong number of marked gauges"));
-    check(GauModule::colGauUsed().count() == expectedUsedNames(shape), QStringLiteral("analysis: wrong number of used names"));
+          u"analysis: wrong number of marked gauges"_s);
+    check(GauModule::colGauUsed().count() == expectedUsedNames(shape), u"analysis: wrong number of used names"_s);
     check(main.gauListCount() == shape.gaugeFiles && main.messages() == 0,
-          QStringLiteral("analysis: wrong gauge list or a message box"));
-    checkSpaceText(QStringLiteral("analysis"), main.spaceText());
+          u"analysis: wrong gauge list or a message box"_s);
+    checkSpaceText(u"analysis"_s, main.spaceText());
 }
 
 void SizeBench::measureFloor()
@@ -83,34 +85,34 @@ void SizeBench::measureFloor()
     m_figures.floor = timed([&] { work = runPosixFloor(folder, m_installation.unusedGaugePaths()); });
 
     const InstallationShape &shape = m_installation.shape();
-    check(work.gaugeEntries == shape.gaugeFiles + 2, QStringLiteral("floor: wrong number of GAUGES entries"));
-    check(work.folders == 1 + shape.groups + shape.aircraft(), QStringLiteral("floor: wrong number of folders"));
-    check(work.unusedBytes == m_installation.unusedBytes(), QStringLiteral("floor: wrong length of unused gauges"));
+    check(work.gaugeEntries == shape.gaugeFiles + 2, u"floor: wrong number of GAUGES entries"_s);
+    check(work.folders == 1 + shape.groups + shape.aircraft(), u"floor: wrong number of folders"_s);
+    check(work.unusedBytes == m_installation.unusedBytes(), u"floor: wrong length of unused gauges"_s);
 }
 
 void SizeBench::measureWindow()
 {
     WindowedAnalysis window(m_installation.prefix());
     check(window.dirPath() == SyntheticInstallation::windowsFolder(),
-          QStringLiteral("window: opened on ") + window.dirPath());
+          u"window: opened on "_s + window.dirPath());
     m_figures.window = timed([&] { window.analyse(); });
     m_figures.peakAfterWindowKb = selfPeakKilobytes();
 
-    check(window.gauListCount() == m_installation.shape().gaugeFiles, QStringLiteral("window: wrong GauList count"));
-    check(window.messages().isEmpty(), QStringLiteral("window: message box: ") + window.messages().value(0));
-    checkSpaceText(QStringLiteral("window"), window.spaceText());
+    check(window.gauListCount() == m_installation.shape().gaugeFiles, u"window: wrong GauList count"_s);
+    check(window.messages().isEmpty(), u"window: message box: "_s + window.messages().value(0));
+    checkSpaceText(u"window"_s, window.spaceText());
 }
 
 void SizeBench::measureReport()
 {
     if (m_options.reportProgram.isEmpty() || !QFile::exists(m_options.reportProgram)) {
-        m_figures.problems.append(QStringLiteral("report: no dialtrim-report at \"") + m_options.reportProgram +
-                                  QLatin1Char('"'));
+        m_figures.problems.append(u"report: no dialtrim-report at \""_s + m_options.reportProgram +
+                                  u'"');
         return;
     }
     m_figures.report = runChild(m_options.reportProgram, {m_installation.hostFolder()},
-                                QStringLiteral("WINEPREFIX=") + m_installation.prefix());
-    check(m_figures.report && m_figures.report->exitStatus == 0, QStringLiteral("report: dialtrim-report failed"));
+                                u"WINEPREFIX="_s + m_installation.prefix());
+    check(m_figures.report && m_figures.report->exitStatus == 0, u"report: dialtrim-report failed"_s);
 }
 
 Timing SizeBench::timedFresh(const std::function<void()> &prepare, const std::function<void()> &work) const
@@ -147,10 +149,10 @@ Timing SizeBench::timeClean(int extensions)
     const Timing timing = timedFresh(prepare, [&] {
         GauModule::runClean(*fs, *main, progress, fields, GauModule::Confirmation::Given);
     });
-    const QDir gauges(fresh->hostFolder() + QStringLiteral("/GAUGES"));
+    const QDir gauges(fresh->hostFolder() + u"/GAUGES"_s);
     const QDir backup(fresh->hostBackupFolder());
-    check(int(gauges.entryList(QDir::Files).size()) == shape.usedGauges(), QStringLiteral("clean: wrong gauges left"));
-    check(int(backup.entryList(QDir::Files).size()) == shape.unusedGauges, QStringLiteral("clean: wrong backup copies"));
+    check(int(gauges.entryList(QDir::Files).size()) == shape.usedGauges(), u"clean: wrong gauges left"_s);
+    check(int(backup.entryList(QDir::Files).size()) == shape.unusedGauges, u"clean: wrong backup copies"_s);
     return timing;
 }
 
@@ -168,5 +170,5 @@ void SizeBench::measureCleanFloor()
     m_figures.cleanFloor = timedFresh(
         [&] { fresh = std::make_unique<SyntheticInstallation>(shape, m_options.parentFolder); },
         [&] { copied = runCleanFloor(fresh->unusedGaugePaths(), QFile::encodeName(fresh->hostBackupFolder())); });
-    check(copied == fresh->unusedBytes(), QStringLiteral("clean floor: wrong number of bytes copied"));
+    check(copied == fresh->unusedBytes(), u"clean floor: wrong number of bytes copied"_s);
 }

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr std::array kFamilies{"Alt", "Asi", "Vsi", "Hdg", "Rpm", "Fuel", "Oil", "Egt", "Nav",
@@ -48,7 +50,7 @@ void writeSparseFile(const QByteArray &path, qint64 length)
 
 QString gaugeName(int gauge)
 {
-    return QString::fromLatin1(kFamilies[std::size_t(gauge) % kFamilies.size()]) + QLatin1Char('_') +
+    return QString::fromLatin1(kFamilies[std::size_t(gauge) % kFamilies.size()]) + u'_' +
            QString::number(gauge);
 }
 
@@ -73,13 +75,13 @@ qint64 gaugeLength(int gauge)
 
 QString twoDigits(int n)
 {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    return u"%1"_s.arg(n, 2, 10, QChar(u'0'));
 }
 
 QByteArray windowLines(int window)
 {
     const QString n = twoDigits(window);
-    return QStringLiteral("[Window%1]\r\nfile=panel_%1.bmp\r\nsize_mm=640,480\r\nposition=7\r\nvisible=1\r\n")
+    return u"[Window%1]\r\nfile=panel_%1.bmp\r\nsize_mm=640,480\r\nposition=7\r\nvisible=1\r\n"_s
         .arg(n)
         .toUtf8();
 }
@@ -87,8 +89,8 @@ QByteArray windowLines(int window)
 QByteArray gaugeLine(int line, const QString &name)
 {
     if (line % 2 == 0)
-        return QStringLiteral("gauge%1=%2,%3,%4\r\n").arg(twoDigits(line), name).arg(line * 10).arg(line * 5).toUtf8();
-    return QStringLiteral("gauge%1= %2 , %3, %4, 80\r\n").arg(twoDigits(line), name).arg(line * 10).arg(line * 5).toUtf8();
+        return u"gauge%1=%2,%3,%4\r\n"_s.arg(twoDigits(line), name).arg(line * 10).arg(line * 5).toUtf8();
+    return u"gauge%1= %2 , %3, %4, 80\r\n"_s.arg(twoDigits(line), name).arg(line * 10).arg(line * 5).toUtf8();
 }
 
 } // namespace
@@ -96,7 +98,7 @@ QByteArray gaugeLine(int line, const QString &name)
 SyntheticInstallation::SyntheticInstallation(const InstallationShape &shape, const QString &parentFolder,
                                              Extensions extensions)
     : m_shape(shape), m_extensions(extensions),
-      m_dir((parentFolder.isEmpty() ? QDir::tempPath() : parentFolder) + QStringLiteral("/dialtrim-bench-XXXXXX"))
+      m_dir((parentFolder.isEmpty() ? QDir::tempPath() : parentFolder) + u"/dialtrim-bench-XXXXXX"_s)
 {
     if (!m_dir.isValid())
         fail(m_dir.path());
@@ -107,32 +109,32 @@ SyntheticInstallation::SyntheticInstallation(const InstallationShape &shape, con
 
 QString SyntheticInstallation::prefix() const
 {
-    return m_dir.path() + QStringLiteral("/prefix");
+    return m_dir.path() + u"/prefix"_s;
 }
 
 QString SyntheticInstallation::hostFolder() const
 {
-    return prefix() + QStringLiteral("/drive_c/FS98");
+    return prefix() + u"/drive_c/FS98"_s;
 }
 
 QString SyntheticInstallation::windowsFolder()
 {
-    return QStringLiteral("C:\\FS98");
+    return u"C:\\FS98"_s;
 }
 
 QString SyntheticInstallation::hostBackupFolder() const
 {
-    return prefix() + QStringLiteral("/drive_c/Backup");
+    return prefix() + u"/drive_c/Backup"_s;
 }
 
 QString SyntheticInstallation::windowsBackupFolder()
 {
-    return QStringLiteral("C:\\Backup");
+    return u"C:\\Backup"_s;
 }
 
 QString SyntheticInstallation::gaugeFileName(int gauge) const
 {
-    static const std::array<QString, 3> mixed{QStringLiteral(".GAU"), QStringLiteral(".gau"), QStringLiteral(".Gau")};
+    static const std::array<QString, 3> mixed{u".GAU"_s, u".gau"_s, u".Gau"_s};
     switch (m_extensions) {
     case Extensions::Upper:
         return gaugeName(gauge) + mixed[0];
@@ -152,23 +154,23 @@ bool SyntheticInstallation::isUnused(int gauge) const
 
 void SyntheticInstallation::layOut()
 {
-    makeFolder(prefix() + QStringLiteral("/dosdevices"));
-    if (!QFile::link(QStringLiteral("../drive_c"), prefix() + QStringLiteral("/dosdevices/c:")))
-        fail(prefix() + QStringLiteral("/dosdevices/c:"));
-    writeFile(prefix() + QStringLiteral("/system.reg"),
+    makeFolder(prefix() + u"/dosdevices"_s);
+    if (!QFile::link(u"../drive_c"_s, prefix() + u"/dosdevices/c:"_s))
+        fail(prefix() + u"/dosdevices/c:"_s);
+    writeFile(prefix() + u"/system.reg"_s,
               "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n"
               "[Software\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\FlightSimulator] 1700000000\n"
               "\"Path\"=\"C:\\\\FS98\"\n");
     makeFolder(hostFolder());
     makeFolder(hostBackupFolder());
-    writeFile(hostFolder() + QStringLiteral("/FLTSIM98.EXE"), "MZ");
+    writeFile(hostFolder() + u"/FLTSIM98.EXE"_s, "MZ");
     writeGauges();
     writeAircraft();
 }
 
 void SyntheticInstallation::writeGauges()
 {
-    const QString gauges = hostFolder() + QStringLiteral("/GAUGES/");
+    const QString gauges = hostFolder() + u"/GAUGES/"_s;
     makeFolder(gauges);
     for (int gauge = 0; gauge < m_shape.gaugeFiles; ++gauge) {
         const QByteArray path = QFile::encodeName(gauges + gaugeFileName(gauge));
@@ -186,14 +188,14 @@ void SyntheticInstallation::writeAircraft()
 {
     int nextReference = 0;
     for (int group = 0; group < m_shape.groups; ++group) {
-        const QString groupFolder = hostFolder() + QStringLiteral("/AIRCRAFT/Group") + twoDigits(group);
+        const QString groupFolder = hostFolder() + u"/AIRCRAFT/Group"_s + twoDigits(group);
         for (int a = 0; a < m_shape.aircraftPerGroup; ++a) {
             const int aircraft = group * m_shape.aircraftPerGroup + a;
-            const QString folder = groupFolder + QStringLiteral("/Aircraft") + QString::number(aircraft);
+            const QString folder = groupFolder + u"/Aircraft"_s + QString::number(aircraft);
             makeFolder(folder);
-            writeFile(folder + QStringLiteral("/aircraft.cfg"),
-                      QStringLiteral("[fltsim]\r\ntitle=Aircraft %1\r\n").arg(aircraft).toUtf8());
-            writeFile(folder + QStringLiteral("/panel.cfg"), panelText(aircraft, nextReference));
+            writeFile(folder + u"/aircraft.cfg"_s,
+                      u"[fltsim]\r\ntitle=Aircraft %1\r\n"_s.arg(aircraft).toUtf8());
+            writeFile(folder + u"/panel.cfg"_s, panelText(aircraft, nextReference));
         }
     }
     if (nextReference < int(m_used.size()))
@@ -210,7 +212,7 @@ QByteArray SyntheticInstallation::panelText(int aircraft, int &nextReference) co
         if (line % perWindow == 0)
             text += windowLines(line / perWindow);
         const QString name = line == 0
-                                 ? QStringLiteral("Missing_") + QString::number(aircraft % 97)
+                                 ? u"Missing_"_s + QString::number(aircraft % 97)
                                  : referenceName(m_used[std::size_t(qint64(nextReference++) * kStride % qint64(m_used.size()))]);
         text += gaugeLine(line, name);
     }

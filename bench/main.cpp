@@ -14,6 +14,8 @@
 #include <cstring>
 #include <exception>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum ExitCode {
@@ -40,17 +42,17 @@ InstallationShape shapeNamed(const QString &name)
 void measure(const SyntheticInstallation &installation, const BenchOptions &options, SizeFigures &figures)
 {
     SizeBench bench(installation, options, figures);
-    if (options.wants(QStringLiteral("analysis")))
+    if (options.wants(u"analysis"_s))
         bench.measureAnalysis();
-    if (options.wants(QStringLiteral("floor")))
+    if (options.wants(u"floor"_s))
         bench.measureFloor();
-    if (options.wants(QStringLiteral("window")))
+    if (options.wants(u"window"_s))
         bench.measureWindow();
-    if (options.wants(QStringLiteral("report")))
+    if (options.wants(u"report"_s))
         bench.measureReport();
-    if (options.wants(QStringLiteral("clean")))
+    if (options.wants(u"clean"_s))
         bench.measureClean();
-    if (options.wants(QStringLiteral("cleanfloor")))
+    if (options.wants(u"cleanfloor"_s))
         bench.measureCleanFloor();
 }
 
@@ -59,7 +61,7 @@ QtMessageHandler defaultHandler = nullptr;
 // The offscreen platform says so each time the progress window is shown; it tells nothing here.
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (message == QLatin1String("This plugin does not support raise()"))
+    if (message == u"This plugin does not support raise()"_s)
         return;
     defaultHandler(type, context, message);
 }
@@ -68,7 +70,7 @@ SizeFigures benchSize(const InstallationShape &shape, const BenchOptions &option
 {
     SizeFigures figures;
     figures.name = shape.name;
-    say(QStringLiteral("\n%1: %2 aircraft folders (%3 x %4), %5 gauge files of which %6 unused; laying out... ")
+    say(u"\n%1: %2 aircraft folders (%3 x %4), %5 gauge files of which %6 unused; laying out... "_s
             .arg(shape.name)
             .arg(shape.aircraft())
             .arg(shape.groups)
@@ -78,7 +80,7 @@ SizeFigures benchSize(const InstallationShape &shape, const BenchOptions &option
     const auto start = std::chrono::steady_clock::now();
     const SyntheticInstallation installation(shape, options.parentFolder);
     figures.layOutMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    say(QStringLiteral("%1 s (not timed)\n").arg(figures.layOutMilliseconds / 1000, 0, 'f', 1));
+    say(u"%1 s (not timed)\n"_s.arg(figures.layOutMilliseconds / 1000, 0, 'f', 1));
     measure(installation, options, figures);
     FigurePrinter::printSize(figures);
     return figures;
@@ -119,7 +121,7 @@ int main(int argc, char *argv[])
         return Done;
     }
     if (options->reportProgram.isEmpty())
-        options->reportProgram = QStringLiteral(DIALTRIM_REPORT_PROGRAM);
+        options->reportProgram = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM);
     try {
         return run(*options);
     } catch (const std::exception &failure) {

@@ -175,7 +175,7 @@ QString helpText()
 
 QString versionText()
 {
-    return QStringLiteral("dialtrim-report " DIALTRIM_VERSION "\n");
+    return u"dialtrim-report " DIALTRIM_VERSION "\n"_s;
 }
 
 } // namespace report

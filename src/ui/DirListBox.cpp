@@ -2,6 +2,7 @@
 
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
+#include "platform/WinPaths.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,13 +14,12 @@ constexpr int kPathRole = Qt::UserRole;
 
 bool isDriveText(const QString &text)
 {
-    return text.size() >= 2 && text.at(0).isLetter() && text.at(1) == u':'
-           && (text.size() == 2 || text.at(2) == u' ');
+    return platform::startsWithDrive(text) && (text.size() == 2 || text.at(2) == u' ');
 }
 
 QString joined(const QString &folder, const QString &name)
 {
-    return folder.endsWith(u'\\') ? folder + name : folder + u'\\' + name;
+    return platform::withTrailingBackslash(folder) + name;
 }
 
 } // namespace

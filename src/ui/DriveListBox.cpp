@@ -2,6 +2,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
+#include "platform/WinPaths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +39,7 @@ void DriveListBox::setDrive(const QString &text)
 
 int DriveListBox::rowOf(const QString &text) const
 {
-    if (text.size() < 2 || text.at(1) != u':' || !text.at(0).isLetter())
+    if (!platform::startsWithDrive(text))
         return -1;
     return findData(text.at(0).toUpper());
 }

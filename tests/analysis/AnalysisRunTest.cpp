@@ -113,7 +113,7 @@ TEST_F(AnalysisRun, InstallationAtADriveRoot)
 {
     FixtureInstallation fixture;
     fixture.tree().add({{u"fs98root/AIRCRAFT/panel.cfg"_s, "gauge00=Compass,1"}, {u"fs98root/GAUGES/Compass.GAU"_s, "c"}});
-    fixture.tree().addDrive(QLatin1Char('d'), fixture.tree().path(u"fs98root"_s));
+    fixture.tree().addDrive(u'd', fixture.tree().path(u"fs98root"_s));
     platform::WinFileSystem fs(platform::DriveMap::fromPrefix(fixture.prefix()));
     RecordingMain rootMain(log, u"D:\\"_s);
     GauModule::runAnalysis(fs, rootMain, progress, fields);

@@ -169,7 +169,7 @@ TEST_F(CleanRun, SecondRunFindsNothingAndStopsAfterTheAnalysis)
 TEST_F(CleanRun, BackupAtADriveRoot)
 {
     fixture.tree().makeFolder(u"d"_s);
-    fixture.tree().addDrive(QLatin1Char('d'), fixture.tree().path(u"d"_s));
+    fixture.tree().addDrive(u'd', fixture.tree().path(u"d"_s));
     platform::WinFileSystem fs(platform::DriveMap::fromPrefix(fixture.prefix()));
     fields.cPathBackup = u"D:\\"_s;
     GauModule::runClean(fs, main, progress, fields);

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // An installation C:\FS98 in a Wine-style prefix in a temporary folder, with a file system over it.
 // Entries are relative to the installation folder: {"AIRCRAFT/A/panel.cfg", "gauge00=Compass,1"}.
 class FixtureInstallation
@@ -50,10 +52,10 @@ public:
         return m_tree.storeAttributes(relative(name), word);
     }
 
-    static inline const QString root = QStringLiteral("C:\\FS98\\");
+    static inline const QString root = u"C:\\FS98\\"_s;
 
 private:
-    [[nodiscard]] static QString relative(const QString &name) { return QStringLiteral("prefix/drive_c/FS98/") + name; }
+    [[nodiscard]] static QString relative(const QString &name) { return u"prefix/drive_c/FS98/"_s + name; }
 
     TempTree m_tree;
     QString m_prefix;

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"InnerCharactersKept", u"gauge00=a=b  c\td ,1"_s, u"a=b  c\td"_s},
         LineCase{"TabsAroundNameKept", u"gauge00=\tCompass\t,1"_s, u"\tCompass\t"_s},
         LineCase{"Accents", u"gauge00=D\u00e9j\u00e0 Vu,1"_s, u"D\u00e9j\u00e0 Vu"_s},
-        LineCase{"Nul", QStringLiteral("gauge00=A") + QChar(0) + u"B,1"_s, QStringLiteral("A") + QChar(0) + u"B"_s},
+        LineCase{"Nul", u"gauge00=A"_s + QChar(0) + u"B,1"_s, u"A"_s + QChar(0) + u"B"_s},
         LineCase{"NulBeforeGauge", QString(QChar(0)) + u"gauge00=A,1"_s, none},
         LineCase{"Section", u"[Window00]"_s, none},
         LineCase{"Empty", QString(), none},

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"Windows1252", "gauge00=D\xe9j\xe0,1\r\n", {u"D\u00e9j\u00e0"_s}},
         ContentCase{"BinaryAndNuls",
                     QByteArrayLiteral("\x00\x01\x02\r\ngauge00=Bin\x00" "ary,1\r\n\xff\xfe\r\ngauge01=\x81\x9d,1"),
-                    {QStringLiteral("Bin") + QChar(0) + u"ary"_s, u"\u0081\u009d"_s}}),
+                    {u"Bin"_s + QChar(0) + u"ary"_s, u"\u0081\u009d"_s}}),
     [](const testing::TestParamInfo<ContentCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PanelScan, FiftyMegabyteSingleLine)

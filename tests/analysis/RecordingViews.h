@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 // Views that record every call, in order, into one shared log.
 class RecordingLog
 {
@@ -31,12 +33,12 @@ class RecordingProgress : public GauModule::ProgressView
 {
 public:
     explicit RecordingProgress(RecordingLog &log) : m_log(log) {}
-    void load() override { m_log.add(QStringLiteral("load")); }
-    void showModeless() override { m_log.add(QStringLiteral("show")); }
-    void setText(const QString &text) override { m_log.add(QStringLiteral("text:") + text); }
-    void refresh() override { m_log.add(QStringLiteral("refresh")); }
-    void hide() override { m_log.add(QStringLiteral("hide")); }
-    void unload() override { m_log.add(QStringLiteral("unload")); }
+    void load() override { m_log.add(u"load"_s); }
+    void showModeless() override { m_log.add(u"show"_s); }
+    void setText(const QString &text) override { m_log.add(u"text:"_s + text); }
+    void refresh() override { m_log.add(u"refresh"_s); }
+    void hide() override { m_log.add(u"hide"_s); }
+    void unload() override { m_log.add(u"unload"_s); }
 
 private:
     RecordingLog &m_log;
@@ -45,30 +47,30 @@ private:
 class RecordingMain : public GauModule::MainView
 {
 public:
-    explicit RecordingMain(RecordingLog &log, QString dirPath = QStringLiteral("C:\\FS98"))
+    explicit RecordingMain(RecordingLog &log, QString dirPath = u"C:\\FS98"_s)
         : m_log(log), m_dirPath(std::move(dirPath))
     {
     }
     [[nodiscard]] QString dirPath() const override { return m_dirPath; }
     void clearGauList() override
     {
-        m_log.add(QStringLiteral("clearList"));
+        m_log.add(u"clearList"_s);
         gauList.clear();
     }
     void addGauListItem(const QString &item) override
     {
-        m_log.add(QStringLiteral("add:") + item);
+        m_log.add(u"add:"_s + item);
         gauList.append(item);
     }
     void setSpaceText(const QString &text) override
     {
-        m_log.add(QStringLiteral("space:") + text);
+        m_log.add(u"space:"_s + text);
         spaceText = text;
     }
-    void refresh() override { m_log.add(QStringLiteral("mainRefresh")); }
+    void refresh() override { m_log.add(u"mainRefresh"_s); }
     int msgBox(const QString &prompt, int flags, const QString &title) override
     {
-        m_log.add(QStringLiteral("msg:%1|%2|%3").arg(prompt).arg(flags).arg(title));
+        m_log.add(u"msg:%1|%2|%3"_s.arg(prompt).arg(flags).arg(title));
         return GauModule::Msg::AnswerOk;
     }
 

@@ -17,6 +17,8 @@
 
 #include <cerrno>
 
+using namespace Qt::StringLiterals;
+
 using namespace GauModule;
 
 namespace {
@@ -33,7 +35,7 @@ public:
     {
         assigned << text;
         if (refuse)
-            throw platform::PlatformError(QStringLiteral("open"), text, QStringLiteral("Path not found"));
+            throw platform::PlatformError(u"open"_s, text, u"Path not found"_s);
         m_path = text;
     }
     QStringList assigned;
@@ -59,7 +61,7 @@ TEST_P(GetFS98PathTest, ReadsTheValueAsStored)
     TempTree tree;
     const QString prefix = tree.makeWinePrefix();
     if (!GetParam().reg.isEmpty())
-        tree.writeFile(QStringLiteral("prefix/system.reg"), fixtures::systemReg(GetParam().reg));
+        tree.writeFile(u"prefix/system.reg"_s, fixtures::systemReg(GetParam().reg));
     EXPECT_EQ(GetFS98Path(platform::DriveMap::fromPrefix(prefix)), GetParam().expected);
 }
 
@@ -68,17 +70,17 @@ const QByteArray kLong = QByteArray(300, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Registry, GetFS98PathTest,
     testing::Values(
-        RegCase{"plain", kKey + "\"Path\"=\"C:\\\\FS98\"\n", QStringLiteral("C:\\FS98")},
-        RegCase{"trailing_backslash", kKey + "\"Path\"=\"C:\\\\FS98\\\\\"\n", QStringLiteral("C:\\FS98\\")},
-        RegCase{"spaces_kept", kKey + "\"Path\"=\" D:\\\\Flight Sim  \"\n", QStringLiteral(" D:\\Flight Sim  ")},
-        RegCase{"value_name_any_case", kKey + "\"PATH\"=\"C:\\\\FS98\"\n", QStringLiteral("C:\\FS98")},
+        RegCase{"plain", kKey + "\"Path\"=\"C:\\\\FS98\"\n", u"C:\\FS98"_s},
+        RegCase{"trailing_backslash", kKey + "\"Path\"=\"C:\\\\FS98\\\\\"\n", u"C:\\FS98\\"_s},
+        RegCase{"spaces_kept", kKey + "\"Path\"=\" D:\\\\Flight Sim  \"\n", u" D:\\Flight Sim  "_s},
+        RegCase{"value_name_any_case", kKey + "\"PATH\"=\"C:\\\\FS98\"\n", u"C:\\FS98"_s},
         RegCase{"no_registry_file", QByteArray(), QString()},
         RegCase{"key_missing", "[Software\\\\Other] 1\n\"Path\"=\"C:\\\\FS98\"\n", QString()},
         RegCase{"value_missing", kKey + "\"Version\"=\"6.0\"\n", QString()},
         RegCase{"value_empty", kKey + "\"Path\"=\"\"\n", QString()},
         RegCase{"longer_than_254_bytes", kKey + "\"Path\"=\"C:\\\\" + kLong + "\"\n",
-                QStringLiteral("C:\\") + QString::fromLatin1(kLong)},
-        RegCase{"nothing_after_a_nul", kKey + "\"Path\"=\"C:\\\\FS98\\0junk\"\n", QStringLiteral("C:\\FS98")}),
+                u"C:\\"_s + QString::fromLatin1(kLong)},
+        RegCase{"nothing_after_a_nul", kKey + "\"Path\"=\"C:\\\\FS98\\0junk\"\n", u"C:\\FS98"_s}),
     [](const testing::TestParamInfo<RegCase> &info) { return std::string(info.param.name); });
 
 class SetStartDirTest : public testing::Test
@@ -87,32 +89,32 @@ protected:
     platform::DriveMap withPath(const QString &recorded)
     {
         const QString prefix = tree.makeWinePrefix();
-        tree.writeFile(QStringLiteral("prefix/system.reg"), fixtures::registryWithPath(recorded));
+        tree.writeFile(u"prefix/system.reg"_s, fixtures::registryWithPath(recorded));
         return platform::DriveMap::fromPrefix(prefix);
     }
     TempTree tree;
-    FakeDir dir{QStringLiteral("C:\\")};
+    FakeDir dir{u"C:\\"_s};
 };
 
 TEST_F(SetStartDirTest, AssignsTheRecordedFolder)
 {
-    SetStartDir(withPath(QStringLiteral("D:\\FS98")), dir);
-    EXPECT_EQ(dir.assigned, QStringList{QStringLiteral("D:\\FS98")});
-    EXPECT_EQ(dir.path(), QStringLiteral("D:\\FS98"));
+    SetStartDir(withPath(u"D:\\FS98"_s), dir);
+    EXPECT_EQ(dir.assigned, QStringList{u"D:\\FS98"_s});
+    EXPECT_EQ(dir.path(), u"D:\\FS98"_s);
 }
 
 TEST_F(SetStartDirTest, NothingRecordedAssignsNothing)
 {
-    SetStartDir(withPath(QStringLiteral("")), dir);
+    SetStartDir(withPath(u""_s), dir);
     EXPECT_TRUE(dir.assigned.isEmpty());
 }
 
 TEST_F(SetStartDirTest, RefusedFolderIsIgnored)
 {
     dir.refuse = true;
-    EXPECT_NO_THROW(SetStartDir(withPath(QStringLiteral("C:\\Gone")), dir));
+    EXPECT_NO_THROW(SetStartDir(withPath(u"C:\\Gone"_s), dir));
     EXPECT_EQ(dir.assigned.size(), 1);
-    EXPECT_EQ(dir.path(), QStringLiteral("C:\\"));
+    EXPECT_EQ(dir.path(), u"C:\\"_s);
 }
 
 struct MarkerCase
@@ -130,17 +132,17 @@ TEST_P(IsFS98DirTest, LooksForTheThreeMarkers)
 {
     TempTree tree;
     const QString prefix = tree.makeWinePrefix();
-    tree.makeFolder(QStringLiteral("prefix/drive_c/FS98"));
-    tree.add(fixtures::under(QStringLiteral("prefix/drive_c/FS98"), GetParam().entries));
+    tree.makeFolder(u"prefix/drive_c/FS98"_s);
+    tree.add(fixtures::under(u"prefix/drive_c/FS98"_s, GetParam().entries));
     platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix));
-    EXPECT_EQ(IsFS98Dir(fs, QStringLiteral("C:\\FS98")), GetParam().expected);
-    EXPECT_EQ(IsFS98Dir(fs, QStringLiteral("C:\\FS98\\")), GetParam().expected);
-    EXPECT_EQ(IsFS98Dir(fs, FakeDir(QStringLiteral("c:\\fs98"))), GetParam().expected);
+    EXPECT_EQ(IsFS98Dir(fs, u"C:\\FS98"_s), GetParam().expected);
+    EXPECT_EQ(IsFS98Dir(fs, u"C:\\FS98\\"_s), GetParam().expected);
+    EXPECT_EQ(IsFS98Dir(fs, FakeDir(u"c:\\fs98"_s)), GetParam().expected);
 }
 
-const TempTree::Entry kExe{QStringLiteral("FLTSIM98.EXE"), "MZ"};
-const TempTree::Entry kGauges{QStringLiteral("Gauges/"), {}};
-const TempTree::Entry kAircraft{QStringLiteral("AIRCRAFT/"), {}};
+const TempTree::Entry kExe{u"FLTSIM98.EXE"_s, "MZ"};
+const TempTree::Entry kGauges{u"Gauges/"_s, {}};
+const TempTree::Entry kAircraft{u"AIRCRAFT/"_s, {}};
 
 INSTANTIATE_TEST_SUITE_P(
     Markers, IsFS98DirTest,
@@ -150,46 +152,46 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"no_gauges", {kExe, kAircraft}, false},
         MarkerCase{"no_aircraft", {kExe, kGauges}, false},
         MarkerCase{"empty", {}, false},
-        MarkerCase{"exe_is_a_folder", {{QStringLiteral("fltsim98.exe/"), {}}, kGauges, kAircraft}, false},
+        MarkerCase{"exe_is_a_folder", {{u"fltsim98.exe/"_s, {}}, kGauges, kAircraft}, false},
         MarkerCase{"files_named_gauges_and_aircraft",
-                   {kExe, {QStringLiteral("gauges"), "x"}, {QStringLiteral("aircraft"), "x"}}, true},
+                   {kExe, {u"gauges"_s, "x"}, {u"aircraft"_s, "x"}}, true},
         MarkerCase{"lookalike_names",
-                   {{QStringLiteral("fltsim98.exe.bak"), "MZ"}, {QStringLiteral("gauges2/"), {}}, kAircraft}, false}),
+                   {{u"fltsim98.exe.bak"_s, "MZ"}, {u"gauges2/"_s, {}}, kAircraft}, false}),
     [](const testing::TestParamInfo<MarkerCase> &info) { return std::string(info.param.name); });
 
 // C:\FS98 holding its three markers alone, the program's name in lower case.
 std::vector<TempTree::Entry> bareInstallation()
 {
-    return fixtures::under(QStringLiteral("prefix/drive_c/FS98"), {{QStringLiteral("fltsim98.exe"), "MZ"},
-                                                                   {QStringLiteral("GAUGES/"), {}},
-                                                                   {QStringLiteral("AIRCRAFT/"), {}}});
+    return fixtures::under(u"prefix/drive_c/FS98"_s, {{u"fltsim98.exe"_s, "MZ"},
+                                                                   {u"GAUGES/"_s, {}},
+                                                                   {u"AIRCRAFT/"_s, {}}});
 }
 
 TEST(IsFS98Dir, HiddenExeIsNoMarker)
 {
     TempTree tree{bareInstallation()};
     const QString prefix = tree.makeWinePrefix();
-    const QByteArray exe = QFile::encodeName(tree.path(QStringLiteral("prefix/drive_c/FS98/fltsim98.exe")));
+    const QByteArray exe = QFile::encodeName(tree.path(u"prefix/drive_c/FS98/fltsim98.exe"_s));
     if (setxattr(exe.constData(), "user.DOSATTRIB", "0x2", 3, 0) != 0)
         GTEST_SKIP() << "no user extended attributes here";
     platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix));
-    EXPECT_FALSE(IsFS98Dir(fs, QStringLiteral("C:\\FS98")));
+    EXPECT_FALSE(IsFS98Dir(fs, u"C:\\FS98"_s));
 }
 
 TEST(IsFS98Dir, DriveRootHasOneBackslash)
 {
-    TempTree tree{{{QStringLiteral("d/fltsim98.exe"), "MZ"}, {QStringLiteral("d/gauges/"), {}}, {QStringLiteral("d/aircraft/"), {}}}};
+    TempTree tree{{{u"d/fltsim98.exe"_s, "MZ"}, {u"d/gauges/"_s, {}}, {u"d/aircraft/"_s, {}}}};
     const QString prefix = tree.makeWinePrefix();
-    tree.addDrive(QLatin1Char('d'), tree.path(QStringLiteral("d")));
+    tree.addDrive(u'd', tree.path(u"d"_s));
     platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix));
     QStringList paths;
     platform::ScopedFaultHook hook([&](platform::FileOp, const QString &path) {
         paths << path;
         return 0;
     });
-    EXPECT_TRUE(IsFS98Dir(fs, QStringLiteral("D:\\")));
+    EXPECT_TRUE(IsFS98Dir(fs, u"D:\\"_s));
     for (const QString &path : paths)
-        EXPECT_FALSE(path.contains(QStringLiteral("\\\\"))) << path.toStdString();
+        EXPECT_FALSE(path.contains(u"\\\\"_s)) << path.toStdString();
 }
 
 TEST(IsFS98Dir, UnreadableFolderIsNoInstallationAndAllThreeAreTried)
@@ -205,7 +207,7 @@ TEST(IsFS98Dir, UnreadableFolderIsNoInstallationAndAllThreeAreTried)
         return EACCES;
     });
     bool result = true;
-    EXPECT_NO_THROW(result = IsFS98Dir(fs, QStringLiteral("C:\\FS98")));
+    EXPECT_NO_THROW(result = IsFS98Dir(fs, u"C:\\FS98"_s));
     EXPECT_FALSE(result);
     EXPECT_GE(lists, 3);
 }

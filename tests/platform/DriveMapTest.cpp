@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 using platform::DriveMap;
 
 namespace {
@@ -36,18 +38,18 @@ protected:
     DriveMapTest()
     {
         prefix = tree.makeWinePrefix();
-        tree.makeFolder(QStringLiteral("prefix/drive_c/FS98/GAUGES"));
-        tree.makeFolder(QStringLiteral("cdrom"));
-        tree.addDrive(QLatin1Char('d'), tree.path(QStringLiteral("cdrom")));
-        tree.addDrive(QLatin1Char('e'), tree.path(QStringLiteral("unplugged")));
-        tree.addDrive(QLatin1Char('z'), tree.root());
-        QFile::link(tree.path(QStringLiteral("cdrom")), tree.path(QStringLiteral("prefix/dosdevices/d::")));
-        QFile::link(tree.path(QStringLiteral("cdrom")), tree.path(QStringLiteral("prefix/dosdevices/com1")));
+        tree.makeFolder(u"prefix/drive_c/FS98/GAUGES"_s);
+        tree.makeFolder(u"cdrom"_s);
+        tree.addDrive(u'd', tree.path(u"cdrom"_s));
+        tree.addDrive(u'e', tree.path(u"unplugged"_s));
+        tree.addDrive(u'z', tree.root());
+        QFile::link(tree.path(u"cdrom"_s), tree.path(u"prefix/dosdevices/d::"_s));
+        QFile::link(tree.path(u"cdrom"_s), tree.path(u"prefix/dosdevices/com1"_s));
     }
 
     [[nodiscard]] QString driveC(const QString &relative = {}) const
     {
-        return canonical(tree.path(QStringLiteral("prefix/drive_c"))) + relative;
+        return canonical(tree.path(u"prefix/drive_c"_s)) + relative;
     }
 
     TempTree tree;
@@ -61,56 +63,56 @@ TEST_F(DriveMapTest, ListsLetterEntriesOnlySortedWithTargetsAndReadiness)
     ASSERT_EQ(map.drives().size(), 4u);
     const QString letters = QString(map.drives()[0].letter) + map.drives()[1].letter + map.drives()[2].letter
         + map.drives()[3].letter;
-    EXPECT_EQ(letters, QStringLiteral("CDEZ"));
-    EXPECT_EQ(map.drive(QLatin1Char('c'))->hostRoot, driveC());
-    EXPECT_EQ(map.drive(QLatin1Char('D'))->hostRoot, canonical(tree.path(QStringLiteral("cdrom"))));
-    EXPECT_TRUE(map.drive(QLatin1Char('d'))->ready);
-    EXPECT_FALSE(map.drive(QLatin1Char('e'))->ready);
-    EXPECT_EQ(map.drive(QLatin1Char('q')), nullptr);
+    EXPECT_EQ(letters, u"CDEZ"_s);
+    EXPECT_EQ(map.drive(u'c')->hostRoot, driveC());
+    EXPECT_EQ(map.drive(u'D')->hostRoot, canonical(tree.path(u"cdrom"_s)));
+    EXPECT_TRUE(map.drive(u'd')->ready);
+    EXPECT_FALSE(map.drive(u'e')->ready);
+    EXPECT_EQ(map.drive(u'q'), nullptr);
 }
 
 TEST_F(DriveMapTest, WithoutPrefixOrDosdevicesThereIsOnlyCAtTheRoot)
 {
-    for (const DriveMap &map : {DriveMap::singleRoot(), DriveMap::fromPrefix(tree.path(QStringLiteral("none"))),
-                                DriveMap::fromPrefix(tree.path(QStringLiteral("cdrom")))}) {
+    for (const DriveMap &map : {DriveMap::singleRoot(), DriveMap::fromPrefix(tree.path(u"none"_s)),
+                                DriveMap::fromPrefix(tree.path(u"cdrom"_s))}) {
         ASSERT_EQ(map.drives().size(), 1u);
-        EXPECT_EQ(map.drives()[0].letter, QLatin1Char('C'));
-        EXPECT_EQ(map.drives()[0].hostRoot, QStringLiteral("/"));
+        EXPECT_EQ(map.drives()[0].letter, u'C');
+        EXPECT_EQ(map.drives()[0].hostRoot, u"/"_s);
         EXPECT_TRUE(map.drives()[0].ready);
     }
     EXPECT_TRUE(DriveMap::singleRoot().prefixFolder().isEmpty());
-    EXPECT_TRUE(DriveMap::fromPrefix(tree.path(QStringLiteral("none"))).prefixFolder().isEmpty());
+    EXPECT_TRUE(DriveMap::fromPrefix(tree.path(u"none"_s)).prefixFolder().isEmpty());
 }
 
 // Wine links c: to drive_c and z: to "/" again when it finds dosdevices/ gone.
 TEST_F(DriveMapTest, PrefixWithoutDosdevicesHasTheDrivesWineWouldLink)
 {
-    TempTree bare{{{QStringLiteral("prefix/drive_c/FS98/GAUGES/"), {}}, {QStringLiteral("prefix/system.reg"), "WINE"}}};
-    const QString bareC = canonical(bare.path(QStringLiteral("prefix/drive_c")));
-    const DriveMap map = DriveMap::fromPrefix(bare.path(QStringLiteral("prefix")));
-    EXPECT_EQ(map.prefixFolder(), bare.path(QStringLiteral("prefix")));
+    TempTree bare{{{u"prefix/drive_c/FS98/GAUGES/"_s, {}}, {u"prefix/system.reg"_s, "WINE"}}};
+    const QString bareC = canonical(bare.path(u"prefix/drive_c"_s));
+    const DriveMap map = DriveMap::fromPrefix(bare.path(u"prefix"_s));
+    EXPECT_EQ(map.prefixFolder(), bare.path(u"prefix"_s));
     ASSERT_EQ(map.drives().size(), 2u);
-    EXPECT_EQ(map.drives()[0].letter, QLatin1Char('C'));
+    EXPECT_EQ(map.drives()[0].letter, u'C');
     EXPECT_EQ(map.drives()[0].hostRoot, bareC);
     EXPECT_TRUE(map.drives()[0].ready);
-    EXPECT_EQ(map.drives()[1].letter, QLatin1Char('Z'));
-    EXPECT_EQ(map.drives()[1].hostRoot, QStringLiteral("/"));
-    EXPECT_EQ(map.toWindowsPath(bareC + QStringLiteral("/FS98")), QStringLiteral("C:\\FS98"));
-    EXPECT_EQ(map.toWindowsPath(QStringLiteral("/usr/share")), QStringLiteral("Z:\\usr\\share"));
+    EXPECT_EQ(map.drives()[1].letter, u'Z');
+    EXPECT_EQ(map.drives()[1].hostRoot, u"/"_s);
+    EXPECT_EQ(map.toWindowsPath(bareC + u"/FS98"_s), u"C:\\FS98"_s);
+    EXPECT_EQ(map.toWindowsPath(u"/usr/share"_s), u"Z:\\usr\\share"_s);
 }
 
 // With the current folder deleted, a relative path has no meaning; "/" must not stand in for it.
 TEST_F(DriveMapTest, RelativePathWithoutCurrentFolderHasNoWindowsPath)
 {
     const DriveMap map = DriveMap::fromPrefix(prefix);
-    const QString gone = tree.makeFolder(QStringLiteral("gone"));
+    const QString gone = tree.makeFolder(u"gone"_s);
     const CurrentFolder inside(gone);
     ASSERT_TRUE(QDir().rmdir(gone));
-    const QString relative = driveC(QStringLiteral("/FS98")).mid(1); // names C:\FS98 if taken from "/"
+    const QString relative = driveC(u"/FS98"_s).mid(1); // names C:\FS98 if taken from "/"
     EXPECT_EQ(map.toWindowsPath(relative), std::nullopt);
-    EXPECT_EQ(map.toWindowsPath(driveC(QStringLiteral("/FS98"))), QStringLiteral("C:\\FS98"));
-    EXPECT_EQ(map.currentFolder(QLatin1Char('Z')), QStringLiteral("Z:\\"));
-    EXPECT_EQ(map.currentDrive(), QLatin1Char('C'));
+    EXPECT_EQ(map.toWindowsPath(driveC(u"/FS98"_s)), u"C:\\FS98"_s);
+    EXPECT_EQ(map.currentFolder(u'Z'), u"Z:\\"_s);
+    EXPECT_EQ(map.currentDrive(), u'C');
 }
 
 TEST_F(DriveMapTest, FromEnvironmentReadsWinePrefix)
@@ -129,42 +131,42 @@ TEST_F(DriveMapTest, FromEnvironmentReadsWinePrefix)
 TEST_F(DriveMapTest, ToWindowsPathUsesTheLongestCoveringDrive)
 {
     const DriveMap map = DriveMap::fromPrefix(prefix);
-    EXPECT_EQ(map.toWindowsPath(driveC(QStringLiteral("/FS98/GAUGES"))), QStringLiteral("C:\\FS98\\GAUGES"));
-    EXPECT_EQ(map.toWindowsPath(driveC()), QStringLiteral("C:\\"));
-    EXPECT_EQ(map.toWindowsPath(driveC(QStringLiteral("/FS98/../FS98/"))), QStringLiteral("C:\\FS98"));
-    EXPECT_EQ(map.toWindowsPath(canonical(tree.root()) + QStringLiteral("/cdrom")), QStringLiteral("D:\\"));
-    EXPECT_EQ(map.toWindowsPath(canonical(tree.root()) + QStringLiteral("/other/x")),
-              QStringLiteral("Z:\\other\\x"));
+    EXPECT_EQ(map.toWindowsPath(driveC(u"/FS98/GAUGES"_s)), u"C:\\FS98\\GAUGES"_s);
+    EXPECT_EQ(map.toWindowsPath(driveC()), u"C:\\"_s);
+    EXPECT_EQ(map.toWindowsPath(driveC(u"/FS98/../FS98/"_s)), u"C:\\FS98"_s);
+    EXPECT_EQ(map.toWindowsPath(canonical(tree.root()) + u"/cdrom"_s), u"D:\\"_s);
+    EXPECT_EQ(map.toWindowsPath(canonical(tree.root()) + u"/other/x"_s),
+              u"Z:\\other\\x"_s);
     // A host name that no Windows path could name has no Windows path.
-    EXPECT_EQ(map.toWindowsPath(driveC(QStringLiteral("/a\\b"))), std::nullopt);
+    EXPECT_EQ(map.toWindowsPath(driveC(u"/a\\b"_s)), std::nullopt);
     // Through a link that no drive covers, the link's target decides.
-    QFile::remove(tree.path(QStringLiteral("prefix/dosdevices/z:")));
-    QFile::link(driveC(QStringLiteral("/FS98")), tree.path(QStringLiteral("viaLink")));
-    EXPECT_EQ(DriveMap::fromPrefix(prefix).toWindowsPath(tree.path(QStringLiteral("viaLink/GAUGES"))),
-              QStringLiteral("C:\\FS98\\GAUGES"));
-    const DriveMap onlyC = DriveMap::fromPrefix(tree.path(QStringLiteral("none")));
-    EXPECT_EQ(onlyC.toWindowsPath(QStringLiteral("/usr/share")), QStringLiteral("C:\\usr\\share"));
+    QFile::remove(tree.path(u"prefix/dosdevices/z:"_s));
+    QFile::link(driveC(u"/FS98"_s), tree.path(u"viaLink"_s));
+    EXPECT_EQ(DriveMap::fromPrefix(prefix).toWindowsPath(tree.path(u"viaLink/GAUGES"_s)),
+              u"C:\\FS98\\GAUGES"_s);
+    const DriveMap onlyC = DriveMap::fromPrefix(tree.path(u"none"_s));
+    EXPECT_EQ(onlyC.toWindowsPath(u"/usr/share"_s), u"C:\\usr\\share"_s);
 }
 
 TEST_F(DriveMapTest, CurrentFolderAndDriveFollowTheProcess)
 {
     const DriveMap map = DriveMap::fromPrefix(prefix);
-    const CurrentFolder inside(driveC(QStringLiteral("/FS98")));
-    EXPECT_EQ(map.currentFolder(QLatin1Char('c')), QStringLiteral("C:\\FS98"));
-    EXPECT_EQ(map.currentFolder(QLatin1Char('D')), QStringLiteral("D:\\"));
-    EXPECT_EQ(map.currentFolder(QLatin1Char('E')), QStringLiteral("E:\\"));
-    EXPECT_EQ(map.currentDrive(), QLatin1Char('C'));
+    const CurrentFolder inside(driveC(u"/FS98"_s));
+    EXPECT_EQ(map.currentFolder(u'c'), u"C:\\FS98"_s);
+    EXPECT_EQ(map.currentFolder(u'D'), u"D:\\"_s);
+    EXPECT_EQ(map.currentFolder(u'E'), u"E:\\"_s);
+    EXPECT_EQ(map.currentDrive(), u'C');
     {
-        const CurrentFolder cdrom(tree.path(QStringLiteral("cdrom")));
-        EXPECT_EQ(map.currentDrive(), QLatin1Char('D'));
-        EXPECT_EQ(map.currentFolder(QLatin1Char('C')), QStringLiteral("C:\\"));
+        const CurrentFolder cdrom(tree.path(u"cdrom"_s));
+        EXPECT_EQ(map.currentDrive(), u'D');
+        EXPECT_EQ(map.currentFolder(u'C'), u"C:\\"_s);
     }
     const DriveMap noZ = [&] {
-        QFile::remove(tree.path(QStringLiteral("prefix/dosdevices/z:")));
+        QFile::remove(tree.path(u"prefix/dosdevices/z:"_s));
         return DriveMap::fromPrefix(prefix);
     }();
     const CurrentFolder outside(QDir::rootPath());
-    EXPECT_EQ(noZ.currentDrive(), QLatin1Char('C'));
+    EXPECT_EQ(noZ.currentDrive(), u'C');
 }
 
 } // namespace

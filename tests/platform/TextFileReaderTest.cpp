@@ -65,7 +65,7 @@ void PrintTo(const LinesCase &c, std::ostream *os)
     *os << c.name;
 }
 
-const QString kDeja = QStringLiteral(u"D\u00E9j\u00E0");
+const QString kDeja = u"D\u00E9j\u00E0"_s;
 
 const LinesCase kLinesCases[] = {
     {"Empty", bytes(""s), {}, true},
@@ -86,22 +86,22 @@ const LinesCase kLinesCases[] = {
     {"BomOnly", bytes("\xEF\xBB\xBF"s), {}, true},
     {"BomThenWindows1252", bytes("\xEF\xBB\xBF" "D\xE9j\xE0"s), {kDeja}, false},
     {"BomAtLineStartSkipped", bytes("a\n\xEF\xBB\xBF" "b"s), {u"a"_s, u"b"_s}, true},
-    {"BomInsideLineKept", bytes("a\xEF\xBB\xBF" "b"s), {QStringLiteral(u"a\uFEFFb")}, true},
-    {"ThirdBomAtFileStartKept", bytes("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" "a"s), {QStringLiteral(u"\uFEFFa")}, true},
-    {"SecondBomAtLineStartKept", bytes("a\n\xEF\xBB\xBF\xEF\xBB\xBF"s), {u"a"_s, QStringLiteral(u"\uFEFF")}, true},
+    {"BomInsideLineKept", bytes("a\xEF\xBB\xBF" "b"s), {u"a\uFEFFb"_s}, true},
+    {"ThirdBomAtFileStartKept", bytes("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" "a"s), {u"\uFEFFa"_s}, true},
+    {"SecondBomAtLineStartKept", bytes("a\n\xEF\xBB\xBF\xEF\xBB\xBF"s), {u"a"_s, u"\uFEFF"_s}, true},
     {"Utf8", bytes("D\xC3\xA9j\xC3\xA0\r\n"s), {kDeja}, true},
-    {"Utf8FourBytes", bytes("\xF0\x9F\x9B\xA9"s), {QStringLiteral(u"\U0001F6E9")}, true},
+    {"Utf8FourBytes", bytes("\xF0\x9F\x9B\xA9"s), {u"\U0001F6E9"_s}, true},
     {"Windows1252", bytes("D\xE9j\xE0\r\n"s), {kDeja}, false},
-    {"Windows1252High", bytes("\x80\x8A\x9F\xA0\xFF"s), {QStringLiteral(u"\u20AC\u0160\u0178\u00A0\u00FF")}, false},
-    {"Windows1252Undefined", bytes("\x81\x8D\x8F\x90\x9D"s), {QStringLiteral(u"\u0081\u008D\u008F\u0090\u009D")},
+    {"Windows1252High", bytes("\x80\x8A\x9F\xA0\xFF"s), {u"\u20AC\u0160\u0178\u00A0\u00FF"_s}, false},
+    {"Windows1252Undefined", bytes("\x81\x8D\x8F\x90\x9D"s), {u"\u0081\u008D\u008F\u0090\u009D"_s},
      false},
     {"OneBadByteMakesWholeFile1252", bytes("D\xC3\xA9j\xC3\xA0\r\nD\xE9j\xE0"s),
-     {QStringLiteral(u"D\u00C3\u00A9j\u00C3\u00A0"), kDeja}, false},
-    {"OverlongIsNotUtf8", bytes("\xC0\xAF"s), {QStringLiteral(u"\u00C0\u00AF")}, false},
-    {"SurrogateIsNotUtf8", bytes("\xED\xA0\x80"s), {QStringLiteral(u"\u00ED\u00A0\u20AC")}, false},
-    {"AboveUnicodeIsNotUtf8", bytes("\xF4\x90\x80\x80"s), {QStringLiteral(u"\u00F4\u0090\u20AC\u20AC")}, false},
-    {"CutSequenceIsNotUtf8", bytes("ab\xE2\x82"s), {QStringLiteral(u"ab\u00E2\u201A")}, false},
-    {"CutSequenceBeforeLineEnd", bytes("\xC3\r\n\xA9"s), {QStringLiteral(u"\u00C3"), QStringLiteral(u"\u00A9")}, false},
+     {u"D\u00C3\u00A9j\u00C3\u00A0"_s, kDeja}, false},
+    {"OverlongIsNotUtf8", bytes("\xC0\xAF"s), {u"\u00C0\u00AF"_s}, false},
+    {"SurrogateIsNotUtf8", bytes("\xED\xA0\x80"s), {u"\u00ED\u00A0\u20AC"_s}, false},
+    {"AboveUnicodeIsNotUtf8", bytes("\xF4\x90\x80\x80"s), {u"\u00F4\u0090\u20AC\u20AC"_s}, false},
+    {"CutSequenceIsNotUtf8", bytes("ab\xE2\x82"s), {u"ab\u00E2\u201A"_s}, false},
+    {"CutSequenceBeforeLineEnd", bytes("\xC3\r\n\xA9"s), {u"\u00C3"_s, u"\u00A9"_s}, false},
 };
 
 class TextFileReaderLines : public ::testing::TestWithParam<LinesCase>
@@ -119,8 +119,8 @@ TEST_P(TextFileReaderLines, FromBytes)
 TEST_P(TextFileReaderLines, FromFile)
 {
     TempTree tree;
-    const QString host = tree.writeFile(QStringLiteral("panel.cfg"), GetParam().input);
-    TextFileReader reader(host, QStringLiteral("C:\\FS98\\AIRCRAFT\\panel.cfg"));
+    const QString host = tree.writeFile(u"panel.cfg"_s, GetParam().input);
+    TextFileReader reader(host, u"C:\\FS98\\AIRCRAFT\\panel.cfg"_s);
     EXPECT_EQ(allLines(reader), GetParam().lines);
 }
 
@@ -147,7 +147,7 @@ TEST(TextFileReader, ManyLinesFromFile)
     for (int i = 0; i < 100000; ++i)
         content += "gauge" + QByteArray::number(i) + (i % 3 == 0 ? "\r" : i % 3 == 1 ? "\n" : "\r\n");
     TempTree tree;
-    TextFileReader reader(tree.writeFile(QStringLiteral("panel.cfg"), content), QStringLiteral("C:\\panel.cfg"));
+    TextFileReader reader(tree.writeFile(u"panel.cfg"_s, content), u"C:\\panel.cfg"_s);
     const QStringList lines = allLines(reader);
     ASSERT_EQ(lines.size(), 100000);
     EXPECT_EQ(lines.last(), u"gauge99999"_s);
@@ -182,7 +182,7 @@ TEST_P(TextFileReaderStream, GivesTheLinesOfTheBytesInMemory)
     if (GetParam().strayByteAtTheEnd)
         content.insert(content.size() - 10, '\xE9');
     TempTree tree;
-    TextFileReader streamed(tree.writeFile(QStringLiteral("panel.cfg"), content), QStringLiteral("C:\\panel.cfg"));
+    TextFileReader streamed(tree.writeFile(u"panel.cfg"_s, content), u"C:\\panel.cfg"_s);
     TextFileReader inMemory = TextFileReader::fromBytes(content);
     EXPECT_EQ(streamed.isUtf8(), !GetParam().strayByteAtTheEnd);
     EXPECT_EQ(inMemory.isUtf8(), !GetParam().strayByteAtTheEnd);
@@ -201,7 +201,7 @@ TEST(TextFileReader, LineInPiecesAndSkippedRest)
 {
     QByteArray content = "head" + QByteArray(3 * 1024 * 1024, 'y') + "\r\nnext\n";
     TempTree tree;
-    TextFileReader reader(tree.writeFile(QStringLiteral("panel.cfg"), content), QStringLiteral("C:\\panel.cfg"));
+    TextFileReader reader(tree.writeFile(u"panel.cfg"_s, content), u"C:\\panel.cfg"_s);
     QString first;
     int pieces = 0;
     reader.readLine([&](QStringView piece) {
@@ -225,7 +225,7 @@ TEST(TextFileReader, DecodeTextChoosesPerText)
 
 // --- failures ----------------------------------------------------------------------------------
 
-const QString kWindowsPath = QStringLiteral("C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg");
+const QString kWindowsPath = u"C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg"_s;
 
 struct FailureCase
 {
@@ -253,7 +253,7 @@ class TextFileReaderFailure : public ::testing::TestWithParam<FailureCase>
 TEST_P(TextFileReaderFailure, ThrowsNamingTheWindowsPath)
 {
     TempTree tree;
-    const QString host = tree.writeFile(QStringLiteral("panel.cfg"), "gauge00=a,1\r\n");
+    const QString host = tree.writeFile(u"panel.cfg"_s, "gauge00=a,1\r\n");
     QStringList asked;
     const platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &path) {
         asked << path;
@@ -282,14 +282,14 @@ class TextFileReaderBadHostFile : public ::testing::TestWithParam<std::string>
 TEST_P(TextFileReaderBadHostFile, OpenFails)
 {
     TempTree tree;
-    QString host = tree.path(QStringLiteral("panel.cfg"));
+    QString host = tree.path(u"panel.cfg"_s);
     const std::string kind = GetParam();
     if (kind == "Folder")
-        tree.makeFolder(QStringLiteral("panel.cfg"));
+        tree.makeFolder(u"panel.cfg"_s);
     else if (kind == "Pipe")
         ASSERT_EQ(::mkfifo(QFile::encodeName(host).constData(), 0600), 0);
     else if (kind == "Device")
-        host = QStringLiteral("/dev/zero");
+        host = u"/dev/zero"_s;
     try {
         TextFileReader reader(host, kWindowsPath);
         FAIL() << "no failure";
@@ -307,7 +307,7 @@ TEST(TextFileReader, MissingFileGivesSystemReason)
 {
     TempTree tree;
     try {
-        TextFileReader reader(tree.path(QStringLiteral("nothing.cfg")), kWindowsPath);
+        TextFileReader reader(tree.path(u"nothing.cfg"_s), kWindowsPath);
         FAIL() << "no failure";
     } catch (const PlatformError &error) {
         EXPECT_EQ(error.message(), u"Cannot open "_s + kWindowsPath + u": No such file or directory"_s);
@@ -317,7 +317,7 @@ TEST(TextFileReader, MissingFileGivesSystemReason)
 TEST(TextFileReader, SeamCanRemoveTheFileBeforeItOpens)
 {
     TempTree tree;
-    const QString host = tree.writeFile(QStringLiteral("panel.cfg"), "x");
+    const QString host = tree.writeFile(u"panel.cfg"_s, "x");
     const platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &) {
         if (op == platform::FileOp::OpenText)
             QFile::remove(host);

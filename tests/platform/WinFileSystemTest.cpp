@@ -17,6 +17,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 // Readable QStrings in failure output.
 void PrintTo(const QString &s, std::ostream *out)
 {
@@ -67,13 +69,13 @@ protected:
     // A file or folder ("name/") on drive C:.
     QString onC(const QString &relative, const QByteArray &content = {})
     {
-        const QString path = QStringLiteral("prefix/drive_c/") + relative;
+        const QString path = u"prefix/drive_c/"_s + relative;
         return relative.endsWith(u'/') ? tree.makeFolder(path) : tree.writeFile(path, content);
     }
 
     [[nodiscard]] QString hostC(const QString &relative) const
     {
-        return tree.path(QStringLiteral("prefix/drive_c/") + relative);
+        return tree.path(u"prefix/drive_c/"_s + relative);
     }
 
     [[nodiscard]] QStringList search(const QString &pattern, int filter)
@@ -111,17 +113,17 @@ class ResolveTest : public WinFileSystemTest, public ::testing::WithParamInterfa
 
 TEST_P(ResolveTest, ResolvesNameByName)
 {
-    onC(QStringLiteral("FS98/GAUGES/Clock.GAU"));
-    onC(QStringLiteral("FS98/GAUGES/Dup.GAU"));
-    onC(QStringLiteral("FS98/GAUGES/DUP.GAU"));
-    onC(QStringLiteral("FS98/AIRCRAFT/"));
-    onC(QStringLiteral("FS98/GAUGES/a:b.GAU"));
-    onC(QStringLiteral("FS98/GAUGES/Tail."));
-    onC(QStringLiteral("FS98/GAUGES/Who?"));
-    onC(QStringLiteral("FS98/GAUGES/stra\u00dfe.GAU"));
-    onC(QStringLiteral("FS98/GAUGES/STRASSE.GAU"));
+    onC(u"FS98/GAUGES/Clock.GAU"_s);
+    onC(u"FS98/GAUGES/Dup.GAU"_s);
+    onC(u"FS98/GAUGES/DUP.GAU"_s);
+    onC(u"FS98/AIRCRAFT/"_s);
+    onC(u"FS98/GAUGES/a:b.GAU"_s);
+    onC(u"FS98/GAUGES/Tail."_s);
+    onC(u"FS98/GAUGES/Who?"_s);
+    onC(u"FS98/GAUGES/stra\u00dfe.GAU"_s);
+    onC(u"FS98/GAUGES/STRASSE.GAU"_s);
     for (const QByteArray &alike : {QByteArray("D\xFCsseldorf"), QByteArray("D\xFDsseldorf")}) {
-        const int fd = ::open((QFile::encodeName(hostC(QStringLiteral("FS98/GAUGES/"))) + alike).constData(),
+        const int fd = ::open((QFile::encodeName(hostC(u"FS98/GAUGES/"_s)) + alike).constData(),
                               O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
@@ -129,9 +131,9 @@ TEST_P(ResolveTest, ResolvesNameByName)
     const ResolveCase &c = GetParam();
     const QString windowsPath = QString::fromUtf16(c.windowsPath);
     if (c.hostRelative) {
-        EXPECT_EQ(fs.hostPath(windowsPath, QStringLiteral("open")), hostC(QString::fromUtf16(c.hostRelative)));
+        EXPECT_EQ(fs.hostPath(windowsPath, u"open"_s), hostC(QString::fromUtf16(c.hostRelative)));
     } else {
-        EXPECT_EQ(failureOf([&] { (void)fs.hostPath(windowsPath, QStringLiteral("open")); }),
+        EXPECT_EQ(failureOf([&] { (void)fs.hostPath(windowsPath, u"open"_s); }),
                   "Cannot open " + text(windowsPath) + ": " + c.reason);
     }
 }
@@ -158,65 +160,65 @@ INSTANTIATE_TEST_SUITE_P(Table, ResolveTest, ::testing::Values(
 
 TEST_F(WinFileSystemTest, DotDotNamesNeverLeaveTheirFolderOrTheDrive)
 {
-    onC(QStringLiteral("FS98/GAUGES/Clock.GAU"));
+    onC(u"FS98/GAUGES/Clock.GAU"_s);
     // A host name holding a backslash is one name on Linux; Windows could only read it as a path.
-    onC(QStringLiteral("FS98/GAUGES/..\\x.GAU"), "inside");
-    tree.writeFile(QStringLiteral("prefix/x.GAU"), "outside the drive");
-    tree.writeFile(QStringLiteral("x.GAU"), "outside the prefix");
+    onC(u"FS98/GAUGES/..\\x.GAU"_s, "inside");
+    tree.writeFile(u"prefix/x.GAU"_s, "outside the drive");
+    tree.writeFile(u"x.GAU"_s, "outside the prefix");
 
-    EXPECT_EQ(search(QStringLiteral("C:\\FS98\\GAUGES\\*.*"), 0), QStringList{QStringLiteral("Clock.GAU")});
-    EXPECT_EQ(search(QStringLiteral("C:\\FS98\\GAUGES\\..\\..\\x.GAU"), 0), QStringList());
-    EXPECT_EQ(search(QStringLiteral("C:\\FS98\\GAUGES\\..\\..\\..\\..\\x.GAU"), 0), QStringList());
-    EXPECT_EQ(search(QStringLiteral("C:\\FS98\\GAUGES\\..\\x.GAU"), 0), QStringList());
-    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(QStringLiteral("C:\\FS98\\GAUGES\\..\\x.GAU")); }),
+    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\*.*"_s, 0), QStringList{u"Clock.GAU"_s});
+    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\..\\..\\x.GAU"_s, 0), QStringList());
+    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\..\\..\\..\\..\\x.GAU"_s, 0), QStringList());
+    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\..\\x.GAU"_s, 0), QStringList());
+    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\FS98\\GAUGES\\..\\x.GAU"_s); }),
               "Cannot get the length of C:\\FS98\\GAUGES\\..\\x.GAU: No such file or directory");
-    EXPECT_NE(failureOf([&] { fs.deleteFile(QStringLiteral("C:\\FS98\\GAUGES\\..\\..\\..\\..\\x.GAU")); }),
+    EXPECT_NE(failureOf([&] { fs.deleteFile(u"C:\\FS98\\GAUGES\\..\\..\\..\\..\\x.GAU"_s); }),
               "no failure");
-    EXPECT_TRUE(tree.exists(QStringLiteral("prefix/x.GAU")));
-    EXPECT_TRUE(tree.exists(QStringLiteral("x.GAU")));
-    EXPECT_TRUE(tree.exists(QStringLiteral("prefix/drive_c/FS98/GAUGES/..\\x.GAU")));
+    EXPECT_TRUE(tree.exists(u"prefix/x.GAU"_s));
+    EXPECT_TRUE(tree.exists(u"x.GAU"_s));
+    EXPECT_TRUE(tree.exists(u"prefix/drive_c/FS98/GAUGES/..\\x.GAU"_s));
 
     // Once C:\x.GAU exists, that is what ..\..\x.GAU names.
-    onC(QStringLiteral("x.GAU"), "root of C");
-    EXPECT_EQ(fs.fileLength(QStringLiteral("C:\\FS98\\GAUGES\\..\\..\\..\\x.GAU")), 9);
+    onC(u"x.GAU"_s, "root of C");
+    EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\..\\..\\..\\x.GAU"_s), 9);
 }
 
 // Every entry is listed as Wine lists it: stray bytes as U+FFFD, forbidden characters as they
 // are. Those Wine reaches by name are reached; the others are missing.
 TEST_F(WinFileSystemTest, NamesAreListedAsWineShowsThem)
 {
-    onC(QStringLiteral("G/ok.GAU"));
+    onC(u"G/ok.GAU"_s);
     for (const QByteArray &name : {QByteArray("bad\xff.GAU"), QByteArray("a:b.GAU"), QByteArray("q?.GAU"),
                                    QByteArray("tab\t.GAU"), QByteArray("pipe|.GAU"), QByteArray("star*.GAU")}) {
-        const int fd = ::open((QFile::encodeName(hostC(QStringLiteral("G/"))) + name).constData(), O_WRONLY | O_CREAT, 0644);
+        const int fd = ::open((QFile::encodeName(hostC(u"G/"_s)) + name).constData(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0) << name.constData();
         ::close(fd);
     }
-    EXPECT_EQ(search(QStringLiteral("C:\\G\\*.GAU"), 0),
-              (QStringList{QStringLiteral("a:b.GAU"), QStringLiteral("bad\uFFFD.GAU"), QStringLiteral("ok.GAU"),
-                           QStringLiteral("pipe|.GAU"), QStringLiteral("q?.GAU"), QStringLiteral("star*.GAU"),
-                           QStringLiteral("tab\t.GAU")}));
+    EXPECT_EQ(search(u"C:\\G\\*.GAU"_s, 0),
+              (QStringList{u"a:b.GAU"_s, u"bad\uFFFD.GAU"_s, u"ok.GAU"_s,
+                           u"pipe|.GAU"_s, u"q?.GAU"_s, u"star*.GAU"_s,
+                           u"tab\t.GAU"_s}));
     // A name that merely starts with U+FEFF is a name like any other, kept whole.
-    const QString bom = QString(QChar(0xFEFF)) + QStringLiteral("bom.GAU");
-    onC(QStringLiteral("H/") + bom, "abc");
-    EXPECT_EQ(search(QStringLiteral("C:\\H\\*.GAU"), 0), QStringList{bom});
-    EXPECT_EQ(fs.fileLength(QStringLiteral("C:\\H\\") + bom), 3);
-    EXPECT_EQ(search(QStringLiteral("C:\\G\\A:B.gau"), 0), QStringList{QStringLiteral("a:b.GAU")});
-    EXPECT_EQ(fs.fileLength(QStringLiteral("C:\\G\\A:B.gau")), 0);
-    EXPECT_EQ(fs.fileLength(QStringLiteral("C:\\G\\bad\uFFFD.GAU")), 0);
-    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(QStringLiteral("C:\\G\\q?.GAU")); }),
+    const QString bom = QString(QChar(0xFEFF)) + u"bom.GAU"_s;
+    onC(u"H/"_s + bom, "abc");
+    EXPECT_EQ(search(u"C:\\H\\*.GAU"_s, 0), QStringList{bom});
+    EXPECT_EQ(fs.fileLength(u"C:\\H\\"_s + bom), 3);
+    EXPECT_EQ(search(u"C:\\G\\A:B.gau"_s, 0), QStringList{u"a:b.GAU"_s});
+    EXPECT_EQ(fs.fileLength(u"C:\\G\\A:B.gau"_s), 0);
+    EXPECT_EQ(fs.fileLength(u"C:\\G\\bad\uFFFD.GAU"_s), 0);
+    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\G\\q?.GAU"_s); }),
               "Cannot get the length of C:\\G\\q?.GAU: No such file or directory");
-    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(QStringLiteral("C:\\G\\tab\t.GAU")); }),
+    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\G\\tab\t.GAU"_s); }),
               "Cannot get the length of C:\\G\\tab\t.GAU: No such file or directory");
 }
 
 TEST_F(WinFileSystemTest, DriveThatIsNotReadyFails)
 {
-    tree.addDrive(QLatin1Char('e'), tree.path(QStringLiteral("no-medium")));
-    WinFileSystem withE(DriveMap::fromPrefix(tree.path(QStringLiteral("prefix"))));
-    EXPECT_EQ(failureOf([&] { (void)withE.findFirst(QStringLiteral("E:\\*.*"), Directory); }),
+    tree.addDrive(u'e', tree.path(u"no-medium"_s));
+    WinFileSystem withE(DriveMap::fromPrefix(tree.path(u"prefix"_s)));
+    EXPECT_EQ(failureOf([&] { (void)withE.findFirst(u"E:\\*.*"_s, Directory); }),
               "Cannot list E:\\: Drive not ready");
-    EXPECT_EQ(failureOf([&] { (void)withE.attributes(QStringLiteral("E:\\x")); }),
+    EXPECT_EQ(failureOf([&] { (void)withE.attributes(u"E:\\x"_s); }),
               "Cannot read attributes of E:\\x: Drive not ready");
 }
 
@@ -225,13 +227,13 @@ TEST_F(WinFileSystemTest, DriveThatIsNotReadyFails)
 TEST_F(WinFileSystemTest, ListsDotsFirstThenWineOrder)
 {
     for (const char *name : {"_x", "B2", "Zulu", "9b", "b", "aB", "Alpha", "#a", "Ébc", "Ab"})
-        onC(QStringLiteral("ORDER/") + QString::fromUtf8(name));
-    const QStringList expected = {QStringLiteral("."), QStringLiteral(".."), QStringLiteral("#a"),
-                                  QStringLiteral("9b"), QStringLiteral("Ab"), QStringLiteral("aB"),
-                                  QStringLiteral("Alpha"), QStringLiteral("b"), QStringLiteral("B2"),
-                                  QStringLiteral("Zulu"), QStringLiteral("_x"), QString::fromUtf8("Ébc")};
-    EXPECT_EQ(search(QStringLiteral("C:\\ORDER\\*.*"), Directory), expected);
-    EXPECT_EQ(search(QStringLiteral("c:\\order\\"), Directory), expected);
+        onC(u"ORDER/"_s + QString::fromUtf8(name));
+    const QStringList expected = {u"."_s, u".."_s, u"#a"_s,
+                                  u"9b"_s, u"Ab"_s, u"aB"_s,
+                                  u"Alpha"_s, u"b"_s, u"B2"_s,
+                                  u"Zulu"_s, u"_x"_s, QString::fromUtf8("Ébc")};
+    EXPECT_EQ(search(u"C:\\ORDER\\*.*"_s, Directory), expected);
+    EXPECT_EQ(search(u"c:\\order\\"_s, Directory), expected);
 }
 
 struct FilterCase
@@ -247,13 +249,13 @@ class SearchFilterTest : public WinFileSystemTest, public ::testing::WithParamIn
 
 TEST_P(SearchFilterTest, ReturnsWhatTheFilterAdmits)
 {
-    onC(QStringLiteral("G/plain.GAU"));
-    ::chmod(QFile::encodeName(onC(QStringLiteral("G/ro.gau"))).constData(), 0444);
-    onC(QStringLiteral("G/.hidden.GAU"));
-    onC(QStringLiteral("G/sub.GAU/"));
-    onC(QStringLiteral("G/README"));
-    QFile::link(hostC(QStringLiteral("G/nowhere")), hostC(QStringLiteral("G/dangling.GAU")));
-    QFile::link(hostC(QStringLiteral("G/plain.GAU")), hostC(QStringLiteral("G/link.GAU")));
+    onC(u"G/plain.GAU"_s);
+    ::chmod(QFile::encodeName(onC(u"G/ro.gau"_s)).constData(), 0444);
+    onC(u"G/.hidden.GAU"_s);
+    onC(u"G/sub.GAU/"_s);
+    onC(u"G/README"_s);
+    QFile::link(hostC(u"G/nowhere"_s), hostC(u"G/dangling.GAU"_s));
+    QFile::link(hostC(u"G/plain.GAU"_s), hostC(u"G/link.GAU"_s));
     const FilterCase &c = GetParam();
     const QString expected = QString::fromUtf16(c.expected);
     EXPECT_EQ(search(QString::fromUtf16(c.pattern), c.filter),
@@ -281,40 +283,40 @@ INSTANTIATE_TEST_SUITE_P(Table, SearchFilterTest, ::testing::Values(
 
 TEST_F(WinFileSystemTest, SearchEndsWithEmptyTextAndANewOneAbandonsTheOld)
 {
-    onC(QStringLiteral("A/one.GAU"));
-    onC(QStringLiteral("A/two.GAU"));
-    onC(QStringLiteral("B/three.GAU"));
+    onC(u"A/one.GAU"_s);
+    onC(u"A/two.GAU"_s);
+    onC(u"B/three.GAU"_s);
     EXPECT_EQ(fs.findNext(), QString());
-    EXPECT_EQ(fs.findFirst(QStringLiteral("C:\\A\\*.GAU"), 0), QStringLiteral("one.GAU"));
-    EXPECT_EQ(fs.findFirst(QStringLiteral("C:\\B\\*.GAU"), 0), QStringLiteral("three.GAU"));
+    EXPECT_EQ(fs.findFirst(u"C:\\A\\*.GAU"_s, 0), u"one.GAU"_s);
+    EXPECT_EQ(fs.findFirst(u"C:\\B\\*.GAU"_s, 0), u"three.GAU"_s);
     EXPECT_EQ(fs.findNext(), QString());
     EXPECT_EQ(fs.findNext(), QString());
 }
 
 TEST_F(WinFileSystemTest, FolderThatCannotBeReadFails)
 {
-    onC(QStringLiteral("AIRCRAFT/Cessna/panel.cfg"));
+    onC(u"AIRCRAFT/Cessna/panel.cfg"_s);
     const ScopedFaultHook hook([](FileOp op, const QString &) { return op == FileOp::List ? EACCES : 0; });
-    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(QStringLiteral("C:\\AIRCRAFT\\"), Directory); }),
+    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(u"C:\\AIRCRAFT\\"_s, Directory); }),
               "Cannot list C:\\AIRCRAFT\\: Permission denied");
 }
 
 // The seam is asked once per listing, when it starts, even when its first names need no reading.
 TEST_F(WinFileSystemTest, AListingAsksTheSeamOnceWhenItStarts)
 {
-    onC(QStringLiteral("F/b.GAU"));
-    onC(QStringLiteral("F/a.GAU"));
+    onC(u"F/b.GAU"_s);
+    onC(u"F/a.GAU"_s);
     int lists = 0;
     int error = 0;
     const ScopedFaultHook hook([&](FileOp op, const QString &) {
         lists += op == FileOp::List ? 1 : 0;
         return op == FileOp::List ? error : 0;
     });
-    EXPECT_EQ(search(QStringLiteral("C:\\F\\*.*"), Directory),
-              QStringList({QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a.GAU"), QStringLiteral("b.GAU")}));
+    EXPECT_EQ(search(u"C:\\F\\*.*"_s, Directory),
+              QStringList({u"."_s, u".."_s, u"a.GAU"_s, u"b.GAU"_s}));
     EXPECT_EQ(lists, 1);
     error = EIO;
-    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(QStringLiteral("C:\\F\\*.*"), Directory); }),
+    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(u"C:\\F\\*.*"_s, Directory); }),
               "Cannot list C:\\F\\: Input/output error");
     EXPECT_EQ(fs.findNext(), QString());
     EXPECT_EQ(lists, 2);
@@ -323,38 +325,38 @@ TEST_F(WinFileSystemTest, AListingAsksTheSeamOnceWhenItStarts)
 // A search left at its dot entries, then one that reads its folder to the end.
 TEST_F(WinFileSystemTest, ASearchLeftAtItsDotsGivesWayToTheNext)
 {
-    onC(QStringLiteral("F/sub/x.GAU"));
-    EXPECT_EQ(fs.findFirst(QStringLiteral("C:\\F\\*.*"), Directory), QStringLiteral("."));
-    EXPECT_EQ(fs.findFirst(QStringLiteral("C:\\F\\SUB\\*.*"), Directory), QStringLiteral("."));
-    EXPECT_EQ(fs.findNext(), QStringLiteral(".."));
-    EXPECT_EQ(fs.findNext(), QStringLiteral("x.GAU"));
+    onC(u"F/sub/x.GAU"_s);
+    EXPECT_EQ(fs.findFirst(u"C:\\F\\*.*"_s, Directory), u"."_s);
+    EXPECT_EQ(fs.findFirst(u"C:\\F\\SUB\\*.*"_s, Directory), u"."_s);
+    EXPECT_EQ(fs.findNext(), u".."_s);
+    EXPECT_EQ(fs.findNext(), u"x.GAU"_s);
     EXPECT_EQ(fs.findNext(), QString());
 }
 
 TEST_F(WinFileSystemTest, ListsAHundredThousandEntries)
 {
-    const QByteArray folder = QFile::encodeName(onC(QStringLiteral("BIG/")));
+    const QByteArray folder = QFile::encodeName(onC(u"BIG/"_s));
     for (int i = 0; i < 100000; ++i) {
         const QByteArray name = folder + "/g" + QByteArray::number(i).rightJustified(6, '0') + ".GAU";
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
-    const QStringList names = search(QStringLiteral("C:\\BIG\\*.GAU"), 0);
+    const QStringList names = search(u"C:\\BIG\\*.GAU"_s, 0);
     ASSERT_EQ(names.size(), 100000);
-    EXPECT_EQ(names.front(), QStringLiteral("g000000.GAU"));
-    EXPECT_EQ(names.back(), QStringLiteral("g099999.GAU"));
+    EXPECT_EQ(names.front(), u"g000000.GAU"_s);
+    EXPECT_EQ(names.back(), u"g099999.GAU"_s);
 }
 
 // --- attributes -------------------------------------------------------------------------------------
 
 TEST_F(WinFileSystemTest, AttributesOfFoldersAndFiles)
 {
-    onC(QStringLiteral("F/"));
-    onC(QStringLiteral("F/file.GAU"));
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\F")), Directory);
-    EXPECT_EQ(fs.attributes(QStringLiteral("c:\\f\\FILE.gau")), Archive);
-    EXPECT_EQ(failureOf([&] { (void)fs.attributes(QStringLiteral("C:\\F\\none")); }),
+    onC(u"F/"_s);
+    onC(u"F/file.GAU"_s);
+    EXPECT_EQ(fs.attributes(u"C:\\F"_s), Directory);
+    EXPECT_EQ(fs.attributes(u"c:\\f\\FILE.gau"_s), Archive);
+    EXPECT_EQ(failureOf([&] { (void)fs.attributes(u"C:\\F\\none"_s); }),
               "Cannot read attributes of C:\\F\\none: No such file or directory");
 }
 
@@ -370,8 +372,8 @@ class WriteBitsTest : public WinFileSystemTest, public ::testing::WithParamInter
 
 TEST_P(WriteBitsTest, ReadOnlyOnlyWithoutAnyWriteBit)
 {
-    ::chmod(QFile::encodeName(onC(QStringLiteral("f.GAU"))).constData(), GetParam().mode);
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\f.GAU")), GetParam().expected);
+    ::chmod(QFile::encodeName(onC(u"f.GAU"_s)).constData(), GetParam().mode);
+    EXPECT_EQ(fs.attributes(u"C:\\f.GAU"_s), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WriteBitsTest, ::testing::Values(
@@ -380,10 +382,10 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteBitsTest, ::testing::Values(
 
 TEST_F(WinFileSystemTest, DotNameIsHiddenWithoutStoredAttributes)
 {
-    onC(QStringLiteral(".secret.GAU"));
-    onC(QStringLiteral(".dotfolder/"));
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\.secret.GAU")), Archive | Hidden);
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\.dotfolder")), Directory | Hidden);
+    onC(u".secret.GAU"_s);
+    onC(u".dotfolder/"_s);
+    EXPECT_EQ(fs.attributes(u"C:\\.secret.GAU"_s), Archive | Hidden);
+    EXPECT_EQ(fs.attributes(u"C:\\.dotfolder"_s), Directory | Hidden);
 }
 
 struct DosAttribCase
@@ -401,9 +403,9 @@ TEST_P(DosAttribTest, StoredHiddenAndSystemWin)
 {
     const DosAttribCase &c = GetParam();
     setDosAttrib(onC(QString::fromUtf16(c.name)), c.stored);
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\") + QString::fromUtf16(c.name)), c.expected);
+    EXPECT_EQ(fs.attributes(u"C:\\"_s + QString::fromUtf16(c.name)), c.expected);
     if (c.expected & (Hidden | System)) {
-        EXPECT_EQ(fs.findFirst(QStringLiteral("C:\\*.GAU"), Directory), QString());
+        EXPECT_EQ(fs.findFirst(u"C:\\*.GAU"_s, Directory), QString());
     }
 }
 
@@ -417,29 +419,29 @@ INSTANTIATE_TEST_SUITE_P(Table, DosAttribTest, ::testing::Values(
 
 TEST_F(WinFileSystemTest, LinksAreFollowedAndDanglingOnesAreSystem)
 {
-    onC(QStringLiteral("real/"));
-    ::chmod(QFile::encodeName(onC(QStringLiteral("ro.GAU"))).constData(), 0444);
-    QFile::link(hostC(QStringLiteral("real")), hostC(QStringLiteral("toFolder")));
-    QFile::link(hostC(QStringLiteral("ro.GAU")), hostC(QStringLiteral("toFile.GAU")));
-    QFile::link(hostC(QStringLiteral("gone")), hostC(QStringLiteral("dangling.GAU")));
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\toFolder")), Directory);
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\toFile.GAU")), Archive | ReadOnly);
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\dangling.GAU")), Archive | System);
+    onC(u"real/"_s);
+    ::chmod(QFile::encodeName(onC(u"ro.GAU"_s)).constData(), 0444);
+    QFile::link(hostC(u"real"_s), hostC(u"toFolder"_s));
+    QFile::link(hostC(u"ro.GAU"_s), hostC(u"toFile.GAU"_s));
+    QFile::link(hostC(u"gone"_s), hostC(u"dangling.GAU"_s));
+    EXPECT_EQ(fs.attributes(u"C:\\toFolder"_s), Directory);
+    EXPECT_EQ(fs.attributes(u"C:\\toFile.GAU"_s), Archive | ReadOnly);
+    EXPECT_EQ(fs.attributes(u"C:\\dangling.GAU"_s), Archive | System);
 }
 
 // Attributes read while a listing is in progress answer as they would without it.
 TEST_F(WinFileSystemTest, AttributesDuringAListingAreThoseOfTheEntries)
 {
-    onC(QStringLiteral("F/sub/"));
-    ::chmod(QFile::encodeName(onC(QStringLiteral("F/ro.GAU"))).constData(), 0444);
-    onC(QStringLiteral("F/rw.GAU"));
-    QFile::link(hostC(QStringLiteral("F/ro.GAU")), hostC(QStringLiteral("F/link.GAU")));
+    onC(u"F/sub/"_s);
+    ::chmod(QFile::encodeName(onC(u"F/ro.GAU"_s)).constData(), 0444);
+    onC(u"F/rw.GAU"_s);
+    QFile::link(hostC(u"F/ro.GAU"_s), hostC(u"F/link.GAU"_s));
     QStringList words;
-    for (QString name = fs.findFirst(QStringLiteral("C:\\f\\"), Directory); !name.isEmpty(); name = fs.findNext())
-        words.append(name + u'=' + QString::number(fs.attributes(QStringLiteral("C:\\F\\") + name)));
-    EXPECT_EQ(words, QStringList({QStringLiteral(".=16"), QStringLiteral("..=16"), QStringLiteral("link.GAU=33"),
-                                  QStringLiteral("ro.GAU=33"), QStringLiteral("rw.GAU=32"),
-                                  QStringLiteral("sub=16")}));
+    for (QString name = fs.findFirst(u"C:\\f\\"_s, Directory); !name.isEmpty(); name = fs.findNext())
+        words.append(name + u'=' + QString::number(fs.attributes(u"C:\\F\\"_s + name)));
+    EXPECT_EQ(words, QStringList({u".=16"_s, u"..=16"_s, u"link.GAU=33"_s,
+                                  u"ro.GAU=33"_s, u"rw.GAU=32"_s,
+                                  u"sub=16"_s}));
 }
 
 struct ChangeAfterListingCase
@@ -461,29 +463,29 @@ class ChangeAfterListingTest : public WinFileSystemTest, public ::testing::WithP
 // A change made through the file system object after a listing is seen by the next attributes().
 TEST_P(ChangeAfterListingTest, AttributesSeeTheChange)
 {
-    setDosAttrib(onC(QStringLiteral("probe")), "0x0"); // skips where nothing can be stored
-    onC(QStringLiteral("F/a.GAU"));
-    onC(QStringLiteral("F/b.GAU"));
-    onC(QStringLiteral("F/c.GAU"));
-    ASSERT_EQ(fs.findFirst(QStringLiteral("C:\\F\\*.GAU"), 0), QStringLiteral("a.GAU"));
-    ASSERT_EQ(fs.attributes(QStringLiteral("C:\\F\\a.GAU")), Archive);
+    setDosAttrib(onC(u"probe"_s), "0x0"); // skips where nothing can be stored
+    onC(u"F/a.GAU"_s);
+    onC(u"F/b.GAU"_s);
+    onC(u"F/c.GAU"_s);
+    ASSERT_EQ(fs.findFirst(u"C:\\F\\*.GAU"_s, 0), u"a.GAU"_s);
+    ASSERT_EQ(fs.attributes(u"C:\\F\\a.GAU"_s), Archive);
     GetParam().change(fs);
     std::string word;
     try {
-        word = std::to_string(fs.attributes(QStringLiteral("C:\\F\\a.GAU")));
+        word = std::to_string(fs.attributes(u"C:\\F\\a.GAU"_s));
     } catch (const PlatformError &error) {
         word = text(error.message());
     }
     EXPECT_EQ(word, GetParam().expected);
-    EXPECT_EQ(fs.findNext(), QStringLiteral("b.GAU")); // the search itself goes on
+    EXPECT_EQ(fs.findNext(), u"b.GAU"_s); // the search itself goes on
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChangeAfterListingTest, ::testing::Values(
-    ChangeAfterListingCase{"hidden", [](WinFileSystem &fs) { fs.setAttributes(QStringLiteral("C:\\F\\a.GAU"), Hidden); },
+    ChangeAfterListingCase{"hidden", [](WinFileSystem &fs) { fs.setAttributes(u"C:\\F\\a.GAU"_s, Hidden); },
                            "34"},
-    ChangeAfterListingCase{"system", [](WinFileSystem &fs) { fs.setAttributes(QStringLiteral("C:\\F\\a.GAU"), System); },
+    ChangeAfterListingCase{"system", [](WinFileSystem &fs) { fs.setAttributes(u"C:\\F\\a.GAU"_s, System); },
                            "36"},
-    ChangeAfterListingCase{"deleted", [](WinFileSystem &fs) { fs.deleteFile(QStringLiteral("C:\\F\\a.GAU")); },
+    ChangeAfterListingCase{"deleted", [](WinFileSystem &fs) { fs.deleteFile(u"C:\\F\\a.GAU"_s); },
                            "Cannot read attributes of C:\\F\\a.GAU: No such file or directory"}),
     [](const auto &info) { return std::string(info.param.label); });
 
@@ -491,22 +493,22 @@ INSTANTIATE_TEST_SUITE_P(Table, ChangeAfterListingTest, ::testing::Values(
 
 TEST_F(WinFileSystemTest, FileLengthIsSixtyFourBit)
 {
-    onC(QStringLiteral("G/Clock.GAU"), QByteArray(1234, 'x'));
-    const QString big = onC(QStringLiteral("G/Huge.GAU"));
+    onC(u"G/Clock.GAU"_s, QByteArray(1234, 'x'));
+    const QString big = onC(u"G/Huge.GAU"_s);
     ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 5LL << 30), 0);
-    EXPECT_EQ(fs.fileLength(QStringLiteral("C:\\G\\clock.gau")), 1234);
-    EXPECT_EQ(fs.fileLength(QStringLiteral("C:\\G\\Huge.GAU")), 5LL << 30);
-    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(QStringLiteral("C:\\G")); }),
+    EXPECT_EQ(fs.fileLength(u"C:\\G\\clock.gau"_s), 1234);
+    EXPECT_EQ(fs.fileLength(u"C:\\G\\Huge.GAU"_s), 5LL << 30);
+    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\G"_s); }),
               "Cannot get the length of C:\\G: Is a directory");
 }
 
 TEST_F(WinFileSystemTest, OpenTextFindsTheFileWithoutRegardToCase)
 {
-    onC(QStringLiteral("AIRCRAFT/C172/PANEL.CFG"), "gauge00=Compass, 1, 1\r\n");
-    platform::TextFileReader reader = fs.openText(QStringLiteral("C:\\AIRCRAFT\\c172\\panel.cfg"));
+    onC(u"AIRCRAFT/C172/PANEL.CFG"_s, "gauge00=Compass, 1, 1\r\n");
+    platform::TextFileReader reader = fs.openText(u"C:\\AIRCRAFT\\c172\\panel.cfg"_s);
     ASSERT_FALSE(reader.atEnd());
-    EXPECT_EQ(reader.readLine(), QStringLiteral("gauge00=Compass, 1, 1"));
-    EXPECT_EQ(failureOf([&] { (void)fs.openText(QStringLiteral("C:\\AIRCRAFT\\none.cfg")); }),
+    EXPECT_EQ(reader.readLine(), u"gauge00=Compass, 1, 1"_s);
+    EXPECT_EQ(failureOf([&] { (void)fs.openText(u"C:\\AIRCRAFT\\none.cfg"_s); }),
               "Cannot open C:\\AIRCRAFT\\none.cfg: No such file or directory");
 }
 
@@ -514,32 +516,32 @@ TEST_F(WinFileSystemTest, OpenTextFindsTheFileWithoutRegardToCase)
 
 TEST_F(WinFileSystemTest, CanonicalFolderSpellsNamesAsStored)
 {
-    onC(QStringLiteral("FS98/GAUGES/Clock.GAU"));
-    EXPECT_EQ(fs.canonicalFolder(QStringLiteral("c:\\fs98\\gauges")), QStringLiteral("C:\\FS98\\GAUGES"));
-    EXPECT_EQ(fs.canonicalFolder(QStringLiteral("c:\\fs98\\gauges\\")), QStringLiteral("C:\\FS98\\GAUGES"));
-    EXPECT_EQ(fs.canonicalFolder(QStringLiteral("C:\\FS98\\..")), QStringLiteral("C:\\"));
-    EXPECT_EQ(fs.canonicalFolder(QStringLiteral("c:\\")), QStringLiteral("C:\\"));
-    EXPECT_EQ(fs.hostFolder(QStringLiteral("C:\\fs98")), hostC(QStringLiteral("FS98")));
-    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(QStringLiteral("C:\\none")); }),
+    onC(u"FS98/GAUGES/Clock.GAU"_s);
+    EXPECT_EQ(fs.canonicalFolder(u"c:\\fs98\\gauges"_s), u"C:\\FS98\\GAUGES"_s);
+    EXPECT_EQ(fs.canonicalFolder(u"c:\\fs98\\gauges\\"_s), u"C:\\FS98\\GAUGES"_s);
+    EXPECT_EQ(fs.canonicalFolder(u"C:\\FS98\\.."_s), u"C:\\"_s);
+    EXPECT_EQ(fs.canonicalFolder(u"c:\\"_s), u"C:\\"_s);
+    EXPECT_EQ(fs.hostFolder(u"C:\\fs98"_s), hostC(u"FS98"_s));
+    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(u"C:\\none"_s); }),
               "Cannot open C:\\none: No such file or directory");
-    EXPECT_EQ(failureOf([&] { (void)fs.hostFolder(QStringLiteral("C:\\FS98\\GAUGES\\Clock.GAU")); }),
+    EXPECT_EQ(failureOf([&] { (void)fs.hostFolder(u"C:\\FS98\\GAUGES\\Clock.GAU"_s); }),
               "Cannot open C:\\FS98\\GAUGES\\Clock.GAU: Not a directory");
     const ScopedFaultHook hook([](FileOp op, const QString &) { return op == FileOp::List ? EACCES : 0; });
-    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(QStringLiteral("C:\\FS98")); }),
+    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(u"C:\\FS98"_s); }),
               "Cannot open C:\\FS98: Permission denied");
 }
 
 TEST_F(WinFileSystemTest, SubfoldersAreTheVisibleFoldersSortedWithoutRegardToCase)
 {
     for (const char *name : {"b/", "A/", "c/", ".hidden/", "d.GAU", "real/"})
-        onC(QStringLiteral("P/") + QLatin1StringView(name));
-    QFile::link(hostC(QStringLiteral("P/real")), hostC(QStringLiteral("P/Linked")));
-    QFile::link(hostC(QStringLiteral("P/gone")), hostC(QStringLiteral("P/dangling")));
-    const QStringList expected = {QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"),
-                                  QStringLiteral("Linked"), QStringLiteral("real")};
-    EXPECT_EQ(fs.subfolders(QStringLiteral("c:\\p")), expected);
-    EXPECT_EQ(fs.subfolders(QStringLiteral("C:\\")), QStringList{QStringLiteral("P")});
-    EXPECT_EQ(failureOf([&] { (void)fs.subfolders(QStringLiteral("C:\\P\\d.GAU")); }),
+        onC(u"P/"_s + QLatin1StringView(name));
+    QFile::link(hostC(u"P/real"_s), hostC(u"P/Linked"_s));
+    QFile::link(hostC(u"P/gone"_s), hostC(u"P/dangling"_s));
+    const QStringList expected = {u"A"_s, u"b"_s, u"c"_s,
+                                  u"Linked"_s, u"real"_s};
+    EXPECT_EQ(fs.subfolders(u"c:\\p"_s), expected);
+    EXPECT_EQ(fs.subfolders(u"C:\\"_s), QStringList{u"P"_s});
+    EXPECT_EQ(failureOf([&] { (void)fs.subfolders(u"C:\\P\\d.GAU"_s); }),
               "Cannot list C:\\P\\d.GAU: Not a directory");
 }
 
@@ -550,39 +552,39 @@ class CopyTest : public WinFileSystemTest
 protected:
     CopyTest()
     {
-        onC(QStringLiteral("G/Clock.gau"), source);
-        onC(QStringLiteral("Backup/"));
+        onC(u"G/Clock.gau"_s, source);
+        onC(u"Backup/"_s);
     }
 
     // Everything in the backup folder, dot names (a left-over temporary file) included.
     [[nodiscard]] QStringList backupEntries() const
     {
-        return QDir(hostC(QStringLiteral("Backup"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+        return QDir(hostC(u"Backup"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                                | QDir::NoDotAndDotDot);
     }
 
     const QByteArray source = QByteArray(200 * 1024 + 7, 'g');
-    const QString from = QStringLiteral("C:\\G\\Clock.gau");
-    const QString to = QStringLiteral("C:\\Backup\\Clock.GAU");
+    const QString from = u"C:\\G\\Clock.gau"_s;
+    const QString to = u"C:\\Backup\\Clock.GAU"_s;
 };
 
 TEST_F(CopyTest, CopiesTheBytesUnderTheNewNameAndLeavesTheSource)
 {
-    fs.copyFile(QStringLiteral("c:\\g\\CLOCK.GAU"), to);
-    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/Backup/Clock.GAU")), source);
-    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/G/Clock.gau")), source);
-    EXPECT_EQ(backupEntries(), QStringList{QStringLiteral("Clock.GAU")});
+    fs.copyFile(u"c:\\g\\CLOCK.GAU"_s, to);
+    EXPECT_EQ(tree.read(u"prefix/drive_c/Backup/Clock.GAU"_s), source);
+    EXPECT_EQ(tree.read(u"prefix/drive_c/G/Clock.gau"_s), source);
+    EXPECT_EQ(backupEntries(), QStringList{u"Clock.GAU"_s});
 }
 
 TEST_F(CopyTest, NeverReplacesAFileOfTheSameNameInAnyCase)
 {
-    onC(QStringLiteral("Backup/CLOCK.gau"), "older backup");
+    onC(u"Backup/CLOCK.gau"_s, "older backup");
     EXPECT_EQ(failureOf([&] { fs.copyFile(from, to); }), "Cannot copy C:\\Backup\\Clock.GAU: File exists");
-    EXPECT_EQ(failureOf([&] { fs.copyFile(from, QStringLiteral("C:\\G\\CLOCK.GAU")); }),
+    EXPECT_EQ(failureOf([&] { fs.copyFile(from, u"C:\\G\\CLOCK.GAU"_s); }),
               "Cannot copy C:\\G\\CLOCK.GAU: File exists");
-    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/Backup/CLOCK.gau")), "older backup");
-    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/G/Clock.gau")), source);
-    EXPECT_EQ(backupEntries(), QStringList{QStringLiteral("CLOCK.gau")});
+    EXPECT_EQ(tree.read(u"prefix/drive_c/Backup/CLOCK.gau"_s), "older backup");
+    EXPECT_EQ(tree.read(u"prefix/drive_c/G/Clock.gau"_s), source);
+    EXPECT_EQ(backupEntries(), QStringList{u"CLOCK.gau"_s});
 }
 
 TEST_F(CopyTest, AFileThatAppearsDuringTheCopyIsNotReplaced)
@@ -590,21 +592,21 @@ TEST_F(CopyTest, AFileThatAppearsDuringTheCopyIsNotReplaced)
     int writes = 0;
     const ScopedFaultHook hook([&](FileOp op, const QString &) {
         if (op == FileOp::CopyWrite && ++writes == 2)
-            tree.writeFile(QStringLiteral("prefix/drive_c/Backup/Clock.GAU"), "written meanwhile");
+            tree.writeFile(u"prefix/drive_c/Backup/Clock.GAU"_s, "written meanwhile");
         return 0;
     });
     EXPECT_EQ(failureOf([&] { fs.copyFile(from, to); }), "Cannot copy C:\\Backup\\Clock.GAU: File exists");
-    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/Backup/Clock.GAU")), "written meanwhile");
-    EXPECT_EQ(backupEntries(), QStringList{QStringLiteral("Clock.GAU")});
+    EXPECT_EQ(tree.read(u"prefix/drive_c/Backup/Clock.GAU"_s), "written meanwhile");
+    EXPECT_EQ(backupEntries(), QStringList{u"Clock.GAU"_s});
 }
 
 TEST_F(CopyTest, MissingEndsAreNamedInTheFailure)
 {
-    EXPECT_EQ(failureOf([&] { fs.copyFile(QStringLiteral("C:\\G\\None.GAU"), to); }),
+    EXPECT_EQ(failureOf([&] { fs.copyFile(u"C:\\G\\None.GAU"_s, to); }),
               "Cannot copy C:\\G\\None.GAU: No such file or directory");
-    EXPECT_EQ(failureOf([&] { fs.copyFile(from, QStringLiteral("C:\\NoFolder\\Clock.GAU")); }),
+    EXPECT_EQ(failureOf([&] { fs.copyFile(from, u"C:\\NoFolder\\Clock.GAU"_s); }),
               "Cannot copy C:\\NoFolder\\Clock.GAU: No such file or directory");
-    EXPECT_EQ(failureOf([&] { fs.copyFile(QStringLiteral("C:\\G"), to); }), "Cannot copy C:\\G: Is a directory");
+    EXPECT_EQ(failureOf([&] { fs.copyFile(u"C:\\G"_s, to); }), "Cannot copy C:\\G: Is a directory");
     EXPECT_TRUE(backupEntries().isEmpty());
 }
 
@@ -627,7 +629,7 @@ TEST_P(CopyFaultTest, FailureLeavesNoFileBehind)
     const ScopedFaultHook hook([&](FileOp op, const QString &) { return op == c.op && ++calls == c.call ? c.error : 0; });
     EXPECT_EQ(failureOf([&] { fs.copyFile(from, to); }), c.message);
     EXPECT_TRUE(backupEntries().isEmpty()) << text(backupEntries().join(u' '));
-    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/G/Clock.gau")), source);
+    EXPECT_EQ(tree.read(u"prefix/drive_c/G/Clock.gau"_s), source);
 }
 
 // The seam is asked once before each end is opened, before each read and write, and before the flush.
@@ -642,95 +644,95 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyFaultTest, ::testing::Values(
 
 TEST_F(WinFileSystemTest, DeleteRemovesOneFile)
 {
-    onC(QStringLiteral("FS98/GAUGES/Clock.GAU"));
-    onC(QStringLiteral("FS98/GAUGES/Compass.GAU"));
-    fs.deleteFile(QStringLiteral("c:\\fs98\\gauges\\clock.gau"));
-    EXPECT_FALSE(tree.exists(QStringLiteral("prefix/drive_c/FS98/GAUGES/Clock.GAU")));
-    EXPECT_TRUE(tree.exists(QStringLiteral("prefix/drive_c/FS98/GAUGES/Compass.GAU")));
-    EXPECT_EQ(failureOf([&] { fs.deleteFile(QStringLiteral("C:\\FS98\\GAUGES\\Clock.GAU")); }),
+    onC(u"FS98/GAUGES/Clock.GAU"_s);
+    onC(u"FS98/GAUGES/Compass.GAU"_s);
+    fs.deleteFile(u"c:\\fs98\\gauges\\clock.gau"_s);
+    EXPECT_FALSE(tree.exists(u"prefix/drive_c/FS98/GAUGES/Clock.GAU"_s));
+    EXPECT_TRUE(tree.exists(u"prefix/drive_c/FS98/GAUGES/Compass.GAU"_s));
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\FS98\\GAUGES\\Clock.GAU"_s); }),
               "Cannot delete C:\\FS98\\GAUGES\\Clock.GAU: No such file or directory");
 }
 
 TEST_F(WinFileSystemTest, DeleteRemovesALinkNeverItsTarget)
 {
-    onC(QStringLiteral("G/Target.GAU"), "keep");
-    QFile::link(hostC(QStringLiteral("G/Target.GAU")), hostC(QStringLiteral("G/Link.GAU")));
-    QFile::link(hostC(QStringLiteral("G/gone")), hostC(QStringLiteral("G/Dangling.GAU")));
-    fs.deleteFile(QStringLiteral("C:\\G\\Link.GAU"));
-    fs.deleteFile(QStringLiteral("C:\\G\\Dangling.GAU"));
-    EXPECT_EQ(QDir(hostC(QStringLiteral("G"))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("Target.GAU")});
-    EXPECT_EQ(tree.read(QStringLiteral("prefix/drive_c/G/Target.GAU")), "keep");
+    onC(u"G/Target.GAU"_s, "keep");
+    QFile::link(hostC(u"G/Target.GAU"_s), hostC(u"G/Link.GAU"_s));
+    QFile::link(hostC(u"G/gone"_s), hostC(u"G/Dangling.GAU"_s));
+    fs.deleteFile(u"C:\\G\\Link.GAU"_s);
+    fs.deleteFile(u"C:\\G\\Dangling.GAU"_s);
+    EXPECT_EQ(QDir(hostC(u"G"_s)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{u"Target.GAU"_s});
+    EXPECT_EQ(tree.read(u"prefix/drive_c/G/Target.GAU"_s), "keep");
 }
 
 TEST_F(WinFileSystemTest, DeleteRefusesFoldersAndReadOnlyFiles)
 {
-    onC(QStringLiteral("G/sub/"));
-    ::chmod(QFile::encodeName(onC(QStringLiteral("G/ro.GAU"))).constData(), 0444);
-    EXPECT_EQ(failureOf([&] { fs.deleteFile(QStringLiteral("C:\\G\\sub")); }), "Cannot delete C:\\G\\sub: Is a directory");
-    EXPECT_EQ(failureOf([&] { fs.deleteFile(QStringLiteral("C:\\G\\ro.GAU")); }),
+    onC(u"G/sub/"_s);
+    ::chmod(QFile::encodeName(onC(u"G/ro.GAU"_s)).constData(), 0444);
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\G\\sub"_s); }), "Cannot delete C:\\G\\sub: Is a directory");
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\G\\ro.GAU"_s); }),
               "Cannot delete C:\\G\\ro.GAU: Permission denied");
-    EXPECT_TRUE(tree.exists(QStringLiteral("prefix/drive_c/G/sub")));
-    ASSERT_TRUE(tree.exists(QStringLiteral("prefix/drive_c/G/ro.GAU")));
-    fs.setAttributes(QStringLiteral("C:\\G\\ro.GAU"), 0);
-    fs.deleteFile(QStringLiteral("C:\\G\\ro.GAU"));
-    EXPECT_FALSE(tree.exists(QStringLiteral("prefix/drive_c/G/ro.GAU")));
+    EXPECT_TRUE(tree.exists(u"prefix/drive_c/G/sub"_s));
+    ASSERT_TRUE(tree.exists(u"prefix/drive_c/G/ro.GAU"_s));
+    fs.setAttributes(u"C:\\G\\ro.GAU"_s, 0);
+    fs.deleteFile(u"C:\\G\\ro.GAU"_s);
+    EXPECT_FALSE(tree.exists(u"prefix/drive_c/G/ro.GAU"_s));
 }
 
 TEST_F(WinFileSystemTest, DeleteThatTheSystemRefusesLeavesTheFile)
 {
-    onC(QStringLiteral("FS98/GAUGES/Clock.GAU"));
+    onC(u"FS98/GAUGES/Clock.GAU"_s);
     const ScopedFaultHook hook([](FileOp op, const QString &) { return op == FileOp::Delete ? EACCES : 0; });
-    EXPECT_EQ(failureOf([&] { fs.deleteFile(QStringLiteral("C:\\FS98\\GAUGES\\Clock.GAU")); }),
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\FS98\\GAUGES\\Clock.GAU"_s); }),
               "Cannot delete C:\\FS98\\GAUGES\\Clock.GAU: Permission denied");
-    EXPECT_TRUE(tree.exists(QStringLiteral("prefix/drive_c/FS98/GAUGES/Clock.GAU")));
+    EXPECT_TRUE(tree.exists(u"prefix/drive_c/FS98/GAUGES/Clock.GAU"_s));
 }
 
 TEST_F(WinFileSystemTest, SetAttributesZeroMakesAnOrdinaryWritableFile)
 {
-    const QString host = onC(QStringLiteral("G/locked.GAU"));
+    const QString host = onC(u"G/locked.GAU"_s);
     setDosAttrib(host, "0x6");
     ::chmod(QFile::encodeName(host).constData(), 0444);
-    ASSERT_EQ(fs.attributes(QStringLiteral("C:\\G\\locked.GAU")), Archive | ReadOnly | Hidden | System);
-    fs.setAttributes(QStringLiteral("C:\\G\\locked.GAU"), 0);
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\G\\locked.GAU")), Archive);
+    ASSERT_EQ(fs.attributes(u"C:\\G\\locked.GAU"_s), Archive | ReadOnly | Hidden | System);
+    fs.setAttributes(u"C:\\G\\locked.GAU"_s, 0);
+    EXPECT_EQ(fs.attributes(u"C:\\G\\locked.GAU"_s), Archive);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(host).constData(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IWUSR);
-    EXPECT_EQ(fs.findFirst(QStringLiteral("C:\\G\\*.GAU"), 0), QStringLiteral("locked.GAU"));
+    EXPECT_EQ(fs.findFirst(u"C:\\G\\*.GAU"_s, 0), u"locked.GAU"_s);
 }
 
 // Word 0 clears the stored bits; a dot name stays hidden, as under Wine. ReadOnly locks the file.
 TEST_F(WinFileSystemTest, SetAttributesZeroClearsStoredBitsAndReadOnlyLocks)
 {
-    setDosAttrib(onC(QStringLiteral("hs.GAU")), "0x6"); // skips where nothing can be stored
-    setDosAttrib(onC(QStringLiteral(".dot.GAU")), "0x4");
-    fs.setAttributes(QStringLiteral("C:\\hs.GAU"), 0);
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\hs.GAU")), Archive);
-    fs.setAttributes(QStringLiteral("C:\\.dot.GAU"), 0);
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\.dot.GAU")), Archive | Hidden);
-    fs.setAttributes(QStringLiteral("C:\\hs.GAU"), ReadOnly);
-    EXPECT_EQ(fs.attributes(QStringLiteral("C:\\hs.GAU")), Archive | ReadOnly);
+    setDosAttrib(onC(u"hs.GAU"_s), "0x6"); // skips where nothing can be stored
+    setDosAttrib(onC(u".dot.GAU"_s), "0x4");
+    fs.setAttributes(u"C:\\hs.GAU"_s, 0);
+    EXPECT_EQ(fs.attributes(u"C:\\hs.GAU"_s), Archive);
+    fs.setAttributes(u"C:\\.dot.GAU"_s, 0);
+    EXPECT_EQ(fs.attributes(u"C:\\.dot.GAU"_s), Archive | Hidden);
+    fs.setAttributes(u"C:\\hs.GAU"_s, ReadOnly);
+    EXPECT_EQ(fs.attributes(u"C:\\hs.GAU"_s), Archive | ReadOnly);
 }
 
 // Every operation asks the fault seam first and fails the way it is told.
 TEST_F(WinFileSystemTest, EveryOperationAsksTheFaultSeam)
 {
-    onC(QStringLiteral("G/Clock.GAU"), "x");
-    onC(QStringLiteral("B/"));
-    const QString file = QStringLiteral("C:\\G\\Clock.GAU");
+    onC(u"G/Clock.GAU"_s, "x");
+    onC(u"B/"_s);
+    const QString file = u"C:\\G\\Clock.GAU"_s;
     const ScopedFaultHook hook([](FileOp, const QString &) { return EIO; });
     const std::string reason = ": Input/output error";
-    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(QStringLiteral("C:\\G\\*.GAU"), 0); }),
+    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(u"C:\\G\\*.GAU"_s, 0); }),
               "Cannot list C:\\G\\" + reason);
     EXPECT_EQ(failureOf([&] { (void)fs.attributes(file); }), "Cannot read attributes of " + text(file) + reason);
     EXPECT_EQ(failureOf([&] { fs.setAttributes(file, 0); }), "Cannot set attributes of " + text(file) + reason);
     EXPECT_EQ(failureOf([&] { (void)fs.fileLength(file); }), "Cannot get the length of " + text(file) + reason);
     EXPECT_EQ(failureOf([&] { (void)fs.openText(file); }), "Cannot open " + text(file) + reason);
     EXPECT_EQ(failureOf([&] { fs.deleteFile(file); }), "Cannot delete " + text(file) + reason);
-    EXPECT_EQ(failureOf([&] { fs.copyFile(file, QStringLiteral("C:\\B\\Clock.GAU")); }),
+    EXPECT_EQ(failureOf([&] { fs.copyFile(file, u"C:\\B\\Clock.GAU"_s); }),
               "Cannot copy " + text(file) + reason);
-    EXPECT_TRUE(tree.exists(QStringLiteral("prefix/drive_c/G/Clock.GAU")));
+    EXPECT_TRUE(tree.exists(u"prefix/drive_c/G/Clock.GAU"_s));
 }
 
 } // namespace

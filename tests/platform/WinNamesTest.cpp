@@ -44,7 +44,7 @@ const UpperCase kUpper[] = {
     {"DotlessI", u"\u0131nfo"_s, u"INFO"_s},
     {"YWithDiaeresis", u"\u00ff"_s, u"\u0178"_s},
     {"SurrogatePairUnchanged", u"x\U00010428"_s, u"X\U00010428"_s},
-    {"LoneSurrogateUnchanged", QStringLiteral("a") + QChar(0xd800), QStringLiteral("A") + QChar(0xd800)},
+    {"LoneSurrogateUnchanged", u"a"_s + QChar(0xd800), u"A"_s + QChar(0xd800)},
     {"ReplacementCharacter", u"d\ufffdsseldorf"_s, u"D\ufffdSSELDORF"_s},
 };
 

@@ -145,18 +145,18 @@ const LookupCase kLookupCases[] = {
     {"DefaultIsNotAValueNamedAt", win32(kPlain + "@=\"C:\\\\Default\"\n"), QString(), kFsKey, u"@"_s},
     // escapes
     {"Escapes", win32(kPlain + path(R"("a\\b\"c\nd\re\tf")")), u"a\\b\"c\nd\re\tf"_s},
-    {"HexEscapes", win32(kPlain + path(R"("Caf\x00e9 \xe9! \x41 \xg")")), QStringLiteral(u"Caf\u00E9 \u00E9! A xg")},
-    {"HexEscapeSurrogatePair", win32(kPlain + path(R"("\xd83d\xde00")")), QStringLiteral(u"\U0001F600")},
+    {"HexEscapes", win32(kPlain + path(R"("Caf\x00e9 \xe9! \x41 \xg")")), u"Caf\u00E9 \u00E9! A xg"_s},
+    {"HexEscapeSurrogatePair", win32(kPlain + path(R"("\xd83d\xde00")")), u"\U0001F600"_s},
     {"OctalEscape", win32(kPlain + path(R"("\101\7x")")), u"A\ax"_s},
     {"NulEscapeEndsText", win32(kPlain + path(R"("C:\\FS98\0junk")")), u"C:\\FS98"_s},
-    {"RawUtf8Bytes", win32(kPlain + path("\"C:\\\\D\xC3\xA9j\xC3\xA0\"")), QStringLiteral(u"C:\\D\u00E9j\u00E0")},
+    {"RawUtf8Bytes", win32(kPlain + path("\"C:\\\\D\xC3\xA9j\xC3\xA0\"")), u"C:\\D\u00E9j\u00E0"_s},
     // names
     {"KeyAndValueNamesIgnoreCase",
      win32(R"([software\\MICROSOFT\\directplay\\APPLICATIONS\\flightsimulator] 1)"
            "\n\"PATH\"=\"C:\\\\FS98\"\n"),
      u"C:\\FS98"_s, u"Software\\microsoft\\DirectPlay\\Applications\\FlightSimulator"_s, u"pAtH"_s},
     {"UnicodeUpperCase", win32("[Software\\\\Caf\\x00e9] 1\n\"na\\x00efve\"=\"yes\"\n"), u"yes"_s,
-     QStringLiteral(u"SOFTWARE\\CAF\u00C9"), QStringLiteral(u"NA\u00CFVE")},
+     u"SOFTWARE\\CAF\u00C9"_s, u"NA\u00CFVE"_s},
     {"EscapedQuoteInValueName", win32(kPlain + "\"Pa\\\"th\"=\"x\"\n"), u"x"_s, kFsKey, u"Pa\"th"_s},
     {"SpacesAroundEquals", win32(kPlain + "\"Path\" = \"C:\\\\FS98\"\n"), u"C:\\FS98"_s},
     {"CrLfFile", crlf(win64(kWow + path("hex(1):" + hexText(u"C:\\FS98")))), u"C:\\FS98"_s},

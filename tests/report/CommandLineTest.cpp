@@ -7,8 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kDialtrim = QStringLiteral(DIALTRIM_PROGRAM);
-const QString kReport = QStringLiteral(DIALTRIM_REPORT_PROGRAM);
+const QString kDialtrim = QString::fromUtf8(DIALTRIM_PROGRAM);
+const QString kReport = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM);
 
 std::string text(const QByteArray &bytes)
 {

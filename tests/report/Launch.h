@@ -9,6 +9,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 // A program run with the parts of its surroundings that the command-line tests vary.
 struct Launch
 {
@@ -26,12 +28,12 @@ inline ProgramRun run(const Launch &launch)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("WINEPREFIX"));
+    environment.remove(u"WINEPREFIX"_s);
     if (launch.winePrefix)
-        environment.insert(QStringLiteral("WINEPREFIX"), *launch.winePrefix);
+        environment.insert(u"WINEPREFIX"_s, *launch.winePrefix);
     if (launch.home)
-        environment.insert(QStringLiteral("HOME"), *launch.home);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-window-expected"));
+        environment.insert(u"HOME"_s, *launch.home);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"no-window-expected"_s);
     process.setProcessEnvironment(environment);
     if (!launch.stdoutFile.isEmpty())
         process.setStandardOutputFile(launch.stdoutFile, QIODevice::Append);
@@ -39,8 +41,8 @@ inline ProgramRun run(const Launch &launch)
         process.start(launch.program, launch.arguments);
     } else {
         // The shell leaves the folder it stands in; the program inherits a current folder that is gone.
-        process.start(QStringLiteral("/bin/sh"),
-                      QStringList{QStringLiteral("-c"), QStringLiteral("cd \"$0\" && rmdir \"$0\" && exec \"$@\""),
+        process.start(u"/bin/sh"_s,
+                      QStringList{u"-c"_s, u"cd \"$0\" && rmdir \"$0\" && exec \"$@\""_s,
                                   launch.goneFolder, launch.program}
                           + launch.arguments);
     }

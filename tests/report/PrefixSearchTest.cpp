@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kReport = QStringLiteral(DIALTRIM_REPORT_PROGRAM);
+const QString kReport = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM);
 
 std::string text(const QByteArray &bytes)
 {

@@ -28,19 +28,19 @@ public:
 
     [[nodiscard]] ProgramRun run(const QStringList &arguments) const
     {
-        return runInPrefix(QStringLiteral(DIALTRIM_REPORT_PROGRAM), m_prefix, arguments);
+        return runInPrefix(QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), m_prefix, arguments);
     }
 
     // Started in a folder of the tree that is deleted before the program runs.
     [[nodiscard]] ProgramRun runWithoutCurrentFolder(const QStringList &arguments)
     {
         const QString gone = m_tree.makeFolder(u"gone"_s);
-        return ::run({.program = QStringLiteral(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
+        return ::run({.program = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
                       .winePrefix = m_prefix, .goneFolder = gone});
     }
     [[nodiscard]] ProgramRun runIntoFile(const QStringList &arguments, const QString &file) const
     {
-        return ::run({.program = QStringLiteral(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
+        return ::run({.program = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
                       .winePrefix = m_prefix, .stdoutFile = file});
     }
 

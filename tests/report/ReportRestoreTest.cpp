@@ -28,7 +28,7 @@ public:
 
     [[nodiscard]] ProgramRun run(const QStringList &arguments) const
     {
-        return runInPrefix(QStringLiteral(DIALTRIM_REPORT_PROGRAM), m_prefix, arguments);
+        return runInPrefix(QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), m_prefix, arguments);
     }
     [[nodiscard]] QStringList filesIn(const QString &folder) const { return fixtures::filesIn(host(folder)); }
     [[nodiscard]] QString host(const QString &name) const { return m_tree.path(u"prefix/drive_c/"_s + name); }

@@ -46,7 +46,7 @@ private:
 
 ProgramRun runReport(const QString &prefix, const QStringList &arguments)
 {
-    return runInPrefix(QStringLiteral(DIALTRIM_REPORT_PROGRAM), prefix, arguments);
+    return runInPrefix(QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), prefix, arguments);
 }
 
 const std::vector<TempTree::Entry> kInstallation{
@@ -282,7 +282,7 @@ TEST(Report, UnreadableFolderFails)
 {
     ReportFixture fixture(kInstallation);
     const QString program = fixture.host(u"dialtrim-report"_s);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DIALTRIM_REPORT_PROGRAM), program));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), program));
     fixture.openToEveryone();
     QFile::setPermissions(fixture.host(u"AIRCRAFT/Cessna"_s), {});
     ProgramRun result;
@@ -333,7 +333,7 @@ TEST(Report, RelativeFolderIsRefusedWhileTheCurrentFolderIsGone)
 {
     ReportFixture fixture(kInstallation);
     const QString relative = QFileInfo(fixture.host()).canonicalFilePath().mid(1);
-    const ProgramRun result = run({.program = QStringLiteral(DIALTRIM_REPORT_PROGRAM), .arguments = {u"--json"_s, relative},
+    const ProgramRun result = run({.program = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), .arguments = {u"--json"_s, relative},
                                    .winePrefix = fixture.prefix(), .goneFolder = fixture.tree().makeFolder(u"gone"_s)});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
@@ -346,7 +346,7 @@ TEST(Report, OutputThatCannotBeWrittenFails)
 {
     const ReportFixture fixture(kInstallation);
     for (const QStringList &arguments : {QStringList{u"--json"_s, u"C:\\FS98"_s}, QStringList{u"C:\\FS98"_s}}) {
-        const ProgramRun result = run({.program = QStringLiteral(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
+        const ProgramRun result = run({.program = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
                                        .winePrefix = fixture.prefix(), .stdoutFile = u"/dev/full"_s});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err.toStdString(), "dialtrim-report: Cannot write standard output: No space left on device\n");

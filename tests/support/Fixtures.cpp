@@ -8,6 +8,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace fixtures {
 
 QByteArray systemReg(const QByteArray &body, WineArch arch)
@@ -33,7 +35,7 @@ QByteArray registryWithPath(const QString &path, WineArch arch)
 
 std::vector<TempTree::Entry> under(const QString &root, const std::vector<TempTree::Entry> &entries)
 {
-    const QString folder = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    const QString folder = root.endsWith(u'/') ? root : root + u'/';
     std::vector<TempTree::Entry> moved;
     moved.reserve(entries.size());
     for (const auto &[name, content] : entries)
@@ -43,10 +45,10 @@ std::vector<TempTree::Entry> under(const QString &root, const std::vector<TempTr
 
 std::vector<TempTree::Entry> installation(const QString &root, const QByteArray &panel, const Gauges &gauges)
 {
-    std::vector<TempTree::Entry> entries{{QStringLiteral("FLTSIM98.EXE"), "MZ"},
-                                         {QStringLiteral("AIRCRAFT/Cessna/panel.cfg"), panel}};
+    std::vector<TempTree::Entry> entries{{u"FLTSIM98.EXE"_s, "MZ"},
+                                         {u"AIRCRAFT/Cessna/panel.cfg"_s, panel}};
     for (const auto &[name, content] : gauges)
-        entries.emplace_back(QStringLiteral("GAUGES/") + name, content);
+        entries.emplace_back(u"GAUGES/"_s + name, content);
     return under(root, entries);
 }
 
@@ -57,10 +59,10 @@ QByteArray cessnaPanel()
 
 Gauges sampleGauges()
 {
-    return {{QStringLiteral("CLOCK.GAU"), QByteArray(200, 'k')},
-            {QStringLiteral("Compass.gau"), QByteArray(100, 'c')},
-            {QStringLiteral("Radio.gau"), QByteArray(2048, 'r')},
-            {QStringLiteral("zulu.gau"), QByteArray(1024, 'z')}};
+    return {{u"CLOCK.GAU"_s, QByteArray(200, 'k')},
+            {u"Compass.gau"_s, QByteArray(100, 'c')},
+            {u"Radio.gau"_s, QByteArray(2048, 'r')},
+            {u"zulu.gau"_s, QByteArray(1024, 'z')}};
 }
 
 QStringList filesIn(const QString &hostFolder)
@@ -80,7 +82,7 @@ int snapshotEntry(const char *path, const struct stat *st, int, struct FTW *)
     char target[4096] = {};
     if (S_ISLNK(st->st_mode))
         (void)::readlink(path, target, sizeof target - 1);
-    g_lines->append(QStringLiteral("%1 %2 %3 %4.%5 %6.%7 ->%8 [%9]")
+    g_lines->append(u"%1 %2 %3 %4.%5 %6.%7 ->%8 [%9]"_s
                         .arg(QString::fromUtf8(path + g_rootLength))
                         .arg(st->st_mode, 0, 8)
                         .arg(qint64(st->st_size))

@@ -12,6 +12,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 TempTree::TempTree()
 {
     if (!m_dir.isValid())
@@ -60,13 +62,13 @@ QString TempTree::root() const
 
 QString TempTree::path(const QString &relative) const
 {
-    return m_dir.path() + QLatin1Char('/') + relative;
+    return m_dir.path() + u'/' + relative;
 }
 
 void TempTree::add(const std::vector<Entry> &entries)
 {
     for (const auto &[name, content] : entries) {
-        if (name.endsWith(QLatin1Char('/')))
+        if (name.endsWith(u'/'))
             makeFolder(name);
         else
             writeFile(name, content);
@@ -135,15 +137,15 @@ bool TempTree::exists(const QString &relative) const
 
 QString TempTree::makeWinePrefix()
 {
-    makeFolder(QStringLiteral("prefix/drive_c"));
-    makeFolder(QStringLiteral("prefix/dosdevices"));
-    addDrive(QLatin1Char('c'), QStringLiteral("../drive_c"));
-    return path(QStringLiteral("prefix"));
+    makeFolder(u"prefix/drive_c"_s);
+    makeFolder(u"prefix/dosdevices"_s);
+    addDrive(u'c', u"../drive_c"_s);
+    return path(u"prefix"_s);
 }
 
 void TempTree::addDrive(QChar letter, const QString &target)
 {
-    const QString link = path(QStringLiteral("prefix/dosdevices/") + letter.toLower() + QLatin1Char(':'));
+    const QString link = path(u"prefix/dosdevices/"_s + letter.toLower() + u':');
     if (!QFile::link(target, link))
         throw std::runtime_error("cannot link " + link.toStdString());
 }
