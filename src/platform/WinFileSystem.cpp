@@ -58,21 +58,15 @@ ListedFile WinFileSystem::listed(const QString &windowsPath, const ErrorContext 
     return ListedFile(std::move(state));
 }
 
-QString WinFileSystem::hostPath(const QString &windowsPath, const QString &operation) const
+QByteArray WinFileSystem::hostPath(const QString &windowsPath, const QString &operation) const
 {
     const OperationEnd end(*this);
     const ErrorContext context{operation, windowsPath};
     const WinPath path = m_resolver.parse(windowsPath, context);
     if (path.names.isEmpty())
-        return QFile::decodeName(folderOf(windowsPath, context)->hostPath());
+        return folderOf(windowsPath, context)->hostPath();
     const FoundEntry found = m_resolver.resolveEntry(path, context);
-    return QFile::decodeName(found.folder->childHostPath(found.entry().hostName));
-}
-
-QString WinFileSystem::hostFolder(const QString &windowsFolder) const
-{
-    const OperationEnd end(*this);
-    return QFile::decodeName(folderOf(windowsFolder, {Operation::Open, windowsFolder})->hostPath());
+    return found.folder->childHostPath(found.entry().hostName);
 }
 
 QString WinFileSystem::canonicalFolder(const QString &windowsFolder) const

@@ -105,18 +105,15 @@ public:
     [[nodiscard]] QStringList danglingLinks(const QString &windowsFolder);
 
     // --- for the drive and directory lists (they do not touch the directory search) -------------
-    // The folder as the host sees it; throws when it does not resolve, is no folder, or its drive
-    // is not ready.
-    [[nodiscard]] QString hostFolder(const QString &windowsFolder) const;
     // The folder's path with the names as stored on disk ("c:\fs98" -> "C:\FS98"; a root "C:\").
     // Throws as hostFolder does, and when the folder cannot be read.
     [[nodiscard]] QString canonicalFolder(const QString &windowsFolder) const;
     // The visible (not hidden, not system) subfolders of a folder, sorted without regard to case.
     [[nodiscard]] QStringList subfolders(const QString &windowsFolder) const;
 
-    // The host path a Windows path stands for; throws PlatformError(operation, path, reason) when
-    // it cannot be resolved. For tests and the benchmark.
-    [[nodiscard]] QString hostPath(const QString &windowsPath, const QString &operation) const;
+    // The host path a Windows path stands for, as the host's bytes (a name need not be UTF-8); throws
+    // PlatformError(operation, path, reason) when it cannot be resolved. For tests.
+    [[nodiscard]] QByteArray hostPath(const QString &windowsPath, const QString &operation) const;
 
 private:
     class OperationEnd;

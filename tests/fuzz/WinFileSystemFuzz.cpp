@@ -24,6 +24,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -132,35 +133,42 @@ Tree &tree()
     return t;
 }
 
-bool isInside(const QString &path, const QString &folder)
+bool isInside(const QByteArray &path, const QByteArray &folder)
 {
-    return path == folder || path.startsWith(folder + u'/');
+    return path == folder || path.startsWith(folder + '/');
 }
 
-// The drive folder the host path lies in: lexically, and after every link is followed.
-void checkResolved(const Tree &t, const QString &hostPath)
+QByteArray realPath(const QByteArray &path)
 {
-    const QString drive = isInside(hostPath, t.driveC) ? t.driveC : t.driveD;
+    char resolved[PATH_MAX];
+    return ::realpath(path.constData(), resolved) ? QByteArray(resolved) : QByteArray();
+}
+
+// The drive folder the host path lies in: lexically, and after every link is followed. Host paths
+// are bytes: a name that is not UTF-8 would not survive a trip through QString.
+void checkResolved(const Tree &t, const QByteArray &hostPath)
+{
+    const QByteArray driveC = QFile::encodeName(t.driveC);
+    const QByteArray drive = isInside(hostPath, driveC) ? driveC : QFile::encodeName(t.driveD);
     FUZZ_CHECK(isInside(hostPath, drive));
-    const QByteArray below = QFile::encodeName(hostPath).mid(QFile::encodeName(drive).size());
-    for (const QByteArray &part : below.split('/').mid(1)) {
+    for (const QByteArray &part : hostPath.mid(drive.size()).split('/').mid(1)) {
         FUZZ_CHECK(part != "." && part != ".." && !part.isEmpty());
         FUZZ_CHECK(platform::isReachableName(platform::listedName(part)));
     }
     struct stat info {};
-    FUZZ_CHECK(::lstat(QFile::encodeName(hostPath).constData(), &info) == 0);
-    const QString real = QFileInfo(hostPath).canonicalFilePath();
+    FUZZ_CHECK(::lstat(hostPath.constData(), &info) == 0);
+    const QByteArray real = realPath(hostPath);
     FUZZ_CHECK(real.isEmpty() || isInside(real, drive)); // empty: the dangling link itself
 
-    const auto shown = t.fs->drives().toWindowsPath(hostPath);
+    const auto shown = t.fs->drives().toWindowsPath(QFile::decodeName(hostPath));
     FUZZ_CHECK(shown.has_value());
-    const QString again = t.fs->hostPath(*shown, u"open"_s);
-    FUZZ_CHECK(again == hostPath || QFileInfo(again).canonicalFilePath() == real);
+    const QByteArray again = t.fs->hostPath(*shown, u"open"_s);
+    FUZZ_CHECK(again == hostPath || realPath(again) == real);
 }
 
 void checkResolution(const Tree &t, const QString &text)
 {
-    QString hostPath;
+    QByteArray hostPath;
     try {
         hostPath = t.fs->hostPath(text, u"open"_s);
     } catch (const platform::PlatformError &) {
@@ -170,8 +178,8 @@ void checkResolution(const Tree &t, const QString &text)
     // Names compare without regard to case: the upper-case text finds the same file, unless two
     // names differ only in case and neither is spelt exactly.
     try {
-        const QString upper = t.fs->hostPath(platform::upperName(text), u"open"_s);
-        FUZZ_CHECK(QFileInfo(upper).canonicalFilePath() == QFileInfo(hostPath).canonicalFilePath());
+        const QByteArray upper = t.fs->hostPath(platform::upperName(text), u"open"_s);
+        FUZZ_CHECK(realPath(upper) == realPath(hostPath));
     } catch (const platform::PlatformError &) {
     }
 }

@@ -131,7 +131,7 @@ TEST_P(ResolveTest, ResolvesNameByName)
     const ResolveCase &c = GetParam();
     const QString windowsPath = QString::fromUtf16(c.windowsPath);
     if (c.hostRelative) {
-        EXPECT_EQ(fs.hostPath(windowsPath, u"open"_s), hostC(QString::fromUtf16(c.hostRelative)));
+        EXPECT_EQ(QFile::decodeName(fs.hostPath(windowsPath, u"open"_s)), hostC(QString::fromUtf16(c.hostRelative)));
     } else {
         EXPECT_EQ(failureOf([&] { (void)fs.hostPath(windowsPath, u"open"_s); }),
                   "Cannot open " + text(windowsPath) + ": " + c.reason);
@@ -521,10 +521,10 @@ TEST_F(WinFileSystemTest, CanonicalFolderSpellsNamesAsStored)
     EXPECT_EQ(fs.canonicalFolder(u"c:\\fs98\\gauges\\"_s), u"C:\\FS98\\GAUGES"_s);
     EXPECT_EQ(fs.canonicalFolder(u"C:\\FS98\\.."_s), u"C:\\"_s);
     EXPECT_EQ(fs.canonicalFolder(u"c:\\"_s), u"C:\\"_s);
-    EXPECT_EQ(fs.hostFolder(u"C:\\fs98"_s), hostC(u"FS98"_s));
+    EXPECT_EQ(QFile::decodeName(fs.hostPath(u"C:\\fs98"_s, u"open"_s)), hostC(u"FS98"_s));
     EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(u"C:\\none"_s); }),
               "Cannot open C:\\none: No such file or directory");
-    EXPECT_EQ(failureOf([&] { (void)fs.hostFolder(u"C:\\FS98\\GAUGES\\Clock.GAU"_s); }),
+    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(u"C:\\FS98\\GAUGES\\Clock.GAU"_s); }),
               "Cannot open C:\\FS98\\GAUGES\\Clock.GAU: Not a directory");
     const ScopedFaultHook hook([](FileOp op, const QString &) { return op == FileOp::List ? EACCES : 0; });
     EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(u"C:\\FS98"_s); }),

@@ -434,7 +434,7 @@ void tst_CleanRun::faultStopsTheRunAndLosesNothing()
                 return 0;
             fired = true;
             if (fault.error == 0)
-                QFile::remove(m_fs->hostPath(path, u"find"_s));
+                QFile::remove(QFile::decodeName(m_fs->hostPath(path, u"find"_s)));
             return fault.error;
         });
         click(u"cmdClean"_s);
