@@ -1,7 +1,4 @@
-#include "Fixtures.h"
-#include "Launch.h"
-#include "ProgramRun.h"
-#include "TempTree.h"
+#include "BackupFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,55 +7,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// An installation C:\FS98 in a Wine-style prefix, with an empty folder C:\Backup. Compass is used;
-// Clock and Zulu are not.
-class CleanFixture
-{
-public:
-    CleanFixture()
-    {
-        m_prefix = m_tree.makeWinePrefix();
-        m_tree.add(fixtures::installation(u"prefix/drive_c/FS98"_s, "gauge00=Compass,1\r\n",
-                                          {{u"Compass.gau"_s, "c"},
-                                           {u"Clock.gau"_s, "clock"},
-                                           {u"Zulu.GAU"_s, QByteArray(3000, 'z')}}));
-        m_tree.makeFolder(u"prefix/drive_c/Backup"_s);
-    }
-
-    [[nodiscard]] ProgramRun run(const QStringList &arguments) const
-    {
-        return runInPrefix(QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), m_prefix, arguments);
-    }
-
-    // Started in a folder of the tree that is deleted before the program runs.
-    [[nodiscard]] ProgramRun runWithoutCurrentFolder(const QStringList &arguments)
-    {
-        const QString gone = m_tree.makeFolder(u"gone"_s);
-        return ::run({.program = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
-                      .winePrefix = m_prefix, .goneFolder = gone});
-    }
-    [[nodiscard]] ProgramRun runIntoFile(const QStringList &arguments, const QString &file) const
-    {
-        return ::run({.program = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
-                      .winePrefix = m_prefix, .stdoutFile = file});
-    }
-
-    [[nodiscard]] QStringList filesIn(const QString &folder) const { return fixtures::filesIn(host(folder)); }
-    [[nodiscard]] QString host(const QString &name) const { return m_tree.path(u"prefix/drive_c/"_s + name); }
-    [[nodiscard]] TempTree &tree() { return m_tree; }
-
-private:
-    TempTree m_tree;
-    QString m_prefix;
-};
-
-const QStringList kAllGauges{u"Clock.gau"_s, u"Compass.gau"_s, u"Zulu.GAU"_s};
-
-std::string text(const QByteArray &bytes)
-{
-    return bytes.toStdString();
-}
 
 struct UsageCase
 {
@@ -80,7 +28,7 @@ class ReportCleanUsage : public testing::TestWithParam<UsageCase>
 // Nothing is touched unless the command line says exactly what to do.
 TEST_P(ReportCleanUsage, IsRefusedWithTheUsage)
 {
-    CleanFixture fixture;
+    BackupFixture fixture;
     const ProgramRun result = fixture.run(GetParam().arguments);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.err.contains("dialtrim-report --clean [--backup DIR] --yes FOLDER")) << text(result.err);
@@ -100,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReportClean, WithABackupGivenAsAHostPath)
 {
-    CleanFixture fixture;
+    BackupFixture fixture;
     const ProgramRun result = fixture.run({u"--clean"_s, u"--backup"_s, fixture.host(u"Backup"_s), u"--yes"_s, u"C:\\FS98"_s});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
     EXPECT_EQ(text(result.out), "Operation complete\n");
@@ -115,7 +63,7 @@ TEST(ReportClean, WithABackupGivenAsAHostPath)
 
 TEST(ReportClean, WithoutBackupThenAgain)
 {
-    CleanFixture fixture;
+    BackupFixture fixture;
     ProgramRun result = fixture.run({u"--clean"_s, u"--yes"_s, u"c:\\fs98"_s});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
     EXPECT_EQ(text(result.out), "Operation complete\n");
@@ -129,7 +77,7 @@ TEST(ReportClean, WithoutBackupThenAgain)
 
 TEST(ReportClean, FailureDeletesNothingAndSaysWhy)
 {
-    CleanFixture fixture;
+    BackupFixture fixture;
     fixture.tree().writeFile(u"prefix/drive_c/Backup/ZULU.GAU"_s, "older");
     ProgramRun result = fixture.run({u"--clean"_s, u"--yes"_s, u"--backup=C:\\Backup"_s, u"C:\\FS98"_s});
     EXPECT_EQ(result.exitCode, 1);
@@ -147,7 +95,7 @@ TEST(ReportClean, FailureDeletesNothingAndSaysWhy)
 // Taken from "/", these relative paths would name the installation and the backup folder themselves.
 TEST(ReportClean, RelativePathsAreRefusedWhileTheCurrentFolderIsGone)
 {
-    CleanFixture fixture;
+    BackupFixture fixture;
     const QString installation = QFileInfo(fixture.host(u"FS98"_s)).canonicalFilePath().mid(1);
     const QString backup = QFileInfo(fixture.host(u"Backup"_s)).canonicalFilePath().mid(1);
     const struct
@@ -173,7 +121,7 @@ TEST(ReportClean, RelativePathsAreRefusedWhileTheCurrentFolderIsGone)
 // The gauges are gone by then, but a script must not take the run for one that told it so.
 TEST(ReportClean, ClosingMessageThatCannotBeWrittenFails)
 {
-    CleanFixture fixture;
+    BackupFixture fixture;
     const ProgramRun result = fixture.runIntoFile({u"--clean"_s, u"--yes"_s, u"C:\\FS98"_s}, u"/dev/full"_s);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.endsWith("dialtrim-report: Cannot write standard output: No space left on device\n"))

@@ -1,7 +1,4 @@
-#include "Fixtures.h"
-#include "Launch.h"
-#include "ProgramRun.h"
-#include "TempTree.h"
+#include "BackupFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,52 +6,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// An installation C:\FS98 in a Wine-style prefix, with an empty folder C:\Backup. Compass is used;
-// Clock and Zulu are not.
-class RestoreFixture
-{
-public:
-    RestoreFixture()
-    {
-        m_prefix = m_tree.makeWinePrefix();
-        m_tree.add(fixtures::installation(u"prefix/drive_c/FS98"_s, "gauge00=Compass,1\r\n",
-                                          {{u"Compass.gau"_s, "c"},
-                                           {u"Clock.gau"_s, "clock"},
-                                           {u"Zulu.GAU"_s, QByteArray(3000, 'z')}}));
-        m_tree.makeFolder(u"prefix/drive_c/Backup"_s);
-    }
-
-    [[nodiscard]] ProgramRun run(const QStringList &arguments) const
-    {
-        return runInPrefix(QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), m_prefix, arguments);
-    }
-    [[nodiscard]] QStringList filesIn(const QString &folder) const { return fixtures::filesIn(host(folder)); }
-    [[nodiscard]] QString host(const QString &name) const { return m_tree.path(u"prefix/drive_c/"_s + name); }
-    [[nodiscard]] QByteArray read(const QString &name) const { return m_tree.read(u"prefix/drive_c/"_s + name); }
-    [[nodiscard]] TempTree &tree() { return m_tree; }
-    [[nodiscard]] const QString &prefix() const { return m_prefix; }
-
-private:
-    TempTree m_tree;
-    QString m_prefix;
-};
-
-const QStringList kAllGauges{u"Clock.gau"_s, u"Compass.gau"_s, u"Zulu.GAU"_s};
-
-std::string text(const QByteArray &bytes)
-{
-    return bytes.toStdString();
-}
-
-} // namespace
-
 // What a clean run took away comes back byte for byte; a second restore finds nothing missing and
 // names what it leaves alone.
 TEST(ReportRestore, UndoesACleanRun)
 {
-    RestoreFixture fixture;
+    BackupFixture fixture;
     ProgramRun result = fixture.run({u"--clean"_s, u"--backup"_s, u"C:\\Backup"_s, u"--yes"_s, u"C:\\FS98"_s});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
     ASSERT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), QStringList{u"Compass.gau"_s});
@@ -78,7 +34,7 @@ TEST(ReportRestore, UndoesACleanRun)
 // GAUGES holds in another letter case is left as it is.
 TEST(ReportRestore, BackupAsAHostPathIntoTheRecordedInstallation)
 {
-    RestoreFixture fixture;
+    BackupFixture fixture;
     fixture.tree().writeFile(u"prefix/system.reg"_s, fixtures::registryWithPath(u"C:\\FS98"_s));
     fixture.tree().writeFile(u"prefix/drive_c/Backup/CLOCK.GAU"_s, "older");
     fixture.tree().writeFile(u"prefix/drive_c/Backup/Radio.gau"_s, "radio");
@@ -92,7 +48,7 @@ TEST(ReportRestore, BackupAsAHostPathIntoTheRecordedInstallation)
 
 TEST(ReportRestore, EmptyBackupFolderIsSaidAndNoFailure)
 {
-    RestoreFixture fixture;
+    BackupFixture fixture;
     const ProgramRun result = fixture.run({u"--restore"_s, u"C:\\Backup"_s, u"C:\\FS98"_s});
     EXPECT_EQ(result.exitCode, 0) << text(result.err);
     EXPECT_TRUE(result.out.isEmpty());
@@ -103,7 +59,7 @@ TEST(ReportRestore, EmptyBackupFolderIsSaidAndNoFailure)
 // gauge before it stays restored and is printed, the ones after it are not tried.
 TEST(ReportRestore, FailureKeepsAndPrintsWhatWasRestored)
 {
-    RestoreFixture fixture;
+    BackupFixture fixture;
     fixture.tree().writeFile(u"prefix/drive_c/Backup/Alt.GAU"_s, "alt");
     ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, fixture.host(u"Backup/Bad.GAU"_s)));
     fixture.tree().writeFile(u"prefix/drive_c/Backup/Radio.GAU"_s, "radio");
@@ -132,7 +88,7 @@ class ReportRestoreRefusal : public testing::TestWithParam<RefusalCase>
 
 TEST_P(ReportRestoreRefusal, SaysWhyAndCopiesNothing)
 {
-    RestoreFixture fixture;
+    BackupFixture fixture;
     fixture.tree().writeFile(u"prefix/drive_c/Backup/Radio.GAU"_s, "radio");
     ASSERT_TRUE(QFile::link(u"FS98/GAUGES"_s, fixture.host(u"Linked"_s)));
     QString backup = GetParam().backup;
@@ -157,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReportRestore, IntoAFolderThatIsNoInstallationFails)
 {
-    RestoreFixture fixture;
+    BackupFixture fixture;
     fixture.tree().writeFile(u"prefix/drive_c/Backup/Radio.GAU"_s, "radio");
     const ProgramRun result = fixture.run({u"--restore"_s, u"C:\\Backup"_s, u"C:\\Backup"_s});
     EXPECT_EQ(result.exitCode, 1);
@@ -182,7 +138,7 @@ class ReportRestoreUsage : public testing::TestWithParam<UsageCase>
 
 TEST_P(ReportRestoreUsage, IsRefusedWithTheUsage)
 {
-    RestoreFixture fixture;
+    BackupFixture fixture;
     fixture.tree().writeFile(u"prefix/drive_c/Backup/Clock.GAU"_s, "clock");
     const ProgramRun result = fixture.run(GetParam().arguments);
     EXPECT_EQ(result.exitCode, 2);
