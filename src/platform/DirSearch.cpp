@@ -35,11 +35,6 @@ QString maskText(const QString &pattern, const QString &folder)
     return mask.isEmpty() ? u"*"_s : mask;
 }
 
-bool isDotName(QStringView name)
-{
-    return name.startsWith(u'.');
-}
-
 } // namespace
 
 DirSearch::DirSearch(PathResolver &resolver, const QString &pattern, int attributeFilter)
@@ -103,25 +98,7 @@ void DirSearch::read()
 
 bool DirSearch::admits(FolderEntry &entry) const
 {
-    if (entry.removed || !wildcardMatchUpper(m_upperMask, entry.upper))
-        return false;
-    // Dangling links and what is neither file nor folder are never listed.
-    const EntryKind kind = m_folder->kindOf(entry);
-    if (kind == EntryKind::Folder)
-        return (m_filter & Attr::Directory) && admitsHiddenAndSystem(entry);
-    return kind == EntryKind::File && admitsHiddenAndSystem(entry);
-}
-
-bool DirSearch::admitsHiddenAndSystem(FolderEntry &entry) const
-{
-    constexpr int both = Attr::Hidden | Attr::System;
-    if ((m_filter & both) == both)
-        return true;
-    // In a listing a dot name is hidden whatever user.DOSATTRIB says, as Wine lists it.
-    if (isDotName(entry.name) && !(m_filter & Attr::Hidden))
-        return false;
-    const int stored = m_folder->storedBitsOf(entry).value_or(0);
-    return (stored & both & ~m_filter) == 0;
+    return !entry.removed && wildcardMatchUpper(m_upperMask, entry.upper) && m_folder->listsEntry(entry, m_filter);
 }
 
 } // namespace platform

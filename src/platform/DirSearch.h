@@ -34,7 +34,6 @@ public:
 private:
     void read();
     [[nodiscard]] bool admits(FolderEntry &entry) const;
-    [[nodiscard]] bool admitsHiddenAndSystem(FolderEntry &entry) const;
 
     int m_filter = 0;
     QString m_folderText;

@@ -2,6 +2,7 @@
 
 #include "Attributes.h"
 #include "UniqueFd.h"
+#include "WinNames.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,11 +15,6 @@ namespace {
 constexpr const char *kDosAttribName = "user.DOSATTRIB";
 constexpr int kStoredBits = Attr::Hidden | Attr::System;
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-
-bool isDotName(QStringView name)
-{
-    return name.startsWith(u'.') && name != u"." && name != u"..";
-}
 
 } // namespace
 

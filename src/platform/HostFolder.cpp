@@ -24,8 +24,16 @@ constexpr qint8 kNothingStored = -2;
 
 bool orderLess(const FolderEntry &a, const FolderEntry &b)
 {
-    const int upper = QStringView(a.upper).compare(QStringView(b.upper), Qt::CaseSensitive); // code units
-    return upper != 0 ? upper < 0 : codeUnitLess(a.name, b.name);
+    return listingLessWithUpper(a.upper, a.name, b.upper, b.name);
+}
+
+FolderEntry entryNamed(QByteArray hostName)
+{
+    FolderEntry entry;
+    entry.name = listedName(hostName);
+    entry.upper = upperName(entry.name);
+    entry.hostName = std::move(hostName);
+    return entry;
 }
 
 EntryKind kindOfMode(mode_t mode)
@@ -84,16 +92,19 @@ FileIdentity FileIdentity::of(const struct stat &st) noexcept
 
 // --- FolderReading ------------------------------------------------------------------------------
 
+bool FolderReading::indexLess(int a, int b) const
+{
+    return orderLess(m_entries[std::size_t(a)], m_entries[std::size_t(b)]);
+}
+
 void FolderReading::add(FolderEntry entry)
 {
     m_entries.push_back(std::move(entry));
     if (!m_ordered)
         return;
     const int index = int(m_entries.size() - 1);
-    const auto at = std::upper_bound(m_order.begin(), m_order.end(), index, [this](int a, int b) {
-        return orderLess(m_entries[std::size_t(a)], m_entries[std::size_t(b)]);
-    });
-    m_order.insert(at, index);
+    const auto less = [this](int a, int b) { return indexLess(a, b); };
+    m_order.insert(std::upper_bound(m_order.begin(), m_order.end(), index, less), index);
 }
 
 const std::vector<int> &FolderReading::order() const
@@ -102,8 +113,7 @@ const std::vector<int> &FolderReading::order() const
         m_order.resize(m_entries.size());
         for (std::size_t i = 0; i < m_entries.size(); ++i)
             m_order[i] = int(i);
-        std::sort(m_order.begin(), m_order.end(),
-                  [this](int a, int b) { return orderLess(m_entries[std::size_t(a)], m_entries[std::size_t(b)]); });
+        std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return indexLess(a, b); });
         m_ordered = true;
     }
     return m_order;
@@ -135,35 +145,37 @@ int FolderReading::withHostName(const QByteArray &hostName, const QString &upper
 
 // --- HostFolder -----------------------------------------------------------------------------------
 
+HostFolder::Stamp HostFolder::Stamp::of(const struct stat &st) noexcept
+{
+    return {qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
+}
+
 HostFolder::HostFolder(UniqueFd fd, QByteArray hostPath, const struct stat &st)
-    : m_fd(std::move(fd)), m_hostPath(std::move(hostPath)),
-      m_identity{quint64(st.st_dev), quint64(st.st_ino)},
-      m_readStamp{qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
-                  qint64(st.st_ctim.tv_nsec)}
+    : m_fd(std::move(fd)), m_hostPath(std::move(hostPath)), m_identity{quint64(st.st_dev), quint64(st.st_ino)},
+      m_readStamp(Stamp::of(st))
 {
 }
 
-std::shared_ptr<HostFolder> HostFolder::openHost(const QByteArray &hostPath, int &error)
+std::shared_ptr<HostFolder> HostFolder::opened(UniqueFd fd, QByteArray hostPath, int &error)
 {
-    UniqueFd fd(::open(hostPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
         error = errno;
         return nullptr;
     }
-    return std::shared_ptr<HostFolder>(new HostFolder(std::move(fd), hostPath, st));
+    return std::shared_ptr<HostFolder>(new HostFolder(std::move(fd), std::move(hostPath), st));
+}
+
+std::shared_ptr<HostFolder> HostFolder::openHost(const QByteArray &hostPath, int &error)
+{
+    return opened(UniqueFd(::open(hostPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), hostPath, error);
 }
 
 std::shared_ptr<HostFolder> HostFolder::openChild(const HostFolder &parent, const QByteArray &hostName, int &error)
 {
     // Links to folders are followed, as Windows follows them.
-    UniqueFd fd(::openat(parent.fd(), hostName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
-        error = errno;
-        return nullptr;
-    }
-    return std::shared_ptr<HostFolder>(new HostFolder(std::move(fd), parent.childHostPath(hostName), st));
+    return opened(UniqueFd(::openat(parent.fd(), hostName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+                  parent.childHostPath(hostName), error);
 }
 
 QByteArray HostFolder::childHostPath(const QByteArray &hostName) const
@@ -181,8 +193,7 @@ std::optional<HostFolder::Stamp> HostFolder::stampNow() const
     struct stat st {};
     if (::fstat(m_fd.get(), &st) != 0)
         return std::nullopt;
-    return Stamp{qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
-                 qint64(st.st_ctim.tv_nsec)};
+    return Stamp::of(st);
 }
 
 int HostFolder::read()
@@ -204,10 +215,7 @@ int HostFolder::read()
             offset += raw->d_reclen;
             if (isDotEntry(raw->d_name))
                 continue;
-            FolderEntry entry;
-            entry.hostName = QByteArray(raw->d_name);
-            entry.name = listedName(entry.hostName);
-            entry.upper = upperName(entry.name);
+            FolderEntry entry = entryNamed(QByteArray(raw->d_name));
             entry.direntType = raw->d_type;
             entry.isLink = raw->d_type == DT_LNK;
             reading->add(std::move(entry));
@@ -260,13 +268,15 @@ void HostFolder::afterAdding(const QByteArray &hostName, EntryKind kind)
 {
     if (!m_reading)
         return;
-    FolderEntry entry;
-    entry.hostName = hostName;
-    entry.name = listedName(hostName);
-    entry.upper = upperName(entry.name);
+    FolderEntry entry = entryNamed(hostName);
     entry.direntType = kind == EntryKind::Folder ? DT_DIR : DT_REG;
     entry.kind = kind;
     m_reading->add(std::move(entry));
+    keepReadingAsOfNow();
+}
+
+void HostFolder::keepReadingAsOfNow()
+{
     if (const auto now = stampNow())
         m_readStamp = *now;
     else
@@ -280,10 +290,7 @@ void HostFolder::afterRemoving(const QByteArray &hostName)
     const int index = m_reading->withHostName(hostName, upperName(listedName(hostName)));
     if (index >= 0)
         m_reading->entries()[std::size_t(index)].removed = true;
-    if (const auto now = stampNow())
-        m_readStamp = *now;
-    else
-        m_reading.reset();
+    keepReadingAsOfNow();
 }
 
 EntryKind HostFolder::kindOf(FolderEntry &entry) const
@@ -334,6 +341,21 @@ std::optional<int> HostFolder::storedBitsOf(FolderEntry &entry) const
     if (entry.storedBits == kNothingStored)
         return std::nullopt;
     return entry.storedBits;
+}
+
+bool HostFolder::listsEntry(FolderEntry &entry, int attributeFilter) const
+{
+    const EntryKind kind = kindOf(entry);
+    if (kind != EntryKind::File && !(kind == EntryKind::Folder && (attributeFilter & Attr::Directory)))
+        return false;
+    constexpr int both = Attr::Hidden | Attr::System;
+    if ((attributeFilter & both) == both)
+        return true;
+    // In a listing a dot name is hidden whatever user.DOSATTRIB says, as Wine lists it.
+    if (isDotName(entry.name) && !(attributeFilter & Attr::Hidden))
+        return false;
+    const int stored = storedBitsOf(entry).value_or(0);
+    return (stored & both & ~attributeFilter) == 0;
 }
 
 } // namespace platform

@@ -48,6 +48,9 @@ struct FolderEntry
     unsigned char direntType = DT_UNKNOWN;
     bool removed = false; // deleted by this program since the reading
 
+    // A file the reading saw as such, not reached through a link: its stat is its entry's.
+    [[nodiscard]] bool isPlainFile() const noexcept { return direntType == DT_REG && !isLink; }
+
     EntryKind kind = EntryKind::Unknown;
     bool isLink = false;
     // hidden and system as user.DOSATTRIB stores them; -1 not read yet, -2 none stored
@@ -72,6 +75,8 @@ public:
     [[nodiscard]] int withHostName(const QByteArray &hostName, const QString &upper) const;
 
 private:
+    [[nodiscard]] bool indexLess(int a, int b) const;
+
     std::vector<FolderEntry> m_entries;
     mutable std::vector<int> m_order; // also what a name is looked up in
     mutable bool m_ordered = false;
@@ -113,6 +118,10 @@ public:
     EntryKind kindOf(FolderEntry &entry) const;
     // Hidden and system as stored in user.DOSATTRIB, or nullopt when nothing is stored.
     [[nodiscard]] std::optional<int> storedBitsOf(FolderEntry &entry) const;
+    // Whether a listing with the attribute filter (Attr bits) shows the entry: files, and folders
+    // with Attr::Directory; hidden and system ones only with their bits; dangling links and what is
+    // neither file nor folder never.
+    [[nodiscard]] bool listsEntry(FolderEntry &entry, int attributeFilter) const;
 
 private:
     struct Stamp
@@ -122,9 +131,13 @@ private:
         qint64 changedSeconds = 0;
         qint64 changedNanoseconds = 0;
         [[nodiscard]] bool operator==(const Stamp &) const = default;
+        [[nodiscard]] static Stamp of(const struct stat &st) noexcept;
     };
 
     HostFolder(UniqueFd fd, QByteArray hostPath, const struct stat &st);
+    [[nodiscard]] static std::shared_ptr<HostFolder> opened(UniqueFd fd, QByteArray hostPath, int &error);
+    // After this program's own change: the reading stays, as of now.
+    void keepReadingAsOfNow();
     [[nodiscard]] std::optional<Stamp> stampNow() const;
     [[nodiscard]] int read();
 

@@ -95,15 +95,14 @@ QStringList WinFileSystem::subfolders(const QString &windowsFolder) const
 {
     const OperationEnd end(*this);
     const Listing listing = listingOf(windowsFolder, {Operation::List, windowsFolder});
+    // The reading's order is Wine's listing order already.
     QStringList names;
-    for (FolderEntry &entry : listing.reading->entries()) {
-        if (entry.removed || listing.folder->kindOf(entry) != EntryKind::Folder || entry.name.startsWith(u'.'))
-            continue;
-        if (listing.folder->storedBitsOf(entry).value_or(0) & (Attr::Hidden | Attr::System))
-            continue;
-        names.append(entry.name);
+    for (const int index : listing.reading->order()) {
+        FolderEntry &entry = listing.reading->entries()[std::size_t(index)];
+        if (!entry.removed && listing.folder->kindOf(entry) == EntryKind::Folder
+            && listing.folder->listsEntry(entry, Attr::Directory))
+            names.append(entry.name);
     }
-    std::sort(names.begin(), names.end(), listingLess);
     return names;
 }
 
@@ -254,7 +253,7 @@ qint64 WinFileSystem::measure(ListedFileState &file, const ErrorContext &context
     if (S_ISDIR(st.st_mode))
         context.fail(EISDIR);
     file.contentIdentity = FileIdentity::of(st);
-    if (entry.direntType == DT_REG && !entry.isLink) {
+    if (entry.isPlainFile()) {
         file.entryIdentity = file.contentIdentity;
     } else {
         struct stat link {};
@@ -317,7 +316,7 @@ void WinFileSystem::copy(ListedFileState &source, const QString &destinationWind
     SafeCopy(input.get(), identity, from, *folder, name.toUtf8(), to).run();
     folder->afterAdding(name.toUtf8(), EntryKind::File);
     source.contentIdentity = identity;
-    if (entry.direntType == DT_REG && !entry.isLink)
+    if (entry.isPlainFile())
         source.entryIdentity = identity;
     source.copied = true;
 }

@@ -166,11 +166,18 @@ bool codeUnitLess(QStringView a, QStringView b)
 
 bool listingLess(const QString &a, const QString &b)
 {
-    const QString upperA = upperName(a);
-    const QString upperB = upperName(b);
-    if (upperA != upperB)
-        return codeUnitLess(upperA, upperB);
-    return codeUnitLess(a, b);
+    return listingLessWithUpper(upperName(a), a, upperName(b), b);
+}
+
+bool listingLessWithUpper(QStringView upperA, QStringView a, QStringView upperB, QStringView b)
+{
+    const int upper = upperA.compare(upperB, Qt::CaseSensitive); // code units
+    return upper != 0 ? upper < 0 : codeUnitLess(a, b);
+}
+
+bool isDotName(QStringView name)
+{
+    return name.startsWith(u'.') && name != u"." && name != u"..";
 }
 
 } // namespace platform

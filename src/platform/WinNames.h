@@ -28,5 +28,10 @@ void upperNameInto(QStringView name, QString &out);
 
 // Wine's listing order: by upper-case form, code unit by code unit, ties by the exact names.
 [[nodiscard]] bool listingLess(const QString &a, const QString &b);
+// The same for callers that hold the upper-case forms already.
+[[nodiscard]] bool listingLessWithUpper(QStringView upperA, QStringView a, QStringView upperB, QStringView b);
+
+// Whether a name starts with a dot (and is not "." or ".."): Wine shows such a file hidden.
+[[nodiscard]] bool isDotName(QStringView name);
 
 } // namespace platform
