@@ -84,20 +84,6 @@ int matchIn(const FolderReading &reading, const QString &name)
 
 WinPath PathResolver::parse(const QString &windowsPath, const ErrorContext &context) const
 {
-    // A run asks for the same folder several times over; a relative path depends on the current
-    // folder, so only a path from a drive's root is taken again as it was.
-    if (m_runDepth > 0 && windowsPath == m_lastParsedText && !m_lastParsedText.isEmpty())
-        return m_lastParsed;
-    WinPath path = parseAfresh(windowsPath, context);
-    if (m_runDepth > 0 && startsWithDrive(windowsPath) && windowsPath.size() > 2 && isSeparator(windowsPath[2])) {
-        m_lastParsedText = windowsPath;
-        m_lastParsed = path;
-    }
-    return path;
-}
-
-WinPath PathResolver::parseAfresh(const QString &windowsPath, const ErrorContext &context) const
-{
     WinPath path;
     QStringView rest(windowsPath);
     if (startsWithDrive(windowsPath)) {
@@ -177,13 +163,7 @@ std::optional<FoundEntry> PathResolver::findIn(const std::shared_ptr<HostFolder>
 std::shared_ptr<HostFolder> PathResolver::findFolder(const WinPath &path, const ErrorContext &context,
                                                      QStringList *storedNames)
 {
-    // A run asks for one folder several times in a row.
-    const bool again = m_runDepth > 0 && m_last.folder && path.drive == m_lastPath.drive && path.names == m_lastPath.names;
-    Kept found = again ? m_last : findFolderAfresh(path, context);
-    if (m_runDepth > 0 && found.folder && !again) {
-        m_lastPath = path;
-        m_last = found;
-    }
+    const Kept found = findFolderAfresh(path, context);
     if (storedNames)
         *storedNames = found.storedNames;
     return found.folder;
@@ -250,11 +230,8 @@ FoundEntry PathResolver::resolveEntry(const WinPath &path, const ErrorContext &c
 
 void PathResolver::endRun()
 {
-    if (m_runDepth > 0 && --m_runDepth == 0) {
+    if (m_runDepth > 0 && --m_runDepth == 0)
         m_kept.clear();
-        m_lastParsedText.clear();
-        m_last = Kept();
-    }
 }
 
 void PathResolver::endOperation()

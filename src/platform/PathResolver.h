@@ -84,7 +84,6 @@ private:
         quint64 lastUse = 0;
     };
 
-    [[nodiscard]] WinPath parseAfresh(const QString &windowsPath, const ErrorContext &context) const;
     [[nodiscard]] Kept findFolderAfresh(const WinPath &path, const ErrorContext &context);
     [[nodiscard]] std::shared_ptr<HostFolder> openRoot(QChar letter, const ErrorContext &context) const;
     void keep(const QString &key, Kept kept);
@@ -93,10 +92,6 @@ private:
     QHash<QString, Kept> m_kept; // by the path as spelt: "C:\FS98\GAUGES"
     quint64 m_clock = 0;
     int m_runDepth = 0;
-    mutable QString m_lastParsedText;
-    mutable WinPath m_lastParsed;
-    WinPath m_lastPath; // the folder found last, and what was found
-    Kept m_last;
 };
 
 } // namespace platform
