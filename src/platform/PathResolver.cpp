@@ -163,13 +163,13 @@ std::optional<FoundEntry> PathResolver::findIn(const std::shared_ptr<HostFolder>
 std::shared_ptr<HostFolder> PathResolver::findFolder(const WinPath &path, const ErrorContext &context,
                                                      QStringList *storedNames)
 {
-    const Kept found = findFolderAfresh(path, context);
+    const Kept found = walk(path, context);
     if (storedNames)
         *storedNames = found.storedNames;
     return found.folder;
 }
 
-PathResolver::Kept PathResolver::findFolderAfresh(const WinPath &path, const ErrorContext &context)
+PathResolver::Kept PathResolver::walk(const WinPath &path, const ErrorContext &context)
 {
     // The longest part of the path this run has found already.
     std::vector<qsizetype> ends;

@@ -84,7 +84,7 @@ private:
         quint64 lastUse = 0;
     };
 
-    [[nodiscard]] Kept findFolderAfresh(const WinPath &path, const ErrorContext &context);
+    [[nodiscard]] Kept walk(const WinPath &path, const ErrorContext &context);
     [[nodiscard]] std::shared_ptr<HostFolder> openRoot(QChar letter, const ErrorContext &context) const;
     void keep(const QString &key, Kept kept);
 
