@@ -1,6 +1,7 @@
 #include "CleanRun.h"
 
 #include "AnalysisRun.h"
+#include "GaugeInventory.h"
 #include "GaugeList.h"
 
 #include "platform/Attributes.h"
@@ -35,10 +36,9 @@ struct MarkedGauge
     std::vector<MarkedGauge> gauges;
     const GaugeList &files = colGauFiles();
     for (int i = 1; i <= files.count(); ++i) {
-        const QString &entry = files.item(i);
-        if (!entry.startsWith(u'*'))
+        if (!isMarked(files, i))
             continue;
-        const QString name = entry.mid(1);
+        const QString name = unmarkedEntry(files, i);
         gauges.push_back({name, files.file(i),
                           fields.cPathBackup.isEmpty() ? QString() : backupCopyPath(fields.cPathBackup, name)});
     }

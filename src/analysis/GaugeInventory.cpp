@@ -50,16 +50,8 @@ const QChar kMark = u'*';
 // The upper-case form of the entry as listed: the one the list keeps already unless it was marked.
 [[nodiscard]] QString listedUpper(const GaugeList &colGauFiles, int position)
 {
-    const platform::ListedFile &file = colGauFiles.file(position);
-    const QString &item = colGauFiles.item(position);
-    if (!file.isNull()) {
-        const QString name = file.name();
-        if (QStringView(name).left(name.size() - 4) == item)
-            return colGauFiles.upperItem(position);
-    } else if (!item.startsWith(kMark)) {
-        return colGauFiles.upperItem(position);
-    }
-    return gaugeKey(unmarkedEntry(colGauFiles, position));
+    return isMarked(colGauFiles, position) ? gaugeKey(unmarkedEntry(colGauFiles, position))
+                                           : colGauFiles.upperItem(position);
 }
 
 } // namespace
@@ -103,6 +95,13 @@ QString unmarkedEntry(const GaugeList &colGauFiles, int position)
     return entry.startsWith(kMark) ? entry.mid(1) : entry;
 }
 
+bool isMarked(const GaugeList &colGauFiles, int position)
+{
+    const platform::ListedFile &file = colGauFiles.file(position);
+    const QString &entry = colGauFiles.item(position);
+    return file.isNull() ? entry.startsWith(kMark) : entry != entryOf(file.name());
+}
+
 QStringList MissingGauges(const GaugeList &colGauFiles, const GaugeList &colGauUsed)
 {
     QSet<QString> present;
@@ -143,8 +142,8 @@ QString spaceText(qint64 totalBytes)
 qint64 markedCount(const GaugeList &colGauFiles)
 {
     qint64 marked = 0;
-    for (const QString &entry : colGauFiles)
-        marked += entry.startsWith(kMark) ? 1 : 0;
+    for (int i = 1; i <= colGauFiles.count(); ++i)
+        marked += isMarked(colGauFiles, i) ? 1 : 0;
     return marked;
 }
 

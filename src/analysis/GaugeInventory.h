@@ -33,6 +33,9 @@ inline constexpr qint16 kMaxGaugeCount = 32767;
 
 // The entry at a position as FindGauFiles formed it, whether marked since or not.
 [[nodiscard]] QString unmarkedEntry(const GaugeList &colGauFiles, int position);
+// Whether the entry at a position carries the "*" mark. A listed file's own name may begin with a
+// "*" (Wine lists such names), so for a listed entry the mark is what was added to its name.
+[[nodiscard]] bool isMarked(const GaugeList &colGauFiles, int position);
 
 // The names of colGauUsed that no gauge file answers to, in list order: by the rule of
 // MarkUnusedGauges, a name is present when an entry, as listed or without its outer spaces, equals

@@ -217,6 +217,20 @@ TEST_F(CleanRun, CaseTwinsAreTwoGauges)
     EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
 }
 
+// Wine lists a file whose name starts with "*": its entry looks marked without being so. A panel that
+// names it keeps it; one that no panel names is marked and goes.
+TEST_F(CleanRun, GaugeNamedWithALeadingStarIsMarkedOnlyWhenUnused)
+{
+    fixture.add({{u"AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=compass,1,1\r\ngauge01=*Star,1\r\n"},
+                 {u"GAUGES/*Star.GAU"_s, "used star"},
+                 {u"GAUGES/*Spare.GAU"_s, "unused star"}});
+    run();
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/GAUGES/*Star.GAU"_s), "used star");
+    EXPECT_FALSE(QFileInfo::exists(fixture.host(u"GAUGES/*Spare.GAU"_s)));
+    EXPECT_EQ(log.only(u"text:Deleting gauge"_s).size(), 3);
+    EXPECT_EQ(fields.nGauToClean, 3);
+}
+
 // What is measured, copied and deleted is the file the listing gave, never another one a name
 // rebuilt from the entry would reach: a folder, a hidden file or a pipe of that name.
 struct StandInCase
