@@ -102,7 +102,7 @@ private:
                 continue;
             if (m_fs.foundIsFolder())
                 listing.subfolders.append(name);
-            else if (platform::upperName(name) == kPanelFileUpper)
+            else if (name.size() == kPanelFile.size() && platform::upperName(name) == kPanelFileUpper)
                 listing.panelFiles.insert(name == kPanelFile ? listing.panelFiles.begin() : listing.panelFiles.end(),
                                           m_fs.foundFile());
         }

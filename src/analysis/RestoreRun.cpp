@@ -1,7 +1,5 @@
 #include "RestoreRun.h"
 
-#include "AnalysisRun.h"
-
 #include "platform/Attributes.h"
 #include "platform/ListedFile.h"
 #include "platform/PlatformError.h"
