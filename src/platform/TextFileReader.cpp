@@ -67,14 +67,20 @@ bool isAscii(QByteArrayView bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
 }
 
-QString fromWindows1252(QByteArrayView bytes)
+// One code unit per byte; returns the end of what was written.
+QChar *windows1252Into(QByteArrayView bytes, QChar *out)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
     for (const char c : bytes) {
         const auto byte = static_cast<uchar>(c);
         *out++ = (byte >= 0x80 && byte <= 0x9F) ? QChar(kCp1252High[byte - 0x80]) : QChar(static_cast<char16_t>(byte));
     }
+    return out;
+}
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    windows1252Into(bytes, text.data());
     return text;
 }
 
@@ -281,17 +287,10 @@ QStringView TextFileReader::decode(QByteArrayView bytes)
     m_text.resize(bytes.size()); // no encoding here takes more code units than bytes
     QChar *out = m_text.data();
     // Both encodings agree on ASCII, the usual content of a panel line, and need no decoder for it.
-    if (isAscii(bytes)) {
-        for (const char c : bytes)
-            *out++ = QChar(char16_t(uchar(c)));
-    } else if (m_utf8) {
+    if (m_utf8 && !isAscii(bytes))
         out = m_decoder.appendToBuffer(out, bytes);
-    } else {
-        for (const char c : bytes) {
-            const auto byte = static_cast<uchar>(c);
-            *out++ = (byte >= 0x80 && byte <= 0x9F) ? QChar(kCp1252High[byte - 0x80]) : QChar(char16_t(byte));
-        }
-    }
+    else
+        out = windows1252Into(bytes, out);
     return QStringView(m_text.constData(), out - m_text.constData());
 }
 

@@ -379,25 +379,26 @@ void WinFileSystem::deleteFile(const ListedFile &file)
 
 // --- text -----------------------------------------------------------------------------------------
 
+TextFileReader WinFileSystem::read(const ListedFileState &file, const ErrorContext &context)
+{
+    qint64 size = 0;
+    UniqueFd input = openRegularFile(file.found.folder->fd(), file.found.entry().hostName, context, &size);
+    return TextFileReader(std::move(input), file.windowsPath, size);
+}
+
 TextFileReader WinFileSystem::openText(const QString &windowsPath)
 {
     const OperationEnd end(*this);
     const ErrorContext context{Operation::Open, windowsPath};
     checkFault(FileOp::OpenText, context);
-    const FoundEntry found = m_resolver.resolveEntry(m_resolver.parse(windowsPath, context), context);
-    qint64 size = 0;
-    UniqueFd file = openRegularFile(found.folder->fd(), found.entry().hostName, context, &size);
-    return TextFileReader(std::move(file), windowsPath, size);
+    return read(listed(windowsPath, context).state(), context);
 }
 
 TextFileReader WinFileSystem::openText(const ListedFile &file)
 {
     const ErrorContext context{Operation::Open, file.windowsPath()};
     checkFault(FileOp::OpenText, context);
-    const FoundEntry &found = file.state().found;
-    qint64 size = 0;
-    UniqueFd input = openRegularFile(found.folder->fd(), found.entry().hostName, context, &size);
-    return TextFileReader(std::move(input), file.windowsPath(), size);
+    return read(file.state(), context);
 }
 
 } // namespace platform

@@ -133,6 +133,7 @@ private:
     [[nodiscard]] qint64 measure(ListedFileState &file, const ErrorContext &context);
     void copy(ListedFileState &source, const QString &destinationWindowsPath);
     void remove(ListedFileState &file, const ErrorContext &context);
+    [[nodiscard]] static TextFileReader read(const ListedFileState &file, const ErrorContext &context);
 
     DriveMap m_drives;
     mutable PathResolver m_resolver; // what a run found is kept, a cache as seen from outside
