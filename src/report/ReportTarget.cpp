@@ -1,5 +1,9 @@
 #include "ReportTarget.h"
 
+#include "ReportViews.h"
+
+#include "analysis/AnalysisRun.h"
+#include "analysis/SilentProgress.h"
 #include "install/HostPath.h"
 #include "install/Installation.h"
 #include "platform/PlatformError.h"
@@ -52,6 +56,18 @@ OpenInstallation openInstallation(const QString &folder, const QString &prefixFo
     if (!GauModule::IsFS98Dir(*opened.fs, opened.folder))
         throw platform::PlatformError(operation, opened.folder, u"Invalid Flight Simulator 98 directory"_s);
     return opened;
+}
+
+Analysis analyseInstallation(const QString &folder, const QString &prefixFolder,
+                             GauModule::PanelReferences *references)
+{
+    const OpenInstallation installation = openInstallation(folder, prefixFolder, u"analyse"_s);
+    CollectingMain main(installation.folder);
+    GauModule::SilentProgress progress;
+    Analysis analysis;
+    GauModule::runAnalysis(*installation.fs, main, progress, analysis.fields, references);
+    analysis.spaceText = main.spaceText();
+    return analysis;
 }
 
 QString givenFolder(const QString &given, const platform::WinFileSystem &fs, const QString &operation)

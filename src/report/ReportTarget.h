@@ -1,11 +1,16 @@
 #pragma once
 
+#include "analysis/Views.h"
 #include "platform/DriveMap.h"
 #include "platform/WinFileSystem.h"
 
 #include <QString>
 
 #include <memory>
+
+namespace GauModule {
+class PanelReferences;
+}
 
 namespace report {
 
@@ -35,6 +40,16 @@ struct OpenInstallation
 };
 [[nodiscard]] OpenInstallation openInstallation(const QString &folder, const QString &prefixFolder,
                                                 const QString &operation);
+
+// The window's "&Test" run on that installation, without windows: what it would show as free
+// space, and its fields. With `references`, the panel files that name each gauge too.
+struct Analysis
+{
+    QString spaceText;
+    GauModule::MainFields fields;
+};
+Analysis analyseInstallation(const QString &folder, const QString &prefixFolder,
+                             GauModule::PanelReferences *references);
 
 // A folder named beside FOLDER (the backup folder), read through the same drives: a Windows path as
 // it is, a host path through the drive that covers it. It comes back with the names as stored and no

@@ -2,15 +2,12 @@
 
 #include "ReportOptions.h"
 #include "ReportTarget.h"
-#include "ReportViews.h"
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/GaugeInventory.h"
 #include "analysis/GaugeList.h"
 #include "analysis/PanelLine.h"
 #include "analysis/PanelReferences.h"
-#include "analysis/SilentProgress.h"
-#include "platform/WinFileSystem.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,13 +29,8 @@ namespace {
 
 WhyAnswer explainGauge(const ReportOptions &options, const QString &prefixFolder)
 {
-    const OpenInstallation installation = openInstallation(options.folder, prefixFolder, u"analyse"_s);
-    platform::WinFileSystem &fs = *installation.fs;
-    CollectingMain main(installation.folder);
-    GauModule::SilentProgress progress;
-    GauModule::MainFields fields;
     GauModule::PanelReferences references;
-    GauModule::runAnalysis(fs, main, progress, fields, &references);
+    analyseInstallation(options.folder, prefixFolder, &references);
 
     WhyAnswer answer;
     answer.panelFiles = references.panelFilesNaming(options.why);

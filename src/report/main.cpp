@@ -5,17 +5,14 @@
 #include "ReportOutput.h"
 #include "ReportRestore.h"
 #include "ReportTarget.h"
-#include "ReportViews.h"
 #include "ReportWhy.h"
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/GaugeInventory.h"
 #include "analysis/PanelReferences.h"
 #include "analysis/RestoreRun.h"
-#include "analysis/SilentProgress.h"
 #include "install/PrefixChoice.h"
 #include "platform/PlatformError.h"
-#include "platform/WinFileSystem.h"
 
 #include <QCoreApplication>
 
@@ -64,19 +61,15 @@ void tell(const QString &message)
 // The output is built whole before anything is written, so a failure leaves standard output empty.
 [[nodiscard]] QByteArray analyse(const report::ReportOptions &options, const QString &prefixFolder)
 {
-    const report::OpenInstallation installation = report::openInstallation(options.folder, prefixFolder, u"analyse"_s);
-    platform::WinFileSystem &fs = *installation.fs;
-    report::CollectingMain main(installation.folder);
-    GauModule::SilentProgress progress;
-    GauModule::MainFields fields;
     // Only the JSON names the panel files: the text report's scan records nothing more.
     GauModule::PanelReferences references;
-    GauModule::runAnalysis(fs, main, progress, fields, options.json ? &references : nullptr);
+    const report::Analysis analysis =
+        report::analyseInstallation(options.folder, prefixFolder, options.json ? &references : nullptr);
     const QStringList missing = GauModule::MissingGauges(GauModule::colGauFiles(), GauModule::colGauUsed());
     if (options.json)
-        return report::jsonReport(GauModule::colGauUsed(), GauModule::colGauFiles(), fields, main.spaceText(), missing,
-                                  references);
-    return report::textReport(GauModule::colGauFiles(), main.spaceText(), missing).toUtf8();
+        return report::jsonReport(GauModule::colGauUsed(), GauModule::colGauFiles(), analysis.fields, analysis.spaceText,
+                                  missing, references);
+    return report::textReport(GauModule::colGauFiles(), analysis.spaceText, missing).toUtf8();
 }
 
 [[nodiscard]] int why(const report::ReportOptions &options, const QString &prefixFolder)
