@@ -86,10 +86,7 @@ void MsgForm::create()
     m_window->setFixedSize(Twips::size(m_window.get(), 6885, 750));
     m_window->setEnabled(false);
 
-    m_lblMsg = new QLabel(m_window.get()); // the window owns it
-    m_lblMsg->setObjectName(u"lblMsg"_s);
-    m_lblMsg->setTextFormat(Qt::PlainText);
-    m_lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_lblMsg = WindowSetup::makeLabel(m_window.get(), u"lblMsg"_s, QString(), {120, 120, 6615, 495});
     m_lblMsg->setWordWrap(true);
     // A run may write tens of thousands of texts, each painted before it goes on: Latin text drawn
     // glyph by glyph, without the shaping that its letters never need, costs a fraction.
@@ -101,7 +98,6 @@ void MsgForm::create()
     QPalette palette = m_lblMsg->palette();
     palette.setColor(QPalette::Disabled, QPalette::WindowText, palette.color(QPalette::Active, QPalette::WindowText));
     m_lblMsg->setPalette(palette);
-    Twips::place(m_lblMsg, 120, 120, 6615, 495);
     m_centred = false;
 }
 
