@@ -10,9 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 using install::PrefixSource;
@@ -168,22 +166,6 @@ TEST(PrefixSearch, HiddenFoldersAndFilesAreNoCandidates)
     EXPECT_EQ(home.choose().source, PrefixSource::Default);
 }
 
-// Every file and folder below home, with its size and times.
-QStringList snapshot(const QString &home)
-{
-    QStringList entries;
-    QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        entries << info.filePath() + u' ' + QString::number(info.size()) + u' '
-                + QString::number(info.lastModified().toMSecsSinceEpoch())
-                + u' ' + QString::number(info.metadataChangeTime().toMSecsSinceEpoch());
-    }
-    entries.sort();
-    return entries;
-}
-
 TEST(PrefixChoice, NothingIsWritten)
 {
     FakeHome home;
@@ -191,9 +173,9 @@ TEST(PrefixChoice, NothingIsWritten)
     home.addPrefix(u"Games/fs98"_s);
     home.addPrefix(u".local/share/Steam/steamapps/compatdata/7/pfx"_s);
     home.tree().writeFile(u".local/share/Steam/steamapps/libraryfolders.vdf"_s, kLibraries);
-    const QStringList before = snapshot(home.home());
+    const QStringList before = fixtures::snapshot(home.home());
     EXPECT_EQ(home.choose().source, PrefixSource::FrontEnd);
-    EXPECT_EQ(snapshot(home.home()), before);
+    EXPECT_EQ(fixtures::snapshot(home.home()), before);
 }
 
 struct BadPrefixCase

@@ -6,9 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -164,22 +162,6 @@ TEST(PrefixSearch, NothingFoundLeavesHomeWine)
                                                  + u"/.wine/system.reg: No Flight Simulator 98 installation is recorded\n"_s);
 }
 
-// Every entry below a folder with its size and times.
-QStringList snapshot(const QString &folder)
-{
-    QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        entries << info.filePath() + u' ' + QString::number(info.size()) + u' '
-                + QString::number(info.lastModified().toMSecsSinceEpoch()) + u' '
-                + QString::number(info.metadataChangeTime().toMSecsSinceEpoch());
-    }
-    entries.sort();
-    return entries;
-}
-
 TEST(PrefixSearch, NothingIsWritten)
 {
     FakeHome home;
@@ -187,10 +169,10 @@ TEST(PrefixSearch, NothingIsWritten)
     home.addPrefix(u"Games/fs98"_s, u"Radio"_s);
     home.addPrefix(u".local/share/Steam/steamapps/compatdata/1/pfx"_s, u"Radio"_s, 10);
     home.tree().writeFile(u".local/share/Steam/steamapps/libraryfolders.vdf"_s, kLibraries);
-    const QStringList before = snapshot(home.home());
+    const QStringList before = fixtures::snapshot(home.home());
     const ProgramRun result = home.report({u"--json"_s});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    EXPECT_EQ(snapshot(home.home()), before);
+    EXPECT_EQ(fixtures::snapshot(home.home()), before);
 }
 
 // Wine links c: to drive_c again when dosdevices/ is gone; so must the analysis.
