@@ -23,13 +23,13 @@ ScopedFaultHook::~ScopedFaultHook()
     currentHook() = std::move(m_previous);
 }
 
-int askFault(FileOp op, const QString &windowsPath)
+int askFault(FileOp op, std::u16string_view windowsPath)
 {
     const FaultHook &hook = currentHook();
     return hook ? hook(op, windowsPath) : 0;
 }
 
-void checkFault(FileOp op, const QString &operation, const QString &windowsPath)
+void checkFault(FileOp op, std::u16string_view operation, std::u16string_view windowsPath)
 {
     if (const int error = askFault(op, windowsPath))
         throw PlatformError::fromErrno(operation, windowsPath, error);

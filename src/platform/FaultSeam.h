@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
+#include <string_view>
 
 namespace platform {
 
@@ -26,7 +25,7 @@ enum class FileOp {
 // Returns 0 to let the operation go ahead, or an errno value (EACCES, ENOSPC, ENOENT, ...) that the
 // operation then fails with. The hook may also change the disk itself (remove the file, say) and
 // return 0, to stage a race.
-using FaultHook = std::function<int(FileOp op, const QString &windowsPath)>;
+using FaultHook = std::function<int(FileOp op, std::u16string_view windowsPath)>;
 
 // Installs the hook for the whole process while the object lives; the previous one comes back after.
 class ScopedFaultHook
@@ -42,9 +41,9 @@ private:
 };
 
 // Called by the platform layer before each operation; throws the PlatformError that a hook asks for.
-void checkFault(FileOp op, const QString &operation, const QString &windowsPath);
+void checkFault(FileOp op, std::u16string_view operation, std::u16string_view windowsPath);
 void checkFault(FileOp op, const ErrorContext &context);
 // What a hook asks for, without throwing: 0 or an errno value.
-[[nodiscard]] int askFault(FileOp op, const QString &windowsPath);
+[[nodiscard]] int askFault(FileOp op, std::u16string_view windowsPath);
 
 } // namespace platform

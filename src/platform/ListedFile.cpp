@@ -1,22 +1,11 @@
 #include "ListedFile.h"
 
-#include "PathResolver.h"
-
 namespace platform {
 
-QString ListedFile::windowsPath() const
+const std::u16string &ListedFile::windowsPath() const noexcept
 {
-    return m_state ? m_state->windowsPath : QString();
-}
-
-QString ListedFile::name() const
-{
-    return m_state ? m_state->found.entry().name : QString();
-}
-
-FolderIdentity ListedFile::folderIdentity() const
-{
-    return m_state ? m_state->found.folder->identity() : FolderIdentity{};
+    static const std::u16string none;
+    return m_state ? m_state->windowsPath() : none;
 }
 
 } // namespace platform

@@ -1,34 +1,52 @@
 #include "PlatformError.h"
 
-#include <cstring>
+#include "Text.h"
 
-using namespace Qt::StringLiterals;
+#include <system_error>
 
 namespace platform {
 
 namespace {
 
-QString messageOf(const QString &operation, const QString &windowsPath, const QString &reason)
+std::u16string messageText(std::u16string_view operation, std::u16string_view windowsPath, std::u16string_view reason)
 {
-    return u"Cannot %1 %2: %3"_s.arg(operation, windowsPath, reason);
+    std::u16string text = u"Cannot ";
+    text += operation;
+    text += u' ';
+    text += windowsPath;
+    text += u": ";
+    text += reason;
+    return text;
 }
 
 } // namespace
 
-PlatformError::PlatformError(const QString &operation, const QString &windowsPath, const QString &reason)
-    : std::runtime_error(messageOf(operation, windowsPath, reason).toStdString()), m_operation(operation),
+PlatformError::PlatformError(std::u16string_view operation, std::u16string_view windowsPath, std::u16string_view reason)
+    : std::runtime_error(toUtf8(messageText(operation, windowsPath, reason))), m_operation(operation),
       m_path(windowsPath), m_reason(reason)
 {
 }
 
-PlatformError PlatformError::fromErrno(const QString &operation, const QString &windowsPath, int error)
+PlatformError PlatformError::fromErrno(std::u16string_view operation, std::u16string_view windowsPath, int error)
 {
-    return PlatformError(operation, windowsPath, QString::fromLocal8Bit(std::strerror(error)));
+    return PlatformError(operation, windowsPath, errorText(error));
 }
 
-QString PlatformError::message() const
+std::u16string PlatformError::message() const
 {
-    return messageOf(m_operation, m_path, m_reason);
+    return messageText(m_operation, m_path, m_reason);
+}
+
+std::u16string errorText(int error)
+{
+    return fromUtf8(std::generic_category().message(error));
+}
+
+std::u16string messageOf(const std::exception &error)
+{
+    if (const auto *platformError = dynamic_cast<const PlatformError *>(&error))
+        return platformError->message();
+    return fromUtf8(error.what());
 }
 
 void ErrorContext::fail(int error) const
@@ -36,7 +54,7 @@ void ErrorContext::fail(int error) const
     throw PlatformError::fromErrno(operation, windowsPath, error);
 }
 
-void ErrorContext::fail(const QString &reason) const
+void ErrorContext::fail(std::u16string_view reason) const
 {
     throw PlatformError(operation, windowsPath, reason);
 }

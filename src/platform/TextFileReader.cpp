@@ -4,28 +4,19 @@
 #include "PlatformError.h"
 #include "Utf8.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-using namespace Qt::StringLiterals;
 
 namespace platform {
 
 namespace {
 
-constexpr QByteArrayView kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // A file up to this size is read into memory whole, once.
-constexpr qsizetype kWholeFile = 1 << 20;
-constexpr qsizetype kChunk = 1 << 16;
+constexpr std::size_t kWholeFile = 1 << 20;
+constexpr std::size_t kChunk = 1 << 16;
 
 // Windows-1252 for 0x80..0x9F; the five bytes it leaves undefined keep their own code points.
 constexpr std::array<char16_t, 32> kCp1252High = {
@@ -35,163 +26,131 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 };
 
 // Whether none of eight bytes from p on has its high bit set.
-bool eightAscii(const uchar *p)
+bool eightAscii(const unsigned char *p)
 {
-    quint64 word = 0;
+    std::uint64_t word = 0;
     std::memcpy(&word, p, sizeof word);
     return (word & 0x8080808080808080ULL) == 0;
 }
 
 // How many bytes from p on are whole, valid UTF-8 sequences; `invalid` is set at the first byte
 // that cannot start or continue one. A sequence cut off by `end` is left for the next call.
-qsizetype validUtf8Prefix(const uchar *p, const uchar *end, bool &invalid)
+std::size_t validUtf8Prefix(const unsigned char *p, const unsigned char *end, bool &invalid)
 {
-    const uchar *const begin = p;
+    const unsigned char *const begin = p;
     while (p < end) {
         if (end - p >= 8 && eightAscii(p)) {
             p += 8;
             continue;
         }
-        const qsizetype length = utf8SequenceLength(p, end);
+        const std::size_t length = utf8SequenceLength(p, end);
         if (length == 0) {
             invalid = !isUtf8SequenceStart(p, end); // else cut off by `end`
-            return p - begin;
+            return std::size_t(p - begin);
         }
         p += length;
     }
-    return p - begin;
+    return std::size_t(p - begin);
 }
 
-bool isAscii(QByteArrayView bytes)
+bool isAscii(std::string_view bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// One code unit per byte; returns the end of what was written.
-QChar *windows1252Into(QByteArrayView bytes, QChar *out)
+const unsigned char *bytesOf(const char *p)
 {
+    return reinterpret_cast<const unsigned char *>(p);
+}
+
+void appendUtf8Decoded(std::string_view bytes, std::u16string &out)
+{
+    const unsigned char *p = bytesOf(bytes.data());
+    const unsigned char *const end = p + bytes.size();
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size()); // UTF-8 never takes fewer bytes than UTF-16 code units
+    char16_t *o = out.data() + start;
+    while (p < end) {
+        if (*p < 0x80) {
+            *o++ = *p++;
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(p, end);
+        if (length == 0) { // only ever a mistake of the caller's: the file was checked
+            *o++ = 0xFFFD;
+            ++p;
+            continue;
+        }
+        const char32_t code = decodeUtf8Sequence(p, length);
+        if (code < 0x10000) {
+            *o++ = char16_t(code);
+        } else {
+            *o++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
+            *o++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+        p += length;
+    }
+    out.resize(std::size_t(o - out.data()));
+}
+
+} // namespace
+
+void appendWindows1252(std::string_view bytes, std::u16string &out)
+{
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    char16_t *o = out.data() + start;
     for (const char c : bytes) {
-        const auto byte = static_cast<uchar>(c);
-        *out++ = (byte >= 0x80 && byte <= 0x9F) ? QChar(kCp1252High[byte - 0x80]) : QChar(static_cast<char16_t>(byte));
-    }
-    return out;
-}
-
-QString fromWindows1252(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    windows1252Into(bytes, text.data());
-    return text;
-}
-
-ssize_t readSome(int fd, char *buffer, qsizetype size, const QString &windowsPath)
-{
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, static_cast<size_t>(size));
-        if (got >= 0)
-            return got;
-        if (errno != EINTR)
-            throw PlatformError::fromErrno(Operation::Read, windowsPath, errno);
+        const auto byte = static_cast<unsigned char>(c);
+        *o++ = (byte >= 0x80 && byte <= 0x9F) ? kCp1252High[byte - 0x80] : char16_t(byte);
     }
 }
 
-qint64 requireRegularFile(int fd, const ErrorContext &context)
+std::u16string decodeText(std::string_view bytes)
 {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        context.fail(errno);
-    if (S_ISDIR(info.st_mode))
-        context.fail(EISDIR);
-    if (!S_ISREG(info.st_mode))
-        context.fail(u"Not a regular file"_s);
-    return qint64(info.st_size);
-}
-
-qint64 fileSize(int fd)
-{
-    struct stat info {};
-    return ::fstat(fd, &info) == 0 ? qint64(info.st_size) : 0;
-}
-
-} // namespace
-
-UniqueFd openRegularFile(int folderFd, const QByteArray &hostName, const ErrorContext &context, qint64 *size)
-{
-    // Non-blocking, so that a pipe or a device in place of the file cannot stall the open itself.
-    UniqueFd fd(::openat(folderFd, hostName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.valid())
-        context.fail(errno);
-    const qint64 length = requireRegularFile(fd.get(), context);
-    if (size)
-        *size = length;
-    return fd;
-}
-
-namespace {
-
-UniqueFd openHostFile(const QString &hostPath, const QString &windowsPath)
-{
-    checkFault(FileOp::OpenText, Operation::Open, windowsPath);
-    return openRegularFile(AT_FDCWD, QFile::encodeName(hostPath), {Operation::Open, windowsPath});
-}
-
-} // namespace
-
-QByteArray readHostFile(const QString &hostPath, const QString &windowsPath)
-{
-    const UniqueFd fd = openHostFile(hostPath, windowsPath);
-    checkFault(FileOp::ReadText, Operation::Read, windowsPath);
-    QByteArray bytes(std::max<qint64>(fileSize(fd.get()), 0) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, kChunk));
-        const ssize_t got = readSome(fd.get(), bytes.data() + filled, bytes.size() - filled, windowsPath);
-        if (got == 0)
-            break;
-        filled += got;
+    std::u16string text;
+    if (isAscii(bytes)) {
+        appendWindows1252(bytes, text);
+        return text;
     }
-    bytes.truncate(filled);
-    return bytes;
-}
-
-QString decodeText(QByteArrayView bytes)
-{
-    if (isAscii(bytes))
-        return QString::fromLatin1(bytes);
     bool invalid = false;
-    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
-    if (validUtf8Prefix(p, p + bytes.size(), invalid) != bytes.size() || invalid)
-        return fromWindows1252(bytes);
+    const unsigned char *p = bytesOf(bytes.data());
+    if (validUtf8Prefix(p, p + bytes.size(), invalid) != bytes.size() || invalid) {
+        appendWindows1252(bytes, text);
+        return text;
+    }
     // One mark goes; a second one is text.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder(bytes.startsWith(kUtf8Bom) ? bytes.sliced(kUtf8Bom.size()) : bytes);
+    appendUtf8Decoded(bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes, text);
+    return text;
 }
 
 // --- TextFileReader --------------------------------------------------------------------------------
 
-TextFileReader::TextFileReader(const QString &hostPath, const QString &windowsPath)
-    : TextFileReader(openHostFile(hostPath, windowsPath), windowsPath)
-{
-}
-
-TextFileReader::TextFileReader(UniqueFd file, QString windowsPath, qint64 size)
-    : m_file(std::move(file)), m_windowsPath(std::move(windowsPath))
+TextFileReader::TextFileReader(std::unique_ptr<ByteSource> source, std::u16string windowsPath)
+    : m_source(std::move(source)), m_windowsPath(std::move(windowsPath))
 {
     checkFault(FileOp::ReadText, Operation::Read, m_windowsPath);
-    if (size < 0)
-        size = fileSize(m_file.get());
-    m_buffer.resize(size <= kWholeFile ? qsizetype(size) + 1 : kChunk);
+    const std::uint64_t size = m_source->sizeHint();
+    m_buffer.resize(size <= kWholeFile ? std::size_t(size) + 1 : kChunk);
     start();
 }
 
-TextFileReader TextFileReader::fromBytes(QByteArray bytes)
+TextFileReader::TextFileReader(TextFileReader &&) noexcept = default;
+TextFileReader &TextFileReader::operator=(TextFileReader &&) noexcept = default;
+TextFileReader::~TextFileReader() = default;
+
+TextFileReader TextFileReader::fromBytes(std::string bytes)
 {
     TextFileReader reader;
     reader.m_end = bytes.size();
     reader.m_buffer = std::move(bytes);
     reader.start();
     return reader;
+}
+
+std::size_t TextFileReader::readSome(char *buffer, std::size_t size)
+{
+    return m_source->read(buffer, size);
 }
 
 void TextFileReader::start()
@@ -201,69 +160,65 @@ void TextFileReader::start()
     // first word from whoever reads it.
     if (startsWithMark())
         m_pos += kUtf8Bom.size();
-    // Only the decoder's first call would drop a mark by itself; marks inside lines must stay.
-    m_decoder = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
 }
 
 // One pass over the whole file, in chunks unless it fits in memory; a file too big for that is read
 // again from its start afterwards.
 bool TextFileReader::chooseUtf8()
 {
-    if (m_file.valid())
+    if (m_source)
         fill(m_buffer.size());
     bool invalid = false;
-    if (!m_file.valid()) {
-        const qsizetype skip = startsWithMark() ? kUtf8Bom.size() : 0;
-        const auto *p = reinterpret_cast<const uchar *>(m_buffer.constData()) + m_pos + skip;
-        const auto *end = reinterpret_cast<const uchar *>(m_buffer.constData()) + m_end;
-        return validUtf8Prefix(p, end, invalid) == end - p && !invalid;
+    if (!m_source) {
+        const std::size_t skip = startsWithMark() ? kUtf8Bom.size() : 0;
+        const unsigned char *p = bytesOf(m_buffer.data()) + m_pos + skip;
+        const unsigned char *end = bytesOf(m_buffer.data()) + m_end;
+        return validUtf8Prefix(p, end, invalid) == std::size_t(end - p) && !invalid;
     }
-    if (::lseek(m_file.get(), 0, SEEK_SET) < 0)
-        throw PlatformError::fromErrno(Operation::Read, m_windowsPath, errno);
+    m_source->rewind();
     // A sequence cut off at the end of a chunk is carried over to the next one.
-    QByteArray chunk(kChunk, Qt::Uninitialized);
-    const auto *begin = reinterpret_cast<const uchar *>(chunk.constData());
-    qsizetype carried = 0;
+    std::string chunk(kChunk, '\0');
+    const unsigned char *begin = bytesOf(chunk.data());
+    std::size_t carried = 0;
     bool first = true;
     for (;;) {
-        const ssize_t got = readSome(m_file.get(), chunk.data() + carried, chunk.size() - carried, m_windowsPath);
-        const auto *p = begin;
-        const auto *end = begin + carried + got;
-        if (std::exchange(first, false) && chunk.first(std::min<qsizetype>(carried + got, 3)) == kUtf8Bom)
+        const std::size_t got = readSome(chunk.data() + carried, chunk.size() - carried);
+        const unsigned char *p = begin;
+        const unsigned char *end = begin + carried + got;
+        if (std::exchange(first, false) && std::string_view(chunk.data(), std::min<std::size_t>(carried + got, 3)) == kUtf8Bom)
             p += kUtf8Bom.size();
-        const qsizetype valid = validUtf8Prefix(p, end, invalid);
+        const std::size_t valid = validUtf8Prefix(p, end, invalid);
         if (invalid)
             break;
         if (got == 0) {
             invalid = p + valid != end;
             break;
         }
-        carried = end - (p + valid);
-        std::memmove(chunk.data(), p + valid, std::size_t(carried));
+        carried = std::size_t(end - (p + valid));
+        std::memmove(chunk.data(), p + valid, carried);
     }
-    if (::lseek(m_file.get(), 0, SEEK_SET) < 0)
-        throw PlatformError::fromErrno(Operation::Read, m_windowsPath, errno);
+    m_source->rewind();
     m_pos = 0;
     m_end = 0;
     m_buffer.resize(std::max(m_buffer.size(), kChunk));
     return !invalid;
 }
 
-bool TextFileReader::fill(qsizetype want)
+bool TextFileReader::fill(std::size_t want)
 {
     if (m_end - m_pos >= want)
         return true;
-    if (!m_file.valid())
+    if (!m_source)
         return m_end > m_pos;
     if (m_pos > 0) {
-        std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, std::size_t(m_end - m_pos));
+        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
         m_end -= m_pos;
         m_pos = 0;
     }
     while (m_end < want && m_end < m_buffer.size()) {
-        const ssize_t got = readSome(m_file.get(), m_buffer.data() + m_end, m_buffer.size() - m_end, m_windowsPath);
+        const std::size_t got = readSome(m_buffer.data() + m_end, m_buffer.size() - m_end);
         if (got == 0) {
-            m_file.close(); // everything is in the buffer now
+            m_source.reset(); // everything is in the buffer now
             break;
         }
         m_end += got;
@@ -274,7 +229,14 @@ bool TextFileReader::fill(qsizetype want)
 bool TextFileReader::startsWithMark()
 {
     fill(kUtf8Bom.size());
-    return QByteArrayView(m_buffer.constData() + m_pos, m_end - m_pos).startsWith(kUtf8Bom);
+    return std::string_view(m_buffer.data() + m_pos, m_end - m_pos).starts_with(kUtf8Bom);
+}
+
+void TextFileReader::skipMarkAtLineStart()
+{
+    // A mark at the start of a line is dropped too (files joined together).
+    if (m_utf8 && startsWithMark())
+        m_pos += kUtf8Bom.size();
 }
 
 bool TextFileReader::atEnd()
@@ -282,71 +244,35 @@ bool TextFileReader::atEnd()
     return !fill(1);
 }
 
-QStringView TextFileReader::decode(QByteArrayView bytes)
+void TextFileReader::decodeInto(std::string_view bytes, std::u16string &out) const
 {
-    m_text.resize(bytes.size()); // no encoding here takes more code units than bytes
-    QChar *out = m_text.data();
-    // Both encodings agree on ASCII, the usual content of a panel line, and need no decoder for it.
+    // Both encodings agree on ASCII, the usual content of a panel line.
     if (m_utf8 && !isAscii(bytes))
-        out = m_decoder.appendToBuffer(out, bytes);
+        appendUtf8Decoded(bytes, out);
     else
-        out = windows1252Into(bytes, out);
-    return QStringView(m_text.constData(), out - m_text.constData());
+        appendWindows1252(bytes, out);
 }
 
 // The end of the whole UTF-8 sequences in [from, to): a sequence cut by the buffer's end waits.
-qsizetype TextFileReader::wholeSequences(qsizetype from, qsizetype to) const
+std::size_t TextFileReader::wholeSequences(std::size_t from, std::size_t to) const
 {
-    if (!m_utf8 || !m_file.valid())
+    if (!m_utf8 || !m_source)
         return to;
-    qsizetype lead = to;
-    while (lead > from && to - lead < 4 && (uchar(m_buffer[lead - 1]) & 0xC0) == 0x80)
+    std::size_t lead = to;
+    while (lead > from && to - lead < 4 && (static_cast<unsigned char>(m_buffer[lead - 1]) & 0xC0) == 0x80)
         --lead;
     if (lead == from)
         return to;
-    const auto byte = uchar(m_buffer[lead - 1]);
-    const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    const auto byte = static_cast<unsigned char>(m_buffer[lead - 1]);
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
     return (lead - 1) + length > to ? lead - 1 : to;
 }
 
-void TextFileReader::readLine(const std::function<bool(QStringView)> &piece)
+std::u16string TextFileReader::readLine()
 {
-    if (!fill(1))
-        return;
-    // A mark at the start of a line is dropped too (files joined together).
-    if (m_utf8 && startsWithMark())
-        m_pos += kUtf8Bom.size();
-    bool wanted = true;
-    for (;;) {
-        if (!fill(1))
-            return;
-        const char *const data = m_buffer.constData();
-        const char *const begin = data + m_pos;
-        const char *const stop = std::find_if(begin, data + m_end, [](char c) { return c == '\r' || c == '\n'; });
-        if (stop == data + m_end) {
-            // No end of line in the buffer yet: hand on what is whole and read on.
-            const qsizetype whole = wholeSequences(m_pos, m_end);
-            if (wanted && whole > m_pos)
-                wanted = piece(decode(QByteArrayView(begin, whole - m_pos)));
-            m_pos = whole;
-            if (!fill(m_end - m_pos + 1))
-                return;
-            continue;
-        }
-        if (wanted && stop > begin)
-            piece(decode(QByteArrayView(begin, stop - begin)));
-        m_pos = stop - data + 1;
-        if (*stop == '\r' && fill(1) && m_buffer[m_pos] == '\n')
-            ++m_pos;
-        return;
-    }
-}
-
-QString TextFileReader::readLine()
-{
-    QString line;
-    readLine([&line](QStringView piece) {
-        line += piece;
+    std::u16string line;
+    readLineBytes([&](std::string_view piece) {
+        decodeInto(piece, line);
         return true;
     });
     return line;

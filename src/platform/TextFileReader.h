@@ -1,16 +1,25 @@
 #pragma once
 
-#include "UniqueFd.h"
-
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
-#include <QStringDecoder>
-#include <QStringView>
-
-#include <functional>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace platform {
+
+// Where a text file's bytes come from: each platform opens its files as one of these.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    // Up to `size` bytes into `buffer`; 0 at the end. Throws PlatformError.
+    [[nodiscard]] virtual std::size_t read(char *buffer, std::size_t size) = 0;
+    // Back to the first byte. Throws PlatformError.
+    virtual void rewind() = 0;
+    // The size the file said it had when it was opened: only a hint for the buffer.
+    [[nodiscard]] virtual std::uint64_t sizeHint() const = 0;
+};
 
 // A text file read line by line with an end-of-file test, the way the simulator's files are read:
 // a line ends at CR, at CR LF, or at LF alone; the last line needs no terminator, and an empty file
@@ -20,66 +29,94 @@ namespace platform {
 // control bytes are ordinary characters.
 //
 // The file is streamed, so memory stays bounded whatever its size or its longest line: a large file
-// is read twice, once to choose the encoding and once for its lines. Move-only.
+// is read twice, once to choose the encoding and once for its lines. A line can be had as bytes,
+// where they lie, and only what is wanted of it decoded. Move-only.
 class TextFileReader
 {
 public:
-    // Opens hostPath; windowsPath names the file in failures. Throws PlatformError.
-    TextFileReader(const QString &hostPath, const QString &windowsPath);
-    // Takes an open regular file, read from its start; its size, when the caller knows it already.
-    TextFileReader(UniqueFd file, QString windowsPath, qint64 size = -1);
+    // Reads the source from its start; windowsPath names the file in failures. Asks the fault seam
+    // (ReadText) first. Throws PlatformError.
+    TextFileReader(std::unique_ptr<ByteSource> source, std::u16string windowsPath);
     // For decoding bytes already in memory (tests, fuzzing).
-    [[nodiscard]] static TextFileReader fromBytes(QByteArray bytes);
+    [[nodiscard]] static TextFileReader fromBytes(std::string bytes);
 
-    TextFileReader(TextFileReader &&) noexcept = default;
-    TextFileReader &operator=(TextFileReader &&) noexcept = default;
+    TextFileReader(TextFileReader &&) noexcept;
+    TextFileReader &operator=(TextFileReader &&) noexcept;
     TextFileReader(const TextFileReader &) = delete;
     TextFileReader &operator=(const TextFileReader &) = delete;
+    ~TextFileReader();
 
     [[nodiscard]] bool atEnd();
     // The next line without its terminator. Only valid while !atEnd(); the empty text after.
-    QString readLine();
-    // The next line in pieces, in order; once `piece` returns false the rest of the line is skipped
-    // without being decoded.
-    void readLine(const std::function<bool(QStringView)> &piece);
+    std::u16string readLine();
 
+    // The next line as the file's bytes, in pieces, in order: one piece unless the line is longer
+    // than what is read at a time, and every piece ends with a whole character. A mark at the line's
+    // start is already skipped. Once `piece` returns false the rest of the line is skipped unseen.
+    template <typename Piece>
+    void readLineBytes(Piece &&piece);
+    // Whether the file's bytes are UTF-8 (else Windows-1252).
     [[nodiscard]] bool isUtf8() const noexcept { return m_utf8; }
+    // Decodes bytes of this file that end with a whole character, appending to `out`.
+    void decodeInto(std::string_view bytes, std::u16string &out) const;
 
 private:
     TextFileReader() = default;
     void start();
     [[nodiscard]] bool chooseUtf8();
     // Makes at least `want` unread bytes available unless the file ends first; false when none is.
-    bool fill(qsizetype want);
+    bool fill(std::size_t want);
     [[nodiscard]] bool startsWithMark();
-    // The bytes as text, in storage kept from one piece to the next.
-    [[nodiscard]] QStringView decode(QByteArrayView bytes);
-    [[nodiscard]] qsizetype wholeSequences(qsizetype from, qsizetype to) const;
+    void skipMarkAtLineStart();
+    [[nodiscard]] std::size_t wholeSequences(std::size_t from, std::size_t to) const;
+    [[nodiscard]] std::size_t readSome(char *buffer, std::size_t size);
 
-    UniqueFd m_file; // invalid once everything is in the buffer
-    QString m_windowsPath;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-    qsizetype m_end = 0;
+    std::unique_ptr<ByteSource> m_source; // null once everything is in the buffer
+    std::u16string m_windowsPath;
+    std::string m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
     bool m_utf8 = true;
-    QStringDecoder m_decoder;
-    QString m_text;
 };
 
 // Decodes bytes the same way: UTF-8 (a leading byte-order mark skipped) when valid, else Windows-1252.
-[[nodiscard]] QString decodeText(QByteArrayView bytes);
+[[nodiscard]] std::u16string decodeText(std::string_view bytes);
+// Windows-1252 as Windows decodes it, one code unit per byte, appended to `out`.
+void appendWindows1252(std::string_view bytes, std::u16string &out);
 
-// The whole content of the regular file hostPath. Asks the fault seam (OpenText, then ReadText) and
-// throws PlatformError("open" or "read", windowsPath, reason). Pipes, devices and folders are
-// refused rather than read, since reading them could block or never end.
-[[nodiscard]] QByteArray readHostFile(const QString &hostPath, const QString &windowsPath);
-
-struct ErrorContext;
-
-// Opens a file of a folder for reading without blocking on what is not a regular file, and refuses
-// it then (links are followed). Throws PlatformError in the given context.
-// `size`, when given, receives its size.
-[[nodiscard]] UniqueFd openRegularFile(int folderFd, const QByteArray &hostName, const ErrorContext &context,
-                                       qint64 *size = nullptr);
+template <typename Piece>
+void TextFileReader::readLineBytes(Piece &&piece)
+{
+    if (!fill(1))
+        return;
+    skipMarkAtLineStart();
+    bool wanted = true;
+    for (;;) {
+        if (!fill(1))
+            return;
+        const char *const data = m_buffer.data();
+        const char *const begin = data + m_pos;
+        const char *stop = begin;
+        const char *const end = data + m_end;
+        while (stop < end && *stop != '\r' && *stop != '\n')
+            ++stop;
+        if (stop == end) {
+            // No end of line in the buffer yet: hand on what is whole and read on.
+            const std::size_t whole = wholeSequences(m_pos, m_end);
+            if (wanted && whole > m_pos)
+                wanted = piece(std::string_view(begin, whole - m_pos));
+            m_pos = whole;
+            if (!fill(m_end - m_pos + 1))
+                return;
+            continue;
+        }
+        if (wanted && stop > begin)
+            piece(std::string_view(begin, std::size_t(stop - begin)));
+        m_pos = std::size_t(stop - data) + 1;
+        if (*stop == '\r' && fill(1) && m_buffer[m_pos] == '\n')
+            ++m_pos;
+        return;
+    }
+}
 
 } // namespace platform

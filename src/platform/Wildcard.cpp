@@ -4,16 +4,16 @@
 
 namespace platform {
 
-bool wildcardMatchUpper(QStringView upperPattern, QStringView upperName)
+bool wildcardMatchUpper(std::u16string_view upperPattern, std::u16string_view upperName)
 {
     // "*.*" stands for every name, dotted or not, as on Windows.
-    if (upperPattern.isEmpty() || upperPattern == u"*.*")
+    if (upperPattern.empty() || upperPattern == u"*.*")
         return true;
     // Greedy match with one remembered star: linear in practice, never exponential.
-    qsizetype p = 0;
-    qsizetype n = 0;
-    qsizetype starAt = -1;
-    qsizetype starName = 0;
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t starAt = std::u16string_view::npos;
+    std::size_t starName = 0;
     while (n < upperName.size()) {
         if (p < upperPattern.size() && upperPattern[p] == u'*') {
             starAt = p++;
@@ -21,7 +21,7 @@ bool wildcardMatchUpper(QStringView upperPattern, QStringView upperName)
         } else if (p < upperPattern.size() && (upperPattern[p] == u'?' || upperPattern[p] == upperName[n])) {
             ++p;
             ++n;
-        } else if (starAt >= 0) {
+        } else if (starAt != std::u16string_view::npos) {
             p = starAt + 1;
             n = ++starName;
         } else {
@@ -33,7 +33,7 @@ bool wildcardMatchUpper(QStringView upperPattern, QStringView upperName)
     return p == upperPattern.size();
 }
 
-bool wildcardMatch(QStringView pattern, QStringView name)
+bool wildcardMatch(std::u16string_view pattern, std::u16string_view name)
 {
     return wildcardMatchUpper(upperName(pattern), upperName(name));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QString>
-#include <QStringView>
+#include <string_view>
 
 namespace platform {
 
@@ -9,9 +8,9 @@ namespace platform {
 // itself without regard to case; matched against the whole name. "*.*" matches every name, with or
 // without a dot, as on Windows; so does "*" and the empty pattern.
 // Both arguments are compared through their upper-case forms.
-[[nodiscard]] bool wildcardMatch(QStringView pattern, QStringView name);
+[[nodiscard]] bool wildcardMatch(std::u16string_view pattern, std::u16string_view name);
 
 // The same, for callers that have the upper-case forms already (a listing upper-cases each name once).
-[[nodiscard]] bool wildcardMatchUpper(QStringView upperPattern, QStringView upperName);
+[[nodiscard]] bool wildcardMatchUpper(std::u16string_view upperPattern, std::u16string_view upperName);
 
 } // namespace platform

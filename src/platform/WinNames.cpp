@@ -21,54 +21,13 @@ bool isUnreachableCharacter(char16_t c)
     }
 }
 
-bool isAscii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
-}
-
-void appendCodePoint(QString &out, char32_t code)
+void appendCodePoint(std::u16string &out, char32_t code)
 {
     if (code < 0x10000) {
-        out.append(QChar(char16_t(code)));
+        out += char16_t(code);
     } else {
-        out.append(QChar(QChar::highSurrogate(code)));
-        out.append(QChar(QChar::lowSurrogate(code)));
-    }
-}
-
-char32_t decodeSequence(const uchar *p, qsizetype length)
-{
-    static constexpr uchar leadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t code = p[0] & leadMask[length];
-    for (qsizetype i = 1; i < length; ++i)
-        code = (code << 6) | (p[i] & 0x3F);
-    return code;
-}
-
-// Among ASCII characters only a to z change, and into ASCII, so a name of ASCII needs no case
-// tables. The position of the first character that changes, or the size when none does.
-qsizetype firstToUpper(QStringView name)
-{
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if ((c >= u'a' && c <= u'z') || (c >= 0x80 && !QChar::isSurrogate(c) && QChar::toUpper(c) != c))
-            return i;
-    }
-    return name.size();
-}
-
-void upperFrom(QString &name, qsizetype first)
-{
-    QChar *data = name.data();
-    for (qsizetype i = first; i < name.size(); ++i) {
-        const char16_t c = data[i].unicode();
-        if (c < 0x80) {
-            if (c >= u'a' && c <= u'z')
-                data[i] = QChar(char16_t(c - (u'a' - u'A')));
-        } else if (!QChar::isSurrogate(c)) {
-            // QChar::toUpper maps one code unit to one: Unicode's simple mapping.
-            data[i] = QChar(char16_t(QChar::toUpper(char32_t(c))));
-        }
+        out += char16_t(0xD800 + ((code - 0x10000) >> 10));
+        out += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
     }
 }
 
@@ -78,106 +37,70 @@ void upperFrom(QString &name, qsizetype first)
 // continuation bytes that still fit it, and a sequence that goes wrong is one U+FFFD, the byte that
 // showed it wrong included when it was a continuation byte. A sequence cut off by the end of the
 // name takes in the rest of the name. Any other stray byte is one U+FFFD.
-QString listedName(QByteArrayView hostName)
+std::u16string listedName(std::string_view hostName)
 {
-    if (isAscii(hostName))
-        return QString::fromLatin1(hostName);
-    QString name;
+    std::u16string name;
     name.reserve(hostName.size());
-    const auto *p = reinterpret_cast<const uchar *>(hostName.data());
+    const auto *p = reinterpret_cast<const unsigned char *>(hostName.data());
     const auto *end = p + hostName.size();
     while (p < end) {
-        const uchar lead = *p;
+        const unsigned char lead = *p;
         if (lead < 0x80) {
-            name.append(QChar(char16_t(lead)));
+            name += char16_t(lead);
             ++p;
             continue;
         }
-        const qsizetype following = (lead >= 0xC2 && lead <= 0xDF) ? 1 : (lead >= 0xE0 && lead <= 0xEF) ? 2
-                                    : (lead >= 0xF0 && lead <= 0xF4) ? 3 : 0;
+        const std::ptrdiff_t following = (lead >= 0xC2 && lead <= 0xDF) ? 1 : (lead >= 0xE0 && lead <= 0xEF) ? 2
+                                         : (lead >= 0xF0 && lead <= 0xF4) ? 3 : 0;
         if (following == 0 || end - p - 1 < following) {
-            name.append(QChar(kReplacement));
+            name += kReplacement;
             p = following == 0 ? p + 1 : end;
             continue;
         }
-        const qsizetype length = utf8SequenceLength(p, end);
+        const std::size_t length = utf8SequenceLength(p, end);
         if (length > 0) {
-            appendCodePoint(name, decodeSequence(p, length));
+            appendCodePoint(name, decodeUtf8Sequence(p, length));
             p += length;
             continue;
         }
         // Take in continuation bytes while they fit; the second byte may itself show the value wrong.
-        const uchar second = p[1];
+        const unsigned char second = p[1];
         ++p;
         if ((second & 0xC0) == 0x80) {
             ++p;
             const bool wrongAtSecond = (lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)
                                        || (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90);
-            for (qsizetype k = 2; !wrongAtSecond && k <= following && (*p & 0xC0) == 0x80; ++k)
+            for (std::ptrdiff_t k = 2; !wrongAtSecond && k <= following && (*p & 0xC0) == 0x80; ++k)
                 ++p;
         }
-        name.append(QChar(kReplacement));
+        name += kReplacement;
     }
     return name;
 }
 
-bool isReachableName(QStringView name)
+bool isReachableName(std::u16string_view name)
 {
-    if (name.isEmpty() || name.endsWith(u'.'))
+    if (name.empty() || name.ends_with(u'.'))
         return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) { return isUnreachableCharacter(c.unicode()); });
+    return std::none_of(name.begin(), name.end(), isUnreachableCharacter);
 }
 
-QString upperName(QStringView name)
-{
-    QString upper = name.toString();
-    upperFrom(upper, firstToUpper(name));
-    return upper;
-}
-
-QString upperName(const QString &name)
-{
-    const qsizetype first = firstToUpper(name);
-    if (first == name.size())
-        return name;
-    QString upper = name;
-    upperFrom(upper, first);
-    return upper;
-}
-
-void upperNameInto(QStringView name, QString &out)
+void upperNameInto(std::u16string_view name, std::u16string &out)
 {
     out.resize(name.size());
-    QChar *data = out.data();
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if (c < 0x80)
-            data[i] = QChar(char16_t((c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c));
-        else
-            data[i] = QChar(QChar::isSurrogate(c) ? c : char16_t(QChar::toUpper(char32_t(c))));
-    }
+    std::transform(name.begin(), name.end(), out.begin(), upperChar);
 }
 
-bool codeUnitLess(QStringView a, QStringView b)
+std::u16string upperName(std::u16string_view name)
 {
-    // Qt compares UTF-16 code units, not code points.
-    return a.compare(b, Qt::CaseSensitive) < 0;
+    std::u16string upper;
+    upperNameInto(name, upper);
+    return upper;
 }
 
-bool listingLess(const QString &a, const QString &b)
+bool listingLess(std::u16string_view a, std::u16string_view b)
 {
     return listingLessWithUpper(upperName(a), a, upperName(b), b);
-}
-
-bool listingLessWithUpper(QStringView upperA, QStringView a, QStringView upperB, QStringView b)
-{
-    const int upper = upperA.compare(upperB, Qt::CaseSensitive); // code units
-    return upper != 0 ? upper < 0 : codeUnitLess(a, b);
-}
-
-bool isDotName(QStringView name)
-{
-    return name.startsWith(u'.') && name != u"." && name != u"..";
 }
 
 } // namespace platform

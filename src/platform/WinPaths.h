@@ -1,22 +1,32 @@
 #pragma once
 
-#include <QString>
-#include <QStringView>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
 // The small rules of Windows paths, each written once.
 
 // Whether a text starts with a drive: a letter A to Z in either case, then a colon ("C:", "c:\FS98").
-[[nodiscard]] inline bool startsWithDrive(QStringView path) noexcept
+[[nodiscard]] inline bool startsWithDrive(std::u16string_view path) noexcept
 {
-    return path.size() >= 2 && path[1] == u':' && path[0].unicode() < 0x80 && path[0].isLetter();
+    return path.size() >= 2 && path[1] == u':'
+           && ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
 }
 
 // The folder with one backslash at its end; a drive's root ("C:\") has its own already.
-[[nodiscard]] inline QString withTrailingBackslash(const QString &folder)
+[[nodiscard]] inline std::u16string withTrailingBackslash(std::u16string_view folder)
 {
-    return folder.endsWith(u'\\') ? folder : folder + u'\\';
+    std::u16string path(folder);
+    if (!path.ends_with(u'\\'))
+        path += u'\\';
+    return path;
+}
+
+// A drive letter in upper case ('c' -> 'C').
+[[nodiscard]] inline char16_t upperDriveLetter(char16_t letter) noexcept
+{
+    return (letter >= u'a' && letter <= u'z') ? char16_t(letter - (u'a' - u'A')) : letter;
 }
 
 } // namespace platform

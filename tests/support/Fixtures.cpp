@@ -1,41 +1,47 @@
 #include "Fixtures.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <ftw.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
-using namespace Qt::StringLiterals;
+#include <algorithm>
 
 namespace fixtures {
 
-QByteArray systemReg(const QByteArray &body, WineArch arch)
+namespace {
+
+std::string replacedAll(std::string text, std::string_view from, std::string_view to)
 {
-    const QByteArray archLine = arch == WineArch::Win64 ? "#arch=win64\n" : "#arch=win32\n";
-    return "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n" + archLine + "\n" + body;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
-QByteArray fs98Key(WineArch arch)
+} // namespace
+
+std::string systemReg(std::string_view body, WineArch arch)
 {
-    const QByteArray software = arch == WineArch::Win64 ? "Software\\\\Wow6432Node" : "Software";
+    const std::string archLine = arch == WineArch::Win64 ? "#arch=win64\n" : "#arch=win32\n";
+    return "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n" + archLine + "\n" + std::string(body);
+}
+
+std::string fs98Key(WineArch arch)
+{
+    const std::string software = arch == WineArch::Win64 ? "Software\\\\Wow6432Node" : "Software";
     return "[" + software + "\\\\Microsoft\\\\DirectPlay\\\\Applications\\\\FlightSimulator] 1700000000\n";
 }
 
-QByteArray registryWithPath(const QString &path, WineArch arch)
+std::string registryWithPath(std::string_view path, WineArch arch)
 {
-    if (path.isNull())
-        return systemReg({}, arch);
-    QByteArray escaped = path.toUtf8();
-    escaped.replace("\\", "\\\\");
-    return systemReg(fs98Key(arch) + "\"Path\"=\"" + escaped + "\"\n", arch);
+    return systemReg(fs98Key(arch) + "\"Path\"=\"" + replacedAll(std::string(path), "\\", "\\\\") + "\"\n", arch);
 }
 
-std::vector<TempTree::Entry> under(const QString &root, const std::vector<TempTree::Entry> &entries)
+std::string registryWithoutPath(WineArch arch)
 {
-    const QString folder = root.endsWith(u'/') ? root : root + u'/';
+    return systemReg({}, arch);
+}
+
+std::vector<TempTree::Entry> under(std::string_view root, const std::vector<TempTree::Entry> &entries)
+{
+    std::string folder(root);
+    if (!folder.ends_with('/'))
+        folder += '/';
     std::vector<TempTree::Entry> moved;
     moved.reserve(entries.size());
     for (const auto &[name, content] : entries)
@@ -43,69 +49,25 @@ std::vector<TempTree::Entry> under(const QString &root, const std::vector<TempTr
     return moved;
 }
 
-std::vector<TempTree::Entry> installation(const QString &root, const QByteArray &panel, const Gauges &gauges)
+std::vector<TempTree::Entry> installation(std::string_view root, std::string_view panel, const Gauges &gauges)
 {
-    std::vector<TempTree::Entry> entries{{u"FLTSIM98.EXE"_s, "MZ"},
-                                         {u"AIRCRAFT/Cessna/panel.cfg"_s, panel}};
+    std::vector<TempTree::Entry> entries{{"FLTSIM98.EXE", "MZ"}, {"AIRCRAFT/Cessna/panel.cfg", std::string(panel)}};
     for (const auto &[name, content] : gauges)
-        entries.emplace_back(u"GAUGES/"_s + name, content);
+        entries.emplace_back("GAUGES/" + name, content);
     return under(root, entries);
 }
 
-QByteArray cessnaPanel()
+std::string cessnaPanel()
 {
     return "[Window00]\r\ngauge00=Compass, 1, 1\r\ngauge01=clock, 2, 2\r\n";
 }
 
 Gauges sampleGauges()
 {
-    return {{u"CLOCK.GAU"_s, QByteArray(200, 'k')},
-            {u"Compass.gau"_s, QByteArray(100, 'c')},
-            {u"Radio.gau"_s, QByteArray(2048, 'r')},
-            {u"zulu.gau"_s, QByteArray(1024, 'z')}};
-}
-
-QStringList filesIn(const QString &hostFolder)
-{
-    return QDir(hostFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-namespace {
-
-QStringList *g_lines = nullptr;
-qsizetype g_rootLength = 0;
-
-int snapshotEntry(const char *path, const struct stat *st, int, struct FTW *)
-{
-    char word[64] = {};
-    const ssize_t stored = ::lgetxattr(path, "user.DOSATTRIB", word, sizeof word - 1);
-    char target[4096] = {};
-    if (S_ISLNK(st->st_mode))
-        (void)::readlink(path, target, sizeof target - 1);
-    g_lines->append(u"%1 %2 %3 %4.%5 %6.%7 ->%8 [%9]"_s
-                        .arg(QString::fromUtf8(path + g_rootLength))
-                        .arg(st->st_mode, 0, 8)
-                        .arg(qint64(st->st_size))
-                        .arg(qint64(st->st_mtim.tv_sec))
-                        .arg(qint64(st->st_mtim.tv_nsec))
-                        .arg(qint64(st->st_ctim.tv_sec))
-                        .arg(qint64(st->st_ctim.tv_nsec))
-                        .arg(QString::fromUtf8(target), stored > 0 ? QString::fromLatin1(word) : QString()));
-    return 0;
-}
-
-} // namespace
-
-QStringList snapshot(const QString &hostFolder)
-{
-    QStringList lines;
-    const QByteArray root = QFile::encodeName(hostFolder);
-    g_lines = &lines;
-    g_rootLength = root.size();
-    ::nftw(root.constData(), snapshotEntry, 16, FTW_PHYS);
-    g_lines = nullptr;
-    lines.sort();
-    return lines;
+    return {{"CLOCK.GAU", std::string(200, 'k')},
+            {"Compass.gau", std::string(100, 'c')},
+            {"Radio.gau", std::string(2048, 'r')},
+            {"zulu.gau", std::string(1024, 'z')}};
 }
 
 } // namespace fixtures

@@ -2,11 +2,9 @@
 
 #include "TempTree.h"
 
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
-
 #include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // Shared pieces of test setup: the registry text Wine keeps, installations laid out from a short
@@ -17,33 +15,35 @@ namespace fixtures {
 enum class WineArch { Win32, Win64 };
 
 // A system.reg: the header Wine writes, then `body` as it stands.
-[[nodiscard]] QByteArray systemReg(const QByteArray &body, WineArch arch = WineArch::Win32);
+[[nodiscard]] std::string systemReg(std::string_view body, WineArch arch = WineArch::Win32);
 // The section line of the key in which the simulator records its folder.
-[[nodiscard]] QByteArray fs98Key(WineArch arch = WineArch::Win32);
-// A system.reg whose "Path" value records `path`; a null path leaves the key out altogether.
-[[nodiscard]] QByteArray registryWithPath(const QString &path, WineArch arch = WineArch::Win32);
+[[nodiscard]] std::string fs98Key(WineArch arch = WineArch::Win32);
+// A system.reg whose "Path" value records `path` (UTF-8).
+[[nodiscard]] std::string registryWithPath(std::string_view path, WineArch arch = WineArch::Win32);
+// A system.reg without the simulator's key.
+[[nodiscard]] std::string registryWithoutPath(WineArch arch = WineArch::Win32);
 
 // `entries` moved below the folder `root`.
-[[nodiscard]] std::vector<TempTree::Entry> under(const QString &root, const std::vector<TempTree::Entry> &entries);
+[[nodiscard]] std::vector<TempTree::Entry> under(std::string_view root, const std::vector<TempTree::Entry> &entries);
 
 // Gauge files by name, with their bytes.
-using Gauges = std::map<QString, QByteArray>;
+using Gauges = std::map<std::string, std::string>;
 
 // An installation below `root`: FLTSIM98.EXE, one aircraft whose AIRCRAFT/Cessna/panel.cfg holds
 // `panel`, and `gauges` in GAUGES.
-[[nodiscard]] std::vector<TempTree::Entry> installation(const QString &root, const QByteArray &panel,
+[[nodiscard]] std::vector<TempTree::Entry> installation(std::string_view root, std::string_view panel,
                                                         const Gauges &gauges);
 // A panel that uses Compass and, spelled in another case, CLOCK.
-[[nodiscard]] QByteArray cessnaPanel();
+[[nodiscard]] std::string cessnaPanel();
 // Compass and CLOCK, which cessnaPanel() uses, and Radio and zulu, which it does not (3 Kb together).
 [[nodiscard]] Gauges sampleGauges();
 
 // The files in a host folder, hidden and special ones too, sorted by name.
-[[nodiscard]] QStringList filesIn(const QString &hostFolder);
+[[nodiscard]] std::vector<std::string> filesIn(const std::string &hostFolder);
 
 // Everything below a host folder that a change to a file would show in: each entry's path, type,
 // permissions, size, modification and change times, link target and stored attribute word, one
-// line each, in a fixed order.
-[[nodiscard]] QStringList snapshot(const QString &hostFolder);
+// line each, in a fixed order. Linux only.
+[[nodiscard]] std::vector<std::string> snapshot(const std::string &hostFolder);
 
 } // namespace fixtures
