@@ -5,15 +5,13 @@
 #include "PanelReferences.h"
 #include "PanelScan.h"
 
+#include "platform/Text.h"
 #include "platform/WinFileSystem.h"
 #include "platform/WinPaths.h"
-
-using namespace Qt::StringLiterals;
 
 namespace GauModule {
 
 namespace {
-
 
 void emptyLists()
 {
@@ -24,7 +22,7 @@ void emptyLists()
 void bringUpInventoryProgress(ProgressView &progress)
 {
     progress.load();
-    progress.setText(u"Retrieving .GAU files information..."_s);
+    progress.setText(u"Retrieving .GAU files information...");
     progress.showModeless();
     progress.refresh();
 }
@@ -32,26 +30,19 @@ void bringUpInventoryProgress(ProgressView &progress)
 void tellNothingToRemove(MainView &main)
 {
     main.msgBox(u"There aren't gauges to remove...\r"
-                               "Anyway, if you want to recover some disk space, you can delete me. :-)"_s,
+                u"Anyway, if you want to recover some disk space, you can delete me. :-)",
                 Msg::Information, Msg::Title);
 }
 
 // The count is a 16-bit number; past its limit the marks, not the count, say what a clean removes.
-void tellCountLimit(MainView &main, qint64 marked)
+void tellCountLimit(MainView &main, std::int64_t marked)
 {
-    main.msgBox(QString::number(marked) + u" gauges are unused; the count stops at "_s +
-                    QString::number(kMaxGaugeCount) + u".\r"_s +
-                    u"A clean removes every gauge marked with a \"*\"."_s,
+    main.msgBox(platform::decimal(marked) + u" gauges are unused; the count stops at " + platform::decimal(int(kMaxGaugeCount))
+                    + u".\rA clean removes every gauge marked with a \"*\".",
                 Msg::Information, Msg::Title);
 }
 
 } // namespace
-
-// A drive's root ("C:\") already ends in its backslash; a second one would double it.
-QString folderWithBackslash(const QString &dirPath)
-{
-    return dirPath.endsWith(u'\\') ? dirPath : dirPath + u'\\';
-}
 
 GaugeList &colGauUsed()
 {
@@ -74,7 +65,7 @@ void runAnalysis(platform::WinFileSystem &fs, MainView &main, ProgressView &prog
     if (references)
         references->clear();
     main.clearGauList();
-    main.setSpaceText(QString());
+    main.setSpaceText({});
     fields.cPathFS98 = platform::withTrailingBackslash(main.dirPath());
 
     FindUsedGaugesOfAircraft(fields.cPathFS98, colGauUsed(), fs, progress, references);

@@ -3,6 +3,9 @@
 #include "GaugeList.h"
 #include "Views.h"
 
+#include <string>
+#include <string_view>
+
 namespace platform {
 class WinFileSystem;
 }

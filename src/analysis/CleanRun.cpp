@@ -10,24 +10,19 @@
 #include "platform/WinNames.h"
 #include "platform/WinPaths.h"
 
-#include <QSet>
-
 #include <cerrno>
-#include <functional>
+#include <unordered_set>
 #include <vector>
-
-using namespace Qt::StringLiterals;
 
 namespace GauModule {
 
 namespace {
 
-
 struct MarkedGauge
 {
-    QString name;              // the entry without its "*"
+    std::u16string name;       // the entry without its "*"
     platform::ListedFile file; // the gauge file, as the analysis listed and measured it
-    QString backupPath;        // empty without a backup folder
+    std::u16string backupPath; // empty without a backup folder
 };
 
 // Taken from the marks rather than from nGauToClean, which stops counting at its limit.
@@ -38,9 +33,9 @@ struct MarkedGauge
     for (int i = 1; i <= files.count(); ++i) {
         if (!isMarked(files, i))
             continue;
-        const QString name = unmarkedEntry(files, i);
-        gauges.push_back({name, files.file(i),
-                          fields.cPathBackup.isEmpty() ? QString() : backupCopyPath(fields.cPathBackup, name)});
+        std::u16string name = unmarkedEntry(files, i);
+        std::u16string backupPath = fields.cPathBackup.empty() ? std::u16string() : backupCopyPath(fields.cPathBackup, name);
+        gauges.push_back({std::move(name), files.file(i), std::move(backupPath)});
     }
     return gauges;
 }
@@ -48,16 +43,14 @@ struct MarkedGauge
 [[nodiscard]] bool confirmed(MainView &main, Confirmation confirmation)
 {
     return confirmation == Confirmation::Given
-           || main.msgBox(u"Are you sure?"_s, Msg::YesNoQuestion, Msg::Title) == Msg::AnswerYes;
+           || main.msgBox(u"Are you sure?", Msg::YesNoQuestion, Msg::Title) == Msg::AnswerYes;
 }
 
 // Copies into GAUGES itself would fail one by one after others were made; say so before any.
-void checkNotGaugesFolder(platform::WinFileSystem &fs, const MainFields &fields,
-                          const std::vector<MarkedGauge> &gauges)
+void checkNotGaugesFolder(platform::WinFileSystem &fs, const MainFields &fields, const std::vector<MarkedGauge> &gauges)
 {
     if (fs.folderIdentity(fields.cPathBackup) == gauges.front().file.folderIdentity())
-        throw platform::PlatformError(u"back up gauges to"_s, fields.cPathBackup,
-                                      u"It is the GAUGES folder itself"_s);
+        throw platform::PlatformError(u"back up gauges to", fields.cPathBackup, u"It is the GAUGES folder itself");
 }
 
 // A copy never replaces a file, so a name already taken would stop the pass halfway; finding it
@@ -65,28 +58,26 @@ void checkNotGaugesFolder(platform::WinFileSystem &fs, const MainFields &fields,
 // take the same name too.
 void checkDestinationsFree(platform::WinFileSystem &fs, const std::vector<MarkedGauge> &gauges)
 {
-    QSet<QString> taken;
+    std::unordered_set<std::u16string> taken;
     for (const MarkedGauge &gauge : gauges) {
-        if (!platform::isReachableName(gauge.name + u".GAU"_s))
-            throw platform::PlatformError(platform::Operation::Copy, gauge.backupPath, u"Invalid name"_s);
+        if (!platform::isReachableName(gauge.name + u".GAU"))
+            throw platform::PlatformError(platform::Operation::Copy, gauge.backupPath, u"Invalid name");
         if (fs.exists(gauge.backupPath))
             throw platform::PlatformError::fromErrno(platform::Operation::Copy, gauge.backupPath, EEXIST);
-        const QString key = gaugeKey(gauge.name);
-        if (taken.contains(key))
+        if (!taken.insert(gaugeKey(gauge.name)).second)
             throw platform::PlatformError(platform::Operation::Copy, gauge.backupPath,
-                                          u"Another gauge is saved under this name"_s);
-        taken.insert(key);
+                                          u"Another gauge is saved under this name");
     }
 }
 
 // One pass over the marked gauges, each named in the progress window before it is acted on.
-void pass(ProgressView &progress, const std::vector<MarkedGauge> &gauges, const QString &doing,
-          const std::function<void(const MarkedGauge &)> &act)
+template <typename Act>
+void pass(ProgressView &progress, const std::vector<MarkedGauge> &gauges, std::u16string_view doing, Act &&act)
 {
     progress.load();
     progress.showModeless();
     for (const MarkedGauge &gauge : gauges) {
-        showText(progress, doing + gauge.name);
+        showText(progress, doing, gauge.name);
         act(gauge);
     }
     progress.unload();
@@ -99,12 +90,14 @@ void deleteGauge(platform::WinFileSystem &fs, const platform::ListedFile &file)
     fs.deleteFile(file);
 }
 
-
 } // namespace
 
-QString backupCopyPath(const QString &cPathBackup, const QString &gaugeName)
+std::u16string backupCopyPath(std::u16string_view cPathBackup, std::u16string_view gaugeName)
 {
-    return platform::withTrailingBackslash(cPathBackup) + gaugeName + u".GAU"_s;
+    std::u16string path = platform::withTrailingBackslash(cPathBackup);
+    path += gaugeName;
+    path += u".GAU";
+    return path;
 }
 
 void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields,
@@ -119,16 +112,16 @@ void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progres
         return;
 
     const std::vector<MarkedGauge> gauges = markedGauges(fields);
-    if (!fields.cPathBackup.isEmpty()) {
+    if (!fields.cPathBackup.empty()) {
         checkNotGaugesFolder(fs, fields, gauges);
         checkDestinationsFree(fs, gauges);
-        pass(progress, gauges, u"Saving gauge "_s, [&](const MarkedGauge &gauge) { fs.copyFile(gauge.file, gauge.backupPath); });
+        pass(progress, gauges, u"Saving gauge ", [&](const MarkedGauge &gauge) { fs.copyFile(gauge.file, gauge.backupPath); });
     }
-    pass(progress, gauges, u"Deleting gauge "_s, [&](const MarkedGauge &gauge) { deleteGauge(fs, gauge.file); });
+    pass(progress, gauges, u"Deleting gauge ", [&](const MarkedGauge &gauge) { deleteGauge(fs, gauge.file); });
 
-    main.msgBox(u"Operation complete"_s, Msg::Information, Msg::Title);
+    main.msgBox(u"Operation complete", Msg::Information, Msg::Title);
     main.clearGauList();
-    main.setSpaceText(QString());
+    main.setSpaceText({});
 }
 
 } // namespace GauModule

@@ -2,7 +2,8 @@
 
 #include "Views.h"
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 namespace platform {
 class WinFileSystem;
@@ -30,6 +31,6 @@ void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progres
 
 // Where a gauge's backup copy goes: the folder, one backslash (a drive's root has its own), the
 // name and ".GAU" in capitals.
-[[nodiscard]] QString backupCopyPath(const QString &cPathBackup, const QString &gaugeName);
+[[nodiscard]] std::u16string backupCopyPath(std::u16string_view cPathBackup, std::u16string_view gaugeName);
 
 } // namespace GauModule

@@ -4,33 +4,36 @@
 #include "PanelLine.h"
 #include "Views.h"
 
+#include "platform/Text.h"
 #include "platform/WinFileSystem.h"
 
-#include <QSet>
-
-using namespace Qt::StringLiterals;
+#include <unordered_set>
 
 namespace GauModule {
 
 namespace {
 
-const QChar kMark = u'*';
+constexpr char16_t kMark = u'*';
 
 // A gauge file's entry: its name less the extension.
-[[nodiscard]] QString entryOf(const QString &fileName)
+[[nodiscard]] std::u16string_view entryOf(std::u16string_view fileName)
 {
-    return fileName.left(fileName.size() - 4);
+    return fileName.substr(0, fileName.size() >= 4 ? fileName.size() - 4 : 0);
 }
 
-[[nodiscard]] QString gaugeFilePath(const QString &cPathFS98, const QString &entry)
+[[nodiscard]] std::u16string gaugeFilePath(std::u16string_view cPathFS98, std::u16string_view entry)
 {
-    return cPathFS98 + u"GAUGES\\"_s + entry + u".GAU"_s;
+    std::u16string path(cPathFS98);
+    path += u"GAUGES\\";
+    path += entry;
+    path += u".GAU";
+    return path;
 }
 
 // The file the listing gave: a name rebuilt from the entry could reach another one. An entry that
 // was not listed is measured by the path built from it.
-[[nodiscard]] qint64 lengthOf(const QString &cPathFS98, const GaugeList &colGauFiles, int position,
-                              platform::WinFileSystem &fs)
+[[nodiscard]] std::int64_t lengthOf(std::u16string_view cPathFS98, const GaugeList &colGauFiles, int position,
+                                    platform::WinFileSystem &fs)
 {
     const platform::ListedFile &file = colGauFiles.file(position);
     return file.isNull() ? fs.fileLength(gaugeFilePath(cPathFS98, colGauFiles.item(position))) : fs.fileLength(file);
@@ -42,13 +45,13 @@ const QChar kMark = u'*';
 {
     if (colGauUsed.containsUpper(colGauFiles.upperItem(position)))
         return true;
-    const QString &entry = colGauFiles.item(position);
-    const QString trimmed = trimSpaces(entry);
+    const std::u16string &entry = colGauFiles.item(position);
+    const std::u16string_view trimmed = trimSpaces(entry);
     return trimmed.size() != entry.size() && colGauUsed.contains(trimmed);
 }
 
 // The upper-case form of the entry as listed: the one the list keeps already unless it was marked.
-[[nodiscard]] QString listedUpper(const GaugeList &colGauFiles, int position)
+[[nodiscard]] std::u16string listedUpper(const GaugeList &colGauFiles, int position)
 {
     return isMarked(colGauFiles, position) ? gaugeKey(unmarkedEntry(colGauFiles, position))
                                            : colGauFiles.upperItem(position);
@@ -56,28 +59,32 @@ const QChar kMark = u'*';
 
 } // namespace
 
-void FindGauFiles(const QString &cPathFS98, GaugeList &colGauFiles, platform::WinFileSystem &fs, ProgressView &progress)
+void FindGauFiles(std::u16string_view cPathFS98, GaugeList &colGauFiles, platform::WinFileSystem &fs,
+                  ProgressView &progress)
 {
-    for (QString name = fs.findFirst(cPathFS98 + u"GAUGES\\*.GAU"_s, 0); !name.isEmpty(); name = fs.findNext()) {
-        const QString entry = entryOf(name);
-        showText(progress, u"Retrieving .GAU files information...\rFound "_s + entry);
-        colGauFiles.append(entry, fs.foundFile());
+    std::u16string pattern(cPathFS98);
+    pattern += u"GAUGES\\*.GAU";
+    for (std::u16string name = fs.findFirst(pattern, 0); !name.empty(); name = fs.findNext()) {
+        const std::u16string_view entry = entryOf(name);
+        showText(progress, u"Retrieving .GAU files information...\rFound ", entry);
+        colGauFiles.append(std::u16string(entry), fs.foundFile());
     }
 }
 
-qint16 MarkUnusedGauges(const QString &cPathFS98, GaugeList &colGauFiles, const GaugeList &colGauUsed,
-                        platform::WinFileSystem &fs, ProgressView &progress, MainView &main)
+std::int16_t MarkUnusedGauges(std::u16string_view cPathFS98, GaugeList &colGauFiles, const GaugeList &colGauUsed,
+                              platform::WinFileSystem &fs, ProgressView &progress, MainView &main)
 {
-    qint64 total = 0;
-    qint16 count = 0;
+    std::int64_t total = 0;
+    std::int16_t count = 0;
     const int n = colGauFiles.count();
     for (int i = 1; i <= n; ++i) {
-        const QString entry = colGauFiles.item(i);
-        showText(progress, u"Checking "_s + entry);
+        showText(progress, u"Checking ", colGauFiles.item(i));
         if (isUsed(colGauFiles, i, colGauUsed))
             continue;
         total += lengthOf(cPathFS98, colGauFiles, i, fs);
-        colGauFiles.replace(i, kMark + entry);
+        std::u16string marked(1, kMark);
+        marked += colGauFiles.item(i);
+        colGauFiles.replace(i, std::move(marked));
         if (count < kMaxGaugeCount)
             ++count;
     }
@@ -86,36 +93,37 @@ qint16 MarkUnusedGauges(const QString &cPathFS98, GaugeList &colGauFiles, const 
 }
 
 // An entry that was not listed (one a caller put in) can only have its mark taken off.
-QString unmarkedEntry(const GaugeList &colGauFiles, int position)
+std::u16string unmarkedEntry(const GaugeList &colGauFiles, int position)
 {
     const platform::ListedFile &file = colGauFiles.file(position);
     if (!file.isNull())
-        return entryOf(file.name());
-    const QString &entry = colGauFiles.item(position);
-    return entry.startsWith(kMark) ? entry.mid(1) : entry;
+        return std::u16string(entryOf(file.name()));
+    const std::u16string &entry = colGauFiles.item(position);
+    return entry.starts_with(kMark) ? entry.substr(1) : entry;
 }
 
 bool isMarked(const GaugeList &colGauFiles, int position)
 {
     const platform::ListedFile &file = colGauFiles.file(position);
-    const QString &entry = colGauFiles.item(position);
-    return file.isNull() ? entry.startsWith(kMark) : entry != entryOf(file.name());
+    const std::u16string &entry = colGauFiles.item(position);
+    return file.isNull() ? entry.starts_with(kMark) : entry != entryOf(file.name());
 }
 
-QStringList MissingGauges(const GaugeList &colGauFiles, const GaugeList &colGauUsed)
+std::vector<std::u16string> MissingGauges(const GaugeList &colGauFiles, const GaugeList &colGauUsed)
 {
-    QSet<QString> present;
-    present.reserve(colGauFiles.count());
+    std::unordered_set<std::u16string> present;
+    present.reserve(std::size_t(colGauFiles.count()));
     for (int i = 1; i <= colGauFiles.count(); ++i) {
-        const QString upper = listedUpper(colGauFiles, i);
-        present.insert(upper);
-        if (upper.startsWith(u' ') || upper.endsWith(u' '))
-            present.insert(trimSpaces(upper));
+        std::u16string upper = listedUpper(colGauFiles, i);
+        const std::u16string_view trimmed = trimSpaces(upper);
+        if (trimmed.size() != upper.size())
+            present.emplace(trimmed);
+        present.insert(std::move(upper));
     }
-    QStringList missing;
+    std::vector<std::u16string> missing;
     for (int i = 1; i <= colGauUsed.count(); ++i) {
         if (!present.contains(colGauUsed.upperItem(i)))
-            missing.append(colGauUsed.item(i));
+            missing.push_back(colGauUsed.item(i));
     }
     return missing;
 }
@@ -123,25 +131,27 @@ QStringList MissingGauges(const GaugeList &colGauFiles, const GaugeList &colGauU
 void ShowGauList(const GaugeList &colGauFiles, MainView &main)
 {
     main.clearGauList();
-    for (const QString &entry : colGauFiles)
+    for (const std::u16string &entry : colGauFiles)
         main.addGauListItem(entry);
 }
 
-QString spaceText(qint64 totalBytes)
+std::u16string spaceText(std::int64_t totalBytes)
 {
-    constexpr qint64 mb = 1024000;
-    constexpr qint64 kb = 1024;
-    const QString opening = u"If you will delete unused gauges, you will free up to "_s;
-    if (totalBytes > mb)
-        return opening + QString::number(totalBytes / mb) + u" Mb"_s;
+    constexpr std::int64_t mb = 1024000;
+    constexpr std::int64_t kb = 1024;
+    std::u16string text;
     if (totalBytes > 0)
-        return opening + QString::number(totalBytes / kb) + u" Kb"_s;
-    return {};
+        text = u"If you will delete unused gauges, you will free up to ";
+    if (totalBytes > mb)
+        return text + platform::decimal(totalBytes / mb) + u" Mb";
+    if (totalBytes > 0)
+        return text + platform::decimal(totalBytes / kb) + u" Kb";
+    return text;
 }
 
-qint64 markedCount(const GaugeList &colGauFiles)
+std::int64_t markedCount(const GaugeList &colGauFiles)
 {
-    qint64 marked = 0;
+    std::int64_t marked = 0;
     for (int i = 1; i <= colGauFiles.count(); ++i)
         marked += isMarked(colGauFiles, i) ? 1 : 0;
     return marked;

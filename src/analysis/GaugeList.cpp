@@ -2,11 +2,21 @@
 
 #include "platform/WinNames.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace GauModule {
 
-QString gaugeKey(const QString &name)
+namespace {
+
+char16_t upperAscii(char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') ? char16_t(c - ('a' - 'A')) : char16_t(c);
+}
+
+} // namespace
+
+std::u16string gaugeKey(std::u16string_view name)
 {
     return platform::upperName(name);
 }
@@ -18,35 +28,14 @@ std::size_t GaugeList::index(int position) const
     return static_cast<std::size_t>(position - 1);
 }
 
-const QString &GaugeList::item(int position) const
+const std::u16string &GaugeList::item(int position) const
 {
     return m_entries[index(position)].text;
 }
 
-const QString &GaugeList::upperItem(int position) const
+const std::u16string &GaugeList::upperItem(int position) const
 {
     return m_entries[index(position)].upper;
-}
-
-void GaugeList::remember(const QString &upper)
-{
-    m_upperCounts.add(upper);
-}
-
-void GaugeList::forget(const QString &upper)
-{
-    m_upperCounts.remove(upper);
-}
-
-void GaugeList::appendEntry(Entry entry)
-{
-    remember(entry.upper);
-    m_entries.push_back(std::move(entry));
-}
-
-void GaugeList::append(const QString &text, platform::ListedFile file)
-{
-    appendEntry({text, gaugeKey(text), std::move(file)});
 }
 
 const platform::ListedFile &GaugeList::file(int position) const
@@ -54,59 +43,147 @@ const platform::ListedFile &GaugeList::file(int position) const
     return m_entries[index(position)].file;
 }
 
-void GaugeList::insertAfter(int position, const QString &text)
+template <typename Key>
+const UpperIndex::Slot *GaugeList::slotOf(std::uint64_t hash, Key &&sameUpper) const
+{
+    return m_index.find(hash, [&](std::int64_t number) { return sameUpper(entryNumbered(number).upper); });
+}
+
+void GaugeList::remember(std::size_t i)
+{
+    const std::u16string &upper = m_entries[i].upper;
+    m_index.add(UpperHash::ofUpper(upper), numberOf(i),
+                [&](std::int64_t number) { return entryNumbered(number).upper == upper; });
+}
+
+void GaugeList::forget(std::size_t i)
+{
+    const std::u16string &upper = m_entries[i].upper;
+    const auto next = [&]() -> std::int64_t {
+        for (std::size_t k = i + 1; k < m_entries.size(); ++k) {
+            if (m_entries[k].upper == upper)
+                return numberOf(k);
+        }
+        return -1;
+    };
+    m_index.remove(UpperHash::ofUpper(upper), numberOf(i),
+                   [&](std::int64_t number) { return entryNumbered(number).upper == upper; }, next);
+}
+
+void GaugeList::rebuildIndex()
+{
+    m_index.clear();
+    m_dropped = 0;
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        remember(i);
+}
+
+void GaugeList::appendEntry(Entry entry)
+{
+    m_entries.push_back(std::move(entry));
+    remember(m_entries.size() - 1);
+}
+
+void GaugeList::append(std::u16string text, platform::ListedFile file)
+{
+    std::u16string upper = gaugeKey(text);
+    appendEntry({std::move(text), std::move(upper), std::move(file)});
+}
+
+void GaugeList::insertAfter(int position, std::u16string text)
 {
     if (position < 0 || position > count())
         throw std::out_of_range("gauge list position out of range");
-    Entry entry{text, gaugeKey(text), {}};
-    remember(entry.upper);
-    m_entries.insert(m_entries.begin() + position, std::move(entry));
+    std::u16string upper = gaugeKey(text);
+    m_entries.insert(m_entries.begin() + position, Entry{std::move(text), std::move(upper), {}});
+    // Every entry behind it moved: seldom done, so the index is simply made again.
+    rebuildIndex();
 }
 
 void GaugeList::removeAt(int position)
 {
     const std::size_t i = index(position);
-    forget(m_entries[i].upper);
-    if (i == 0)
+    if (i == 0) {
+        forget(0);
         m_entries.pop_front();
-    else
-        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+        ++m_dropped;
+        return;
+    }
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+    rebuildIndex();
 }
 
-void GaugeList::replace(int position, const QString &text)
+void GaugeList::replace(int position, std::u16string text)
 {
-    Entry &entry = m_entries[index(position)];
-    QString upper = gaugeKey(text);
-    remember(upper);
-    forget(entry.upper);
-    entry.text = text;
-    entry.upper = std::move(upper);
+    const std::size_t i = index(position);
+    forget(i);
+    Entry &entry = m_entries[i];
+    entry.upper = gaugeKey(text);
+    entry.text = std::move(text);
+    remember(i);
 }
 
 void GaugeList::clear()
 {
     // What removing position 1 until none is left comes to, at once.
     m_entries.clear();
-    m_upperCounts.clear();
+    m_index.clear();
+    m_dropped = 0;
 }
 
-bool GaugeList::contains(QStringView name) const
+void GaugeList::releaseFiles()
 {
-    platform::upperNameInto(name, m_probe);
-    return containsUpper(m_probe);
+    for (Entry &entry : m_entries)
+        entry.file = {};
 }
 
-bool GaugeList::containsUpper(QStringView upperName) const
+int GaugeList::positionOf(std::u16string_view name) const
 {
-    return m_upperCounts.contains(upperName);
+    const UpperIndex::Slot *slot = slotOf(UpperHash::ofName(name), [&](const std::u16string &upper) {
+        return upper.size() == name.size()
+               && std::equal(name.begin(), name.end(), upper.begin(),
+                             [](char16_t c, char16_t u) { return platform::upperChar(c) == u; });
+    });
+    return slot ? int(slot->entry - m_dropped) + 1 : 0;
 }
 
-bool GaugeList::appendIfAbsent(QStringView name)
+bool GaugeList::contains(std::u16string_view name) const
 {
-    if (contains(name))
-        return false;
-    appendEntry({name.toString(), QString(m_probe.constData(), m_probe.size()), {}});
-    return true;
+    return positionOf(name) > 0;
+}
+
+bool GaugeList::containsUpper(std::u16string_view upperName) const
+{
+    return slotOf(UpperHash::ofUpper(upperName), [&](const std::u16string &upper) { return upper == upperName; })
+           != nullptr;
+}
+
+GaugeList::Held GaugeList::appendIfAbsent(std::u16string_view name)
+{
+    if (const int position = positionOf(name))
+        return {position, false};
+    append(std::u16string(name));
+    return {count(), true};
+}
+
+GaugeList::Held GaugeList::appendIfAbsentAscii(std::string_view name)
+{
+    UpperHash hash;
+    for (const char c : name)
+        hash.add(upperAscii(c));
+    const UpperIndex::Slot *slot = slotOf(hash.value(), [&](const std::u16string &upper) {
+        return upper.size() == name.size()
+               && std::equal(name.begin(), name.end(), upper.begin(),
+                             [](char c, char16_t u) { return upperAscii(c) == u; });
+    });
+    if (slot)
+        return {int(slot->entry - m_dropped) + 1, false};
+    std::u16string text(name.size(), u'\0');
+    std::transform(name.begin(), name.end(), text.begin(), [](char c) { return char16_t(c); });
+    std::u16string upper(name.size(), u'\0');
+    std::transform(name.begin(), name.end(), upper.begin(), upperAscii);
+    appendEntry({std::move(text), std::move(upper), {}});
+    return {count(), true};
 }
 
 } // namespace GauModule

@@ -4,12 +4,12 @@
 
 #include "platform/ListedFile.h"
 
-#include <QString>
-#include <QStringView>
-
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 namespace GauModule {
 
@@ -18,37 +18,50 @@ namespace GauModule {
 // copied and deleted is that file and never another one reached by a name built from the entry.
 //
 // Membership compares upper-case forms, whole text against whole text, and never trims. Beside the
-// entries the list keeps how often each upper-case form occurs, so a lookup costs one hash probe
-// instead of a pass, with the same answer as a pass in list order. Every name is upper-cased once,
-// when it enters the list.
+// entries the list keeps where each upper-case form stands first and how often it occurs, so a
+// lookup costs one hash probe instead of a pass, with the same answer as a pass in list order. A
+// name looked up is never copied; every name is upper-cased once, when it enters the list.
 class GaugeList
 {
 public:
     [[nodiscard]] int count() const noexcept { return static_cast<int>(m_entries.size()); }
     // 1 <= position <= count().
-    [[nodiscard]] const QString &item(int position) const;
+    [[nodiscard]] const std::u16string &item(int position) const;
     // The upper-case form of the entry at a position, as membership compares it.
-    [[nodiscard]] const QString &upperItem(int position) const;
+    [[nodiscard]] const std::u16string &upperItem(int position) const;
 
-    void append(const QString &text, platform::ListedFile file = {});
+    void append(std::u16string text, platform::ListedFile file = {});
     // The file an entry was listed from; null for names from the panels.
     [[nodiscard]] const platform::ListedFile &file(int position) const;
     // The new entry takes position + 1; the entries from there on move up by one. 0 <= position <= count().
-    void insertAfter(int position, const QString &text);
+    void insertAfter(int position, std::u16string text);
     // The entries behind the position move down by one. Removing position 1 costs O(1).
     void removeAt(int position);
     // Insert after the position, then remove at it: the new text takes the old one's place and no
     // other entry moves, so a pass over positions stays valid. Done in place; the entry keeps its file.
-    void replace(int position, const QString &text);
+    void replace(int position, std::u16string text);
     // Removes the entry at position 1 while there is one; done at once.
     void clear();
+    // Lets go of the files the entries carry (and so of the folders their listing held open); the
+    // names stay.
+    void releaseFiles();
 
-    [[nodiscard]] bool contains(QStringView name) const;
+    [[nodiscard]] bool contains(std::u16string_view name) const;
     // For callers that hold the upper-case form already (see gaugeKey()).
-    [[nodiscard]] bool containsUpper(QStringView upperName) const;
-    // Membership test and append as one step: appends the name unless the list holds it.
-    // Returns whether it was appended. A name the list holds costs no copy of it.
-    bool appendIfAbsent(QStringView name);
+    [[nodiscard]] bool containsUpper(std::u16string_view upperName) const;
+    // The position of the first entry equal to the name in upper case, or 0.
+    [[nodiscard]] int positionOf(std::u16string_view name) const;
+
+    // Membership test and append as one step: appends the name unless the list holds it. Returns
+    // the position of the entry that holds the name, and whether it was appended now.
+    struct Held
+    {
+        int position = 0;
+        bool appended = false;
+    };
+    Held appendIfAbsent(std::u16string_view name);
+    // The same for a name of ASCII bytes (each below 0x80), without decoding it first.
+    Held appendIfAbsentAscii(std::string_view name);
 
     // Iteration in list order over the entries (read only).
     class const_iterator;
@@ -58,29 +71,36 @@ public:
 private:
     struct Entry
     {
-        QString text;
-        QString upper;
+        std::u16string text;
+        std::u16string upper;
         platform::ListedFile file;
     };
 
     [[nodiscard]] std::size_t index(int position) const;
-    void remember(const QString &upper);
-    void forget(const QString &upper);
+    // An entry's number in the index: stable while entries are only appended, replaced or taken
+    // from the front.
+    [[nodiscard]] std::int64_t numberOf(std::size_t index) const noexcept { return std::int64_t(index) + m_dropped; }
+    [[nodiscard]] const Entry &entryNumbered(std::int64_t number) const { return m_entries[std::size_t(number - m_dropped)]; }
+    template <typename Key>
+    [[nodiscard]] const UpperIndex::Slot *slotOf(std::uint64_t hash, Key &&sameUpper) const;
+    void remember(std::size_t index);
+    void forget(std::size_t index);
     void appendEntry(Entry entry);
+    void rebuildIndex();
 
     std::deque<Entry> m_entries;
-    UpperIndex m_upperCounts;
-    mutable QString m_probe; // the upper case of a name being looked up, kept from one to the next
+    UpperIndex m_index;
+    std::int64_t m_dropped = 0; // entries taken from the front since the index was built
 };
 
 class GaugeList::const_iterator
 {
 public:
     using iterator_category = std::forward_iterator_tag;
-    using value_type = QString;
+    using value_type = std::u16string;
     using difference_type = std::ptrdiff_t;
-    using pointer = const QString *;
-    using reference = const QString &;
+    using pointer = const std::u16string *;
+    using reference = const std::u16string &;
 
     const_iterator() = default;
     [[nodiscard]] reference operator*() const { return m_it->text; }
@@ -115,6 +135,6 @@ inline GaugeList::const_iterator GaugeList::end() const
 }
 
 // The upper-case form that gauge names are compared by.
-[[nodiscard]] QString gaugeKey(const QString &name);
+[[nodiscard]] std::u16string gaugeKey(std::u16string_view name);
 
 } // namespace GauModule

@@ -2,101 +2,110 @@
 
 #include "platform/WinNames.h"
 
-using namespace Qt::StringLiterals;
-
 namespace GauModule {
 
 namespace {
 
-const QChar kSpace = u' ';
+constexpr char16_t kSpace = u' ';
 
-qsizetype leadingSpaces(QStringView text)
+std::size_t leadingSpaces(std::u16string_view text)
 {
-    qsizetype n = 0;
+    std::size_t n = 0;
     while (n < text.size() && text[n] == kSpace)
         ++n;
     return n;
 }
 
-bool isCommentedGaugeLine(const QString &line, QStringView rest)
+bool isCommentedGaugeLine(std::u16string_view line, std::u16string_view rest)
 {
-    if (!rest.startsWith(u'\''))
+    if (!rest.starts_with(u'\''))
         return false;
     // The apostrophe sits at or after the first character, and every character before it is a
     // space, which upper-cases to itself: searching the upper-case line from its second character
     // on is the same search whatever the rest upper-cases to.
-    return platform::upperName(line).indexOf(u"GAUGE"_s, 1) >= 0;
+    return platform::upperName(line).find(u"GAUGE", 1) != std::u16string::npos;
 }
 
-// Whether the first five characters upper-case to "GAUGE". Only the ASCII letters upper-case to
-// these, one character each, so no upper-case copy of the text is needed.
-bool startsWithGaugeWord(QStringView text)
+// Only the ASCII letters upper-case to the letters of "GAUGE", one character each.
+template <typename Char>
+char16_t asciiUpper(Char c)
+{
+    const auto u = char16_t(static_cast<std::make_unsigned_t<Char>>(c));
+    return (u >= u'a' && u <= u'z') ? char16_t(u - (u'a' - u'A')) : u;
+}
+
+// Whether the first five characters upper-case to "GAUGE", with no upper-case copy of the text.
+template <typename Char>
+bool startsWithGaugeWord(std::basic_string_view<Char> text)
 {
     static constexpr char16_t word[] = u"GAUGE";
     if (text.size() < 5)
         return false;
-    for (qsizetype i = 0; i < 5; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c != word[i] && c != word[i] + (u'a' - u'A'))
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (asciiUpper(text[i]) != word[i])
             return false;
     }
     return true;
 }
 
-} // namespace
+constexpr char16_t kGaugeWord[] = u"GAUGE";
 
-QString trimSpaces(QStringView text)
+bool isHighSurrogate(char16_t c)
 {
-    qsizetype begin = leadingSpaces(text);
-    qsizetype end = text.size();
-    while (end > begin && text[end - 1] == kSpace)
-        --end;
-    return text.mid(begin, end - begin).toString();
+    return c >= 0xD800 && c <= 0xDBFF;
 }
 
-bool isGaugeLine(const QString &line)
+} // namespace
+
+std::u16string_view trimSpaces(std::u16string_view text)
 {
-    const QStringView rest = QStringView(line).mid(leadingSpaces(line));
+    const std::size_t begin = leadingSpaces(text);
+    std::size_t end = text.size();
+    while (end > begin && text[end - 1] == kSpace)
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+bool isGaugeLine(std::u16string_view line)
+{
+    const std::u16string_view rest = line.substr(leadingSpaces(line));
     if (isCommentedGaugeLine(line, rest))
         return true;
     return startsWithGaugeWord(rest);
 }
 
-std::optional<QString> gaugeNameOfLine(const QString &line)
+std::optional<std::u16string> gaugeNameOfLine(std::u16string_view line)
 {
-    const qsizetype comma = line.indexOf(u',');
-    const qsizetype equals = line.indexOf(u'=');
-    if (comma < 0 || comma <= equals)
+    const std::size_t comma = line.find(u',');
+    const std::size_t equals = line.find(u'=');
+    if (comma == std::u16string_view::npos || (equals != std::u16string_view::npos && comma <= equals))
         return std::nullopt;
-    const qsizetype start = equals + 1; // 0 without "=": the text before the comma
-    return trimSpaces(QStringView(line).mid(start, comma - start));
+    const std::size_t start = equals == std::u16string_view::npos ? 0 : equals + 1; // the text before the comma
+    return std::u16string(trimSpaces(line.substr(start, comma - start)));
 }
 
-std::optional<QString> panelLineGauge(const QString &line)
+std::optional<std::u16string> panelLineGauge(std::u16string_view line)
 {
     if (!isGaugeLine(line))
         return std::nullopt;
     return gaugeNameOfLine(line);
 }
 
-// --- PanelLineScanner -----------------------------------------------------------------------------
-
-namespace {
-
-constexpr char16_t kGaugeWord[] = u"GAUGE";
-
-// Only the ASCII letters upper-case to the letters of "GAUGE", one character each.
-char16_t asciiUpper(QChar c)
+std::u16string_view cutName(std::u16string_view name)
 {
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') ? char16_t(u - (u'a' - u'A')) : u;
+    if (name.size() <= PanelLineScanner::kLongestName)
+        return name;
+    std::size_t cut = PanelLineScanner::kLongestName;
+    if (isHighSurrogate(name[cut - 1]))
+        --cut;
+    return name.substr(0, cut);
 }
 
-} // namespace
+// --- PanelLineScanner -----------------------------------------------------------------------------
 
-bool PanelLineScanner::feed(QStringView piece)
+bool PanelLineScanner::feed(std::string_view piece)
 {
-    for (const QChar c : piece) {
+    for (const char c : piece) {
         take(c);
         if (decided())
             return false;
@@ -104,14 +113,14 @@ bool PanelLineScanner::feed(QStringView piece)
     return true;
 }
 
-void PanelLineScanner::take(QChar c)
+void PanelLineScanner::take(char c)
 {
-    if (m_inLeadingSpaces && c == kSpace)
+    if (m_inLeadingSpaces && c == ' ')
         return;
     const bool first = m_inLeadingSpaces;
     m_inLeadingSpaces = false;
-    if (m_headSize < qsizetype(m_head.size()))
-        m_head[std::size_t(m_headSize++)] = c.unicode();
+    if (m_headSize < m_head.size())
+        m_head[m_headSize++] = c;
     // Knuth-Morris-Pratt over the five letters: only "G" is both a prefix and a suffix of "GAUG".
     if (!first && !m_gaugeFound) {
         const char16_t u = asciiUpper(c);
@@ -124,42 +133,45 @@ void PanelLineScanner::take(QChar c)
     collect(c);
 }
 
-void PanelLineScanner::collect(QChar c)
+void PanelLineScanner::collect(char c)
 {
     if (m_comma) {
-        m_equalsAfterComma = m_equalsAfterComma || c == u'=';
+        m_equalsAfterComma = m_equalsAfterComma || c == '=';
         return;
     }
-    if (c == u',') {
+    if (c == ',') {
         m_comma = true;
         return;
     }
-    if (c == u'=' && !m_equals) {
+    if (c == '=' && !m_equals) {
         m_equals = true; // the name starts after the first "="
         m_nameSize = 0;
         m_pendingSpaces = 0;
+        m_nameAscii = true;
         return;
     }
-    if (c == kSpace) {
+    if (c == ' ') {
         if (m_nameSize > 0)
             ++m_pendingSpaces;
         return;
     }
-    for (; m_pendingSpaces > 0 && m_nameSize < kLongestName; --m_pendingSpaces)
-        m_name[std::size_t(m_nameSize++)] = u' ';
+    for (; m_pendingSpaces > 0 && m_nameSize < kNameBytes; --m_pendingSpaces)
+        m_name[m_nameSize++] = ' ';
     m_pendingSpaces = 0;
-    if (m_nameSize < kLongestName)
-        m_name[std::size_t(m_nameSize++)] = c.unicode();
+    if (m_nameSize < kNameBytes) {
+        m_name[m_nameSize++] = c;
+        m_nameAscii = m_nameAscii && static_cast<unsigned char>(c) < 0x80;
+    }
 }
 
 bool PanelLineScanner::headIsGaugeWord() const
 {
-    return startsWithGaugeWord(QStringView(m_head.data(), m_headSize));
+    return startsWithGaugeWord(std::string_view(m_head.data(), m_headSize));
 }
 
 bool PanelLineScanner::decided() const
 {
-    const bool apostrophe = m_headSize > 0 && m_head[0] == u'\'';
+    const bool apostrophe = m_headSize > 0 && m_head[0] == '\'';
     if (m_headSize == 5 && !apostrophe && !headIsGaugeWord())
         return true; // no gauge line
     if (apostrophe && !m_gaugeFound)
@@ -179,25 +191,20 @@ void PanelLineScanner::reset()
     m_equalsAfterComma = false;
     m_nameSize = 0;
     m_pendingSpaces = 0;
+    m_nameAscii = true;
 }
 
-std::optional<QStringView> PanelLineScanner::finishView()
+std::optional<PanelLineScanner::Name> PanelLineScanner::finish()
 {
-    const bool apostrophe = m_headSize > 0 && m_head[0] == u'\'';
+    const bool apostrophe = m_headSize > 0 && m_head[0] == '\'';
     const bool gaugeLine = apostrophe ? m_gaugeFound : headIsGaugeWord();
     // An "=" after the first comma undoes the name only of a line that had none before the comma.
     const bool named = m_comma && (m_equals || !m_equalsAfterComma);
-    const QStringView name(m_name.data(), m_nameSize);
-    reset(); // the characters stay until the next line overwrites them
+    const Name name{std::string_view(m_name.data(), m_nameSize), m_nameAscii};
+    reset(); // the bytes stay until the next line overwrites them
     if (gaugeLine && named)
         return name;
     return std::nullopt;
-}
-
-std::optional<QString> PanelLineScanner::finish()
-{
-    const auto name = finishView();
-    return name ? std::optional(name->toString()) : std::nullopt;
 }
 
 } // namespace GauModule

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string_view>
 
 namespace platform {
 class WinFileSystem;
@@ -25,13 +25,13 @@ class ProgressView;
 //
 // With `references`, the scan also records there every panel file it reads and the names each one
 // yields; without, it does nothing more than collect the names.
-void FindUsedGauges(const QString &folderPath, GaugeList &colGauUsed, platform::WinFileSystem &fs,
+void FindUsedGauges(std::u16string_view folderPath, GaugeList &colGauUsed, platform::WinFileSystem &fs,
                     ProgressView &progress, PanelReferences *references = nullptr);
 
 // The scan of an installation: "AIRCRAFT\" as above, and every other folder whose name differs from
 // "AIRCRAFT" only in letter case (a host folder may hold both "AIRCRAFT" and "aircraft"; extra
 // names can only keep a gauge). cPathFS98 ends in a backslash.
-void FindUsedGaugesOfAircraft(const QString &cPathFS98, GaugeList &colGauUsed, platform::WinFileSystem &fs,
+void FindUsedGaugesOfAircraft(std::u16string_view cPathFS98, GaugeList &colGauUsed, platform::WinFileSystem &fs,
                               ProgressView &progress, PanelReferences *references = nullptr);
 
 } // namespace GauModule

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -16,11 +15,11 @@ struct RestoreLog
 {
     struct Skipped
     {
-        QString name;   // the file of the backup folder
-        QString heldAs; // the name GAUGES holds it under, in its own letter case
+        std::u16string name;   // the file of the backup folder
+        std::u16string heldAs; // the name GAUGES holds it under, in its own letter case
     };
 
-    QStringList restored; // names of the files copied into GAUGES, in the order copied
+    std::vector<std::u16string> restored; // names of the files copied into GAUGES, in the order copied
     std::vector<Skipped> skipped;
     int backupFiles = 0; // the gauge files the backup folder holds
 };
@@ -33,6 +32,7 @@ struct RestoreLog
 // Before anything is copied it fails (platform::PlatformError) when cPathBackup is GAUGES itself,
 // by folder identity, or holds a gauge file whose name GAUGES cannot take; a copy that fails stops
 // the run there. Every step done stays done, and `log` says which.
-void restoreGauges(platform::WinFileSystem &fs, const QString &cPathFS98, const QString &cPathBackup, RestoreLog &log);
+void restoreGauges(platform::WinFileSystem &fs, std::u16string_view cPathFS98, std::u16string_view cPathBackup,
+                   RestoreLog &log);
 
 } // namespace GauModule

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 namespace GauModule {
 
@@ -10,10 +11,10 @@ class DirView
 public:
     virtual ~DirView() = default;
     // The open folder, without a trailing backslash except at a drive's root ("C:\").
-    [[nodiscard]] virtual QString path() const = 0;
+    [[nodiscard]] virtual std::u16string path() const = 0;
     // Opens a folder (or, for "D:", that drive's current folder). Throws platform::PlatformError
     // and changes nothing when the folder or its drive cannot be reached.
-    virtual void setPath(const QString &text) = 0;
+    virtual void setPath(std::u16string_view text) = 0;
 };
 
 } // namespace GauModule

@@ -3,26 +3,20 @@
 #include "DirView.h"
 
 #include "platform/Attributes.h"
-#include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
+#include "platform/Registry.h"
 #include "platform/WinFileSystem.h"
 #include "platform/WinPaths.h"
-#include "platform/WineRegistry.h"
-
-using namespace Qt::StringLiterals;
 
 namespace GauModule {
 
 namespace {
 
-const QString kFS98Key = u"SOFTWARE\\Microsoft\\DirectPlay\\Applications\\FlightSimulator"_s;
-const QString kPathValue = u"Path"_s;
-
 // A search that cannot read the folder finds no marker: the check itself never fails.
-bool found(platform::WinFileSystem &fs, const QString &pattern, int filter)
+bool found(platform::WinFileSystem &fs, const std::u16string &pattern, int filter)
 {
     try {
-        return !fs.findFirst(pattern, filter).isEmpty();
+        return !fs.findFirst(pattern, filter).empty();
     } catch (const platform::PlatformError &) {
         return false;
     }
@@ -30,21 +24,16 @@ bool found(platform::WinFileSystem &fs, const QString &pattern, int filter)
 
 } // namespace
 
-QString GetFS98Path(const platform::DriveMap &drives)
-{
-    return GetFS98Path(drives.prefixFolder());
-}
-
-QString GetFS98Path(const QString &prefixFolder)
+std::u16string GetFS98Path(const platform::Registry &registry)
 {
     // The reader stops a text at its first NUL, as the simulator's readers do.
-    return platform::WineRegistry::load(prefixFolder).localMachineValue(kFS98Key, kPathValue);
+    return registry.localMachineValue(kFS98Key, kPathValue);
 }
 
-void SetStartDir(const platform::DriveMap &drives, DirView &dir)
+void SetStartDir(const platform::Registry &registry, DirView &dir)
 {
-    const QString folder = GetFS98Path(drives);
-    if (folder.isEmpty())
+    const std::u16string folder = GetFS98Path(registry);
+    if (folder.empty())
         return;
     try {
         dir.setPath(folder);
@@ -53,13 +42,13 @@ void SetStartDir(const platform::DriveMap &drives, DirView &dir)
     }
 }
 
-bool IsFS98Dir(platform::WinFileSystem &fs, const QString &folder)
+bool IsFS98Dir(platform::WinFileSystem &fs, std::u16string_view folder)
 {
-    const QString base = platform::withTrailingBackslash(folder);
+    const std::u16string base = platform::withTrailingBackslash(folder);
     // All three searches run whatever the first ones find.
-    const bool exe = found(fs, base + u"fltsim98.exe"_s, platform::Attr::Normal);
-    const bool gauges = found(fs, base + u"gauges"_s, platform::Attr::Directory);
-    const bool aircraft = found(fs, base + u"aircraft"_s, platform::Attr::Directory);
+    const bool exe = found(fs, base + u"fltsim98.exe", platform::Attr::Normal);
+    const bool gauges = found(fs, base + u"gauges", platform::Attr::Directory);
+    const bool aircraft = found(fs, base + u"aircraft", platform::Attr::Directory);
     return exe && gauges && aircraft;
 }
 

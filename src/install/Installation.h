@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 namespace platform {
-class DriveMap;
+class Registry;
 class WinFileSystem;
 } // namespace platform
 
@@ -11,18 +12,20 @@ namespace GauModule {
 
 class DirView;
 
-// The installation folder the simulator's setup recorded in the registry of the drive map's prefix,
-// exactly as stored; the empty text when none is recorded.
-[[nodiscard]] QString GetFS98Path(const platform::DriveMap &drives);
-// The same for the registry of a prefix folder.
-[[nodiscard]] QString GetFS98Path(const QString &prefixFolder);
+// The registry key and value in which the simulator's setup records its installation folder.
+inline constexpr std::u16string_view kFS98Key = u"SOFTWARE\\Microsoft\\DirectPlay\\Applications\\FlightSimulator";
+inline constexpr std::u16string_view kPathValue = u"Path";
+
+// The installation folder the simulator's setup recorded in the registry, exactly as stored; the
+// empty text when none is recorded.
+[[nodiscard]] std::u16string GetFS98Path(const platform::Registry &registry);
 
 // Points the directory list at the recorded installation folder. A folder the list refuses is
 // ignored: the list keeps the folder it showed.
-void SetStartDir(const platform::DriveMap &drives, DirView &dir);
+void SetStartDir(const platform::Registry &registry, DirView &dir);
 
 // Whether the folder holds fltsim98.exe (an ordinary file) and entries named gauges and aircraft.
-[[nodiscard]] bool IsFS98Dir(platform::WinFileSystem &fs, const QString &folder);
+[[nodiscard]] bool IsFS98Dir(platform::WinFileSystem &fs, std::u16string_view folder);
 // The same for the folder the directory list shows.
 [[nodiscard]] bool IsFS98Dir(platform::WinFileSystem &fs, const DirView &dir);
 

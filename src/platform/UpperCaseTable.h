@@ -5,7 +5,7 @@
 namespace platform {
 
 namespace detail {
-// Generated from Unicode's character database by tools/unicode/make-upper-table.py: for each high
+// Generated from Unicode's character database by tools/unicode/make-case-tables.py: for each high
 // byte of a code unit its block of 256 deltas, added modulo 2^16.
 extern const std::uint8_t kUpperBlockOf[256];
 extern const std::uint16_t kUpperDeltas[][256];
