@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-namespace install {
+namespace platform::wine {
 
 enum class PrefixSource {
     Option,      // --prefix DIR
@@ -16,24 +16,25 @@ enum class PrefixSource {
     Default,     // ~/.wine, although no prefix looked at records an installation
 };
 
+// Host paths are the host's bytes.
 struct PrefixChoice
 {
-    QString folder;
+    std::string folder;
     PrefixSource source = PrefixSource::Default;
     // With FrontEnd: the other front-end prefixes that record an installation, newest first.
-    QStringList others;
+    std::vector<std::string> others;
 };
 
 // What the choice is made from.
 struct PrefixPlaces
 {
-    std::optional<QString> option; // --prefix DIR, as given
-    QString environment;            // WINEPREFIX; empty when unset
-    QString home;
+    std::optional<std::string> option; // --prefix DIR, as given
+    std::string environment;            // WINEPREFIX; empty when unset
+    std::string home;
 };
 
 // The places of this process: WINEPREFIX and HOME, with the --prefix the command line gave.
-[[nodiscard]] PrefixPlaces placesOfThisProcess(std::optional<QString> option);
+[[nodiscard]] PrefixPlaces placesOfThisProcess(std::optional<std::string> option);
 
 // The Wine prefix both programs use: --prefix, else WINEPREFIX, else ~/.wine when its registry
 // records the installation, else the front-ends' prefix that records it (see PrefixSearch.h), else
@@ -43,15 +44,15 @@ struct PrefixPlaces
 
 // The lines a program tells on standard error about the choice: which prefix a search chose and
 // which others it passed over; nothing when the prefix was named or is ~/.wine.
-[[nodiscard]] QStringList choiceNotes(const PrefixChoice &choice);
+[[nodiscard]] std::vector<std::u16string> choiceNotes(const PrefixChoice &choice);
 
 // What both programs do at start: choose the prefix of this process with the --prefix given, and
 // pass the notes on the choice, or the failure of a --prefix that names no prefix, to `tell`.
 // nullopt after such a failure.
-[[nodiscard]] std::optional<PrefixChoice> choosePrefixOfThisProcess(std::optional<QString> option,
-                                                                    const std::function<void(const QString &)> &tell);
+[[nodiscard]] std::optional<PrefixChoice> choosePrefixOfThisProcess(std::optional<std::string> option,
+                                                                    const std::function<void(std::u16string_view)> &tell);
 
 // The paragraph of the programs' help texts that tells how the prefix is chosen.
-[[nodiscard]] QString prefixHelp();
+[[nodiscard]] std::u16string prefixHelp();
 
-} // namespace install
+} // namespace platform::wine

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "platform/Registry.h"
 
-namespace platform {
+#include <string>
+#include <string_view>
+
+namespace platform::wine {
 
 // HKEY_LOCAL_MACHINE as Wine keeps it in <prefix>/system.reg. Only text values are read:
 // "Name"="text", str(2):"text", hex(1):/hex(2): (UTF-16LE, '\' continuation lines), with Wine's
@@ -14,22 +16,20 @@ namespace platform {
 // value gives it.
 // A key that appears twice is one key, as Wine loads it: its values are merged, and of a value
 // given twice the later one wins.
-// Anything missing, damaged or not text gives the empty text; nothing throws. The file is searched
-// in one pass on each lookup, so nothing but its bytes is kept.
-class WineRegistry
+// Anything missing, damaged or not text gives the empty text; nothing throws.
+class WineRegistry final : public Registry
 {
 public:
-    // Reads <prefixFolder>/system.reg. An empty prefixFolder gives an empty registry. The read asks
-    // the fault seam as a text file's does, naming the file by its host path; a failure empties.
-    [[nodiscard]] static WineRegistry load(const QString &prefixFolder);
-    [[nodiscard]] static WineRegistry fromBytes(QByteArray systemReg);
+    // Reads <prefixFolder>/system.reg. An empty prefixFolder gives an empty registry.
+    [[nodiscard]] static WineRegistry load(const std::string &prefixFolder);
+    [[nodiscard]] static WineRegistry fromBytes(std::string systemReg);
 
-    // keyPath as "SOFTWARE\Microsoft\..." below HKEY_LOCAL_MACHINE; valueName empty for the
-    // key's default value.
-    [[nodiscard]] QString localMachineValue(const QString &keyPath, const QString &valueName) const;
+    [[nodiscard]] std::u16string localMachineValue(std::u16string_view keyPath,
+                                                   std::u16string_view valueName) const override;
 
 private:
-    QByteArray m_text;
+    std::string m_source; // the file to read, or
+    std::string m_text;   // the bytes themselves
 };
 
-} // namespace platform
+} // namespace platform::wine
