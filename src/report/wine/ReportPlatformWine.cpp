@@ -1,0 +1,148 @@
+// dialtrim-report on Linux: installations in a Wine prefix, folders also given as host paths.
+
+#include "ReportPlatform.h"
+#include "ReportTarget.h"
+
+#include "platform/PlatformError.h"
+#include "platform/Text.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixChoice.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "platform/wine/WineRegistry.h"
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include <unistd.h>
+
+namespace report {
+
+namespace {
+
+using platform::wine::DriveMap;
+using platform::wine::PrefixFileSystem;
+
+// The path with "." and ".." resolved and without doubled or trailing slashes. A ".." at the root
+// stays, as the drive map reads it.
+[[nodiscard]] std::string cleanPath(const std::string &absolute)
+{
+    std::vector<std::string_view> parts;
+    const std::string_view path(absolute);
+    for (std::size_t start = 1; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, slash - start);
+        if (part == ".." && !parts.empty() && parts.back() != "..")
+            parts.pop_back();
+        else if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = slash + 1;
+    }
+    std::string clean;
+    for (const std::string_view part : parts)
+        (clean += '/') += part;
+    return clean.empty() ? std::string("/") : clean;
+}
+
+// The process's current folder; nullopt when it is gone.
+[[nodiscard]] std::optional<std::string> currentFolder()
+{
+    std::string folder(PATH_MAX, '\0');
+    while (::getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE)
+            return std::nullopt;
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(folder.find('\0'));
+    return folder;
+}
+
+// A host path made absolute and clean. A relative one while the current folder is gone is a
+// failure, with `operation` for its message: it must never be taken from "/" instead.
+[[nodiscard]] std::string absoluteHostFolder(const std::string &given, std::u16string_view operation)
+{
+    if (given.starts_with('/'))
+        return cleanPath(given);
+    const std::optional<std::string> current = currentFolder();
+    if (!current)
+        throw platform::PlatformError(operation, platform::fromUtf8(given),
+                                      u"The current folder is gone, so a relative path names nothing");
+    return cleanPath(*current + '/' + given);
+}
+
+} // namespace
+
+std::vector<std::string> commandLineArguments(int argc, char *argv[])
+{
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+std::optional<PlatformOption> platformOption()
+{
+    return PlatformOption{"--prefix", u"a folder"};
+}
+
+PlatformHelp platformHelp()
+{
+    return {u" [--prefix DIR]",
+            u"FOLDER is the installation folder, as a Windows path (C:\\FS98) on the drives of the Wine prefix,\n"
+            u"or as a host path (/home/me/.wine/drive_c/FS98; a relative host path is taken from the current\n"
+            u"folder, and is refused when that folder no longer exists). A host path is shown as a Windows\n"
+            u"path through the prefix's drive that covers it; when no drive covers it, drive C: stands for\n"
+            u"\"/\" and the path is read through that drive alone. Without FOLDER, the installation folder that\n"
+            u"the simulator's setup recorded in the prefix's registry is analysed.\n"
+            u"\n"
+                + platform::wine::prefixHelp() + u"\n",
+            u"  --prefix DIR  the Wine prefix to use: a folder holding system.reg, drive_c or dosdevices\n",
+            u", or a --prefix that is no Wine prefix"};
+}
+
+std::optional<ReportPlace> ReportPlace::choose(const std::optional<std::string> &option, const Tell &tell)
+{
+    std::optional<platform::wine::PrefixChoice> prefix = platform::wine::choosePrefixOfThisProcess(option, tell);
+    if (!prefix)
+        return std::nullopt;
+    return ReportPlace(std::move(prefix->folder));
+}
+
+std::unique_ptr<platform::Registry> ReportPlace::registry() const
+{
+    return std::make_unique<platform::wine::WineRegistry>(platform::wine::WineRegistry::load(m_folder));
+}
+
+std::u16string ReportPlace::registryName() const
+{
+    return platform::fromUtf8(m_folder) + u"/system.reg";
+}
+
+std::unique_ptr<platform::WinFileSystem> ReportPlace::fileSystem() const
+{
+    return std::make_unique<PrefixFileSystem>(DriveMap::fromPrefix(m_folder));
+}
+
+ReportTarget ReportPlace::hostFolder(const std::string &given) const
+{
+    const std::string host = absoluteHostFolder(given, u"open");
+    DriveMap drives = DriveMap::fromPrefix(m_folder);
+    if (std::optional<std::u16string> windows = drives.toWindowsPath(host))
+        return {std::make_unique<PrefixFileSystem>(std::move(drives)), std::move(*windows)};
+    DriveMap root = DriveMap::singleRoot();
+    std::optional<std::u16string> windows = root.toWindowsPath(host);
+    // Never fall back on another folder: a clean run would act on it.
+    if (!windows)
+        throw platform::PlatformError(u"open", platform::fromUtf8(host), u"The folder cannot be named as a Windows path");
+    return {std::make_unique<PrefixFileSystem>(std::move(root)), std::move(*windows)};
+}
+
+std::u16string ReportPlace::hostFolderIn(const std::string &given, const platform::WinFileSystem &fs,
+                                         std::u16string_view operation) const
+{
+    // The file systems of this program are all made above.
+    const DriveMap &drives = dynamic_cast<const PrefixFileSystem &>(fs).driveMap();
+    std::optional<std::u16string> windows = drives.toWindowsPath(absoluteHostFolder(given, operation));
+    if (!windows)
+        throw platform::PlatformError(operation, platform::fromUtf8(given), u"No drive of the Wine prefix holds this folder");
+    return std::move(*windows);
+}
+
+} // namespace report
