@@ -2,21 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QStringList>
-
-using namespace Qt::StringLiterals;
-
 #include <algorithm>
+#include <string>
+#include <vector>
 
 TEST(GauListOrder, MarkedFirstThenAlphabeticalWithoutRegardToCase)
 {
-    QStringList entries{u"Zulu"_s, u"*clock"_s, u"alpha"_s, u"9b"_s, u"Beta"_s, u"*Alt"_s, u"beta"_s};
+    std::vector<std::u16string> entries{u"Zulu", u"*clock", u"alpha", u"9b", u"Beta", u"*Alt", u"beta"};
     std::sort(entries.begin(), entries.end(), GauModule::gauListLess);
-    EXPECT_EQ(entries, (QStringList{u"*Alt"_s, u"*clock"_s, u"9b"_s, u"alpha"_s, u"Beta"_s, u"beta"_s, u"Zulu"_s}));
+    EXPECT_EQ(entries, (std::vector<std::u16string>{u"*Alt", u"*clock", u"9b", u"alpha", u"Beta", u"beta", u"Zulu"}));
 }
 
 TEST(GauListOrder, IsAStrictOrder)
 {
-    EXPECT_FALSE(GauModule::gauListLess(u"a"_s, u"a"_s));
-    EXPECT_NE(GauModule::gauListLess(u"A"_s, u"a"_s), GauModule::gauListLess(u"a"_s, u"A"_s));
+    EXPECT_FALSE(GauModule::gauListLess(u"a", u"a"));
+    EXPECT_NE(GauModule::gauListLess(u"A", u"a"), GauModule::gauListLess(u"a", u"A"));
 }
