@@ -28,29 +28,28 @@ std::size_t readSome(int fd, char *buffer, std::size_t size, std::u16string_view
     }
 }
 
-std::int64_t requireRegularFile(int fd, const ErrorContext &context)
+void requireRegularFile(int fd, const ErrorContext &context, struct stat &info)
 {
-    struct stat info {};
     if (::fstat(fd, &info) != 0)
         context.fail(errno);
     if (S_ISDIR(info.st_mode))
         context.fail(EISDIR);
     if (!S_ISREG(info.st_mode))
         context.fail(u"Not a regular file");
-    return std::int64_t(info.st_size);
 }
 
 } // namespace
 
-UniqueFd openRegularFile(int folderFd, const char *hostName, const ErrorContext &context, std::int64_t *size)
+UniqueFd openRegularFile(int folderFd, const char *hostName, const ErrorContext &context, struct stat *info)
 {
     // Non-blocking, so that a pipe or a device in place of the file cannot stall the open itself.
     UniqueFd fd(::openat(folderFd, hostName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid())
         context.fail(errno);
-    const std::int64_t length = requireRegularFile(fd.get(), context);
-    if (size)
-        *size = length;
+    struct stat opened {};
+    requireRegularFile(fd.get(), context, opened);
+    if (info)
+        *info = opened;
     return fd;
 }
 
@@ -78,10 +77,10 @@ std::string readHostFile(const std::string &hostPath, std::u16string_view window
 {
     const ErrorContext context{Operation::Open, windowsPath};
     checkFault(FileOp::OpenText, context);
-    std::int64_t size = 0;
-    const UniqueFd fd = openRegularFile(AT_FDCWD, hostPath.c_str(), context, &size);
+    struct stat info {};
+    const UniqueFd fd = openRegularFile(AT_FDCWD, hostPath.c_str(), context, &info);
     checkFault(FileOp::ReadText, Operation::Read, windowsPath);
-    std::string bytes(std::size_t(std::max<std::int64_t>(size, 0)) + 1, '\0');
+    std::string bytes(std::size_t(std::max<off_t>(info.st_size, 0)) + 1, '\0');
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size())

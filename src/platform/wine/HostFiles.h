@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace platform {
 struct ErrorContext;
 }
@@ -15,10 +17,10 @@ struct ErrorContext;
 namespace platform::wine {
 
 // Opens a file of a folder for reading without blocking on what is not a regular file, and refuses
-// it then (links are followed). Throws PlatformError in the given context. `size`, when given,
-// receives its size.
+// it then (links are followed). Throws PlatformError in the given context. `info`, when given,
+// receives the open file's stat.
 [[nodiscard]] UniqueFd openRegularFile(int folderFd, const char *hostName, const ErrorContext &context,
-                                       std::int64_t *size = nullptr);
+                                       struct stat *info = nullptr);
 
 // The bytes of an open file, for a TextFileReader; a failure names the file's Windows path ("read").
 class FileByteSource final : public ByteSource

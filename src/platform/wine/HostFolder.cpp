@@ -50,6 +50,15 @@ EntryKind kindOfMode(mode_t mode)
     return S_ISREG(mode) ? EntryKind::File : EntryKind::Special;
 }
 
+// FUSE file systems without inode numbers of their own list every entry with this one; their stat
+// gives another.
+constexpr std::uint64_t kFuseUnknownInode = 0xFFFFFFFF;
+
+std::uint64_t listedInode(std::uint64_t inode)
+{
+    return inode == kFuseUnknownInode ? 0 : inode;
+}
+
 bool isDotEntry(const char *name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -131,7 +140,7 @@ void FolderReading::reserveNames(std::size_t count, std::size_t hostBytes)
     m_names.reserve(hostBytes / 2 + count + 1 + 2 * hostBytes);
 }
 
-FolderEntry &FolderReading::add(std::string_view hostName, unsigned char direntType)
+FolderEntry &FolderReading::add(std::string_view hostName, unsigned char direntType, std::uint64_t inode)
 {
     const std::size_t length = hostName.size();
     auto *host = reinterpret_cast<char *>(m_names.take(NameStorage::unitsForBytes(length + 1)));
@@ -149,6 +158,7 @@ FolderEntry &FolderReading::add(std::string_view hostName, unsigned char direntT
     entry.hostName = std::string_view(host, length);
     entry.name = std::u16string_view(name, units);
     entry.upper = std::u16string_view(upper, units);
+    entry.inode = inode;
     entry.direntType = direntType;
     entry.isLink = direntType == DT_LNK;
     if (m_ordered) {
@@ -283,7 +293,7 @@ int HostFolder::read()
             const auto *raw = reinterpret_cast<const struct dirent64 *>(buffer.data() + offset);
             offset += raw->d_reclen;
             if (!isDotEntry(raw->d_name))
-                reading->add(raw->d_name, raw->d_type);
+                reading->add(raw->d_name, raw->d_type, listedInode(raw->d_ino));
         }
     }
     m_reading = std::move(reading);
@@ -333,7 +343,7 @@ void HostFolder::afterAdding(std::string_view hostName, EntryKind kind)
 {
     if (!m_reading)
         return;
-    FolderEntry &entry = m_reading->add(hostName, kind == EntryKind::Folder ? DT_DIR : DT_REG);
+    FolderEntry &entry = m_reading->add(hostName, kind == EntryKind::Folder ? DT_DIR : DT_REG, 0);
     entry.kind = kind;
     keepReadingAsOfNow();
 }

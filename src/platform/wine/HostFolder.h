@@ -48,6 +48,7 @@ struct FolderEntry
     std::string_view hostName; // the host's bytes, followed by a NUL: hostName.data() is a C string
     std::u16string_view name;  // as listed
     std::u16string_view upper; // upperName(name)
+    std::uint64_t inode = 0;   // the entry's own, as the reading saw it; 0 for an entry this program made
     unsigned char direntType = DT_UNKNOWN;
     bool removed = false; // deleted by this program since the reading
 
@@ -91,7 +92,7 @@ public:
     // of them, so that a batch of entries shares one block of storage.
     void reserveNames(std::size_t count, std::size_t hostBytes);
     // Adds the entry of a host name, named as Wine lists it; returns it.
-    FolderEntry &add(std::string_view hostName, unsigned char direntType);
+    FolderEntry &add(std::string_view hostName, unsigned char direntType, std::uint64_t inode);
     // The entries in Wine's listing order: by upper-case form code unit by code unit, ties by the
     // exact names. Sorted when first asked for, and kept in order from then on.
     [[nodiscard]] const std::vector<int> &order() const;

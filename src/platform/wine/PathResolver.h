@@ -43,6 +43,9 @@ struct ListedFileState final : ListedFile::State
     }
 
     FoundEntry found;
+    // The entry's inode when a search listed it (0 when a path named it): whatever the file system
+    // finds under the name later must still be that entry.
+    std::uint64_t listedInode = 0;
     // The entry as measured or copied: a delete goes ahead only while the entry is still this.
     std::optional<FileIdentity> entryIdentity;
     // What the entry leads to (the target of a link), as measured: a copy reads only this file.

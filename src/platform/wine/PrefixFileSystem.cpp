@@ -20,6 +20,38 @@
 
 namespace platform::wine {
 
+namespace {
+
+// What is under a listed name now must be the entry the search listed: `own` is the stat of the
+// entry itself (not of what a link leads to).
+void checkListed(const ListedFileState &file, const struct stat &own, const ErrorContext &context)
+{
+    if (file.listedInode != 0 && std::uint64_t(own.st_ino) != file.listedInode)
+        context.fail(u"It changed after it was listed");
+}
+
+// The same where the caller has no stat of the entry itself.
+void checkListedByName(const ListedFileState &file, const ErrorContext &context)
+{
+    if (file.listedInode == 0)
+        return;
+    struct stat own {};
+    if (::fstatat(file.found.folder->fd(), file.found.entry().hostName.data(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+        context.fail(errno);
+    checkListed(file, own, context);
+}
+
+// A plain file's stat through its name is its entry's own; anything else is looked at by name.
+void checkListed(const ListedFileState &file, bool plainFile, const struct stat &followed, const ErrorContext &context)
+{
+    if (plainFile)
+        checkListed(file, followed, context);
+    else
+        checkListedByName(file, context);
+}
+
+} // namespace
+
 // Outside a run nothing that an operation found is kept past its end.
 class PrefixFileSystem::OperationEnd
 {
@@ -195,8 +227,10 @@ ListedFile PrefixFileSystem::foundFile() const
     auto found = m_search ? m_search->current() : std::nullopt;
     if (!found)
         return {};
-    const std::u16string_view name = found->entry().name;
-    return ListedFile(std::make_shared<ListedFileState>(m_search->folderText(), name, *std::move(found)));
+    const FolderEntry &entry = found->entry();
+    auto state = std::make_shared<ListedFileState>(m_search->folderText(), entry.name, *found);
+    state->listedInode = entry.inode;
+    return ListedFile(std::move(state));
 }
 
 bool PrefixFileSystem::foundIsFolder() const
@@ -240,7 +274,9 @@ int PrefixFileSystem::attributes(const ListedFile &file)
 {
     const ErrorContext context{Operation::ReadAttributes, file.windowsPath()};
     checkFault(FileOp::ReadAttributes, context);
-    return wordOf(stateOf(file, context).found, context);
+    const ListedFileState &state = stateOf(file, context);
+    checkListedByName(state, context);
+    return wordOf(state.found, context);
 }
 
 void PrefixFileSystem::setWord(ListedFileState &file, int attributes, const ErrorContext &context)
@@ -274,7 +310,9 @@ void PrefixFileSystem::setAttributes(const ListedFile &file, int attributes)
 {
     const ErrorContext context{Operation::SetAttributes, file.windowsPath()};
     checkFault(FileOp::SetAttributes, context);
-    setWord(stateOf(file, context), attributes, context);
+    ListedFileState &state = stateOf(file, context);
+    checkListedByName(state, context);
+    setWord(state, attributes, context);
 }
 
 // --- length ---------------------------------------------------------------------------------------
@@ -289,15 +327,12 @@ std::int64_t PrefixFileSystem::measure(ListedFileState &file, const ErrorContext
         context.fail(errno);
     if (S_ISDIR(st.st_mode))
         context.fail(EISDIR);
+    struct stat own = st;
+    if (!entry.isPlainFile() && ::fstatat(folder, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+        context.fail(errno);
+    checkListed(file, own, context);
     file.contentIdentity = FileIdentity::of(st);
-    if (entry.isPlainFile()) {
-        file.entryIdentity = file.contentIdentity;
-    } else {
-        struct stat link {};
-        if (::fstatat(folder, name, &link, AT_SYMLINK_NOFOLLOW) != 0)
-            context.fail(errno);
-        file.entryIdentity = FileIdentity::of(link);
-    }
+    file.entryIdentity = FileIdentity::of(own);
     return std::int64_t(st.st_size);
 }
 
@@ -325,13 +360,12 @@ void PrefixFileSystem::copy(ListedFileState &source, std::u16string_view destina
     const FolderEntry &entry = source.found.entry();
     // What the entry was; the reading may grow (and move its entries) when the copy is added to it.
     const bool plainFile = entry.isPlainFile();
-    const UniqueFd input = openRegularFile(source.found.folder->fd(), entry.hostName.data(), from);
     struct stat st {};
-    if (::fstat(input.get(), &st) != 0)
-        from.fail(errno);
+    const UniqueFd input = openRegularFile(source.found.folder->fd(), entry.hostName.data(), from, &st);
     const FileIdentity identity = FileIdentity::of(st);
     if (source.contentIdentity && identity != *source.contentIdentity)
         from.fail(u"It changed after it was checked");
+    checkListed(source, plainFile, st, from);
 
     const ErrorContext to{Operation::Copy, destinationWindowsPath};
     checkFault(FileOp::CopyWrite, to);
@@ -399,6 +433,7 @@ void PrefixFileSystem::remove(ListedFileState &file, const ErrorContext &context
         file.entryIdentity = FileIdentity::of(st);
     if (FileIdentity::of(st) != *file.entryIdentity)
         context.fail(file.copied ? u"It changed after its backup copy was made" : u"It changed after it was checked");
+    checkListed(file, st, context);
     folder.beforeChange();
     if (::unlinkat(folder.fd(), name, 0) != 0)
         context.fail(errno);
@@ -426,9 +461,10 @@ void PrefixFileSystem::deleteFile(const ListedFile &file)
 
 TextFileReader PrefixFileSystem::read(const ListedFileState &file, const ErrorContext &context)
 {
-    std::int64_t size = 0;
-    UniqueFd input = openRegularFile(file.found.folder->fd(), file.found.entry().hostName.data(), context, &size);
-    auto source = std::make_unique<FileByteSource>(std::move(input), file.windowsPath(), std::uint64_t(size));
+    struct stat st {};
+    UniqueFd input = openRegularFile(file.found.folder->fd(), file.found.entry().hostName.data(), context, &st);
+    checkListed(file, file.found.entry().isPlainFile(), st, context);
+    auto source = std::make_unique<FileByteSource>(std::move(input), file.windowsPath(), std::uint64_t(st.st_size));
     return TextFileReader(std::move(source), file.windowsPath());
 }
 
