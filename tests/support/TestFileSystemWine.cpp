@@ -1,5 +1,7 @@
 #include "TestFileSystem.h"
 
+#include "Fixtures.h"
+
 #include "platform/Text.h"
 #include "platform/wine/DriveMap.h"
 #include "platform/wine/PrefixFileSystem.h"
@@ -7,6 +9,13 @@
 namespace {
 
 constexpr std::string_view kDriveC = "prefix/drive_c";
+
+std::string_view withoutTrailingSlash(std::string_view relative)
+{
+    while (relative.ends_with('/'))
+        relative.remove_suffix(1);
+    return relative;
+}
 
 } // namespace
 
@@ -19,10 +28,8 @@ TestFileSystem::~TestFileSystem() = default;
 
 std::string TestFileSystem::inTree(std::string_view relative) const
 {
-    std::string path(kDriveC);
-    if (!relative.empty())
-        (path += '/') += relative;
-    return path;
+    relative = withoutTrailingSlash(relative);
+    return relative.empty() ? std::string(kDriveC) : std::string(kDriveC) + '/' + std::string(relative);
 }
 
 std::string TestFileSystem::host(std::string_view relative) const
@@ -32,7 +39,7 @@ std::string TestFileSystem::host(std::string_view relative) const
 
 std::u16string TestFileSystem::windows(std::string_view relative) const
 {
-    std::u16string path = u"C:\\" + platform::fromUtf8(relative);
+    std::u16string path = u"C:\\" + platform::fromUtf8(withoutTrailingSlash(relative));
     for (char16_t &c : path) {
         if (c == u'/')
             c = u'\\';
@@ -42,11 +49,7 @@ std::u16string TestFileSystem::windows(std::string_view relative) const
 
 void TestFileSystem::add(const std::vector<TempTree::Entry> &entries)
 {
-    std::vector<TempTree::Entry> moved;
-    moved.reserve(entries.size());
-    for (const auto &[name, content] : entries)
-        moved.emplace_back(inTree(name), content);
-    m_tree.add(moved);
+    m_tree.add(fixtures::under(kDriveC, entries));
 }
 
 void TestFileSystem::reopen()
