@@ -6,15 +6,13 @@
 #include "platform/PlatformError.h"
 #include "platform/Text.h"
 #include "platform/wine/DriveMap.h"
+#include "platform/wine/HostPath.h"
 #include "platform/wine/PrefixChoice.h"
 #include "platform/wine/PrefixFileSystem.h"
 #include "platform/wine/WineRegistry.h"
 
-#include <cerrno>
-#include <climits>
+#include <algorithm>
 #include <vector>
-
-#include <unistd.h>
 
 namespace report {
 
@@ -23,51 +21,15 @@ namespace {
 using platform::wine::DriveMap;
 using platform::wine::PrefixFileSystem;
 
-// The path with "." and ".." resolved and without doubled or trailing slashes. A ".." at the root
-// stays, as the drive map reads it.
-[[nodiscard]] std::string cleanPath(const std::string &absolute)
-{
-    std::vector<std::string_view> parts;
-    const std::string_view path(absolute);
-    for (std::size_t start = 1; start <= path.size();) {
-        const std::size_t slash = std::min(path.find('/', start), path.size());
-        const std::string_view part = path.substr(start, slash - start);
-        if (part == ".." && !parts.empty() && parts.back() != "..")
-            parts.pop_back();
-        else if (!part.empty() && part != ".")
-            parts.push_back(part);
-        start = slash + 1;
-    }
-    std::string clean;
-    for (const std::string_view part : parts)
-        (clean += '/') += part;
-    return clean.empty() ? std::string("/") : clean;
-}
-
-// The process's current folder; nullopt when it is gone.
-[[nodiscard]] std::optional<std::string> currentFolder()
-{
-    std::string folder(PATH_MAX, '\0');
-    while (::getcwd(folder.data(), folder.size()) == nullptr) {
-        if (errno != ERANGE)
-            return std::nullopt;
-        folder.resize(folder.size() * 2);
-    }
-    folder.resize(folder.find('\0'));
-    return folder;
-}
-
 // A host path made absolute and clean. A relative one while the current folder is gone is a
 // failure, with `operation` for its message: it must never be taken from "/" instead.
 [[nodiscard]] std::string absoluteHostFolder(const std::string &given, std::u16string_view operation)
 {
-    if (given.starts_with('/'))
-        return cleanPath(given);
-    const std::optional<std::string> current = currentFolder();
-    if (!current)
+    std::optional<std::string> absolute = platform::wine::absoluteHostPath(given);
+    if (!absolute)
         throw platform::PlatformError(operation, platform::fromUtf8(given),
                                       u"The current folder is gone, so a relative path names nothing");
-    return cleanPath(*current + '/' + given);
+    return std::move(*absolute);
 }
 
 } // namespace
