@@ -50,6 +50,11 @@ struct RegCase
     std::u16string expected;
 };
 
+void PrintTo(const RegCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class GetFS98PathTest : public testing::TestWithParam<RegCase>
 {
 };
@@ -120,6 +125,11 @@ struct MarkerCase
     std::vector<TempTree::Entry> entries; // below drive C:\FS98
     bool expected;
 };
+
+void PrintTo(const MarkerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class IsFS98DirTest : public testing::TestWithParam<MarkerCase>
 {
