@@ -2,7 +2,6 @@
 
 #include "platform/Text.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,19 +20,19 @@ namespace fuzzcheck {
     std::abort();
 }
 
-// The input as text: UTF-8 (each ill-formed sequence one U+FFFD), or raw UTF-16LE code units so
-// that unpaired surrogates are reached too.
+// The input as text: UTF-8, or raw UTF-16LE code units so that unpaired surrogates are reached too.
 inline std::u16string decode(std::string_view bytes, bool utf16)
 {
     if (!utf16)
         return platform::fromUtf8(bytes);
     std::u16string text(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = char16_t(static_cast<unsigned char>(bytes[2 * i]) | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i])
+                                        | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
     return text;
 }
 
-inline std::string bytesOf(const std::uint8_t *data, std::size_t size)
+inline std::string bytesOf(const unsigned char *data, std::size_t size)
 {
     return std::string(reinterpret_cast<const char *>(data), size);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 
@@ -30,7 +31,8 @@ int main(int argc, char **argv)
     int inputs = 0;
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path arg(argv[i]);
-        if (!std::filesystem::is_directory(arg)) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(arg, error)) {
             if (!runFile(arg))
                 return 1;
             ++inputs;
