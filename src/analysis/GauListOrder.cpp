@@ -39,8 +39,7 @@ constexpr SupplementaryFold kSupplementaryFolds[] = {
 [[nodiscard]] char32_t foldedAt(std::u16string_view text, std::size_t i)
 {
     const char16_t c = text[i];
-    const bool secondOfPair = c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
-    if (!secondOfPair)
+    if (c < 0xDC00 || c > 0xDFFF || i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF)
         return platform::foldChar(c);
     return foldSupplementary(0x10000 + ((char32_t(text[i - 1]) - 0xD800) << 10) + (char32_t(c) - 0xDC00));
 }
