@@ -46,7 +46,7 @@ std::u16string cleanInstallation(const ReportOptions &options, const ReportPlace
     StderrProgress progress;
     GauModule::MainFields fields;
     // As the backup dialog gives it: no backslash at its end except at a drive's root.
-    if (!options.backup.empty())
+    if (!options.backup.text.empty())
         fields.cPathBackup = givenFolder(options.backup, fs, place, u"back up gauges to");
     GauModule::runClean(fs, main, progress, fields, GauModule::Confirmation::Given);
 

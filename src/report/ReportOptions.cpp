@@ -5,28 +5,30 @@
 #include "platform/Text.h"
 
 #include <string_view>
+#include <utility>
 
 namespace report {
 
 namespace {
 
 // Whether the argument is the option, as "--name" or "--name=VALUE".
-[[nodiscard]] bool isOption(std::string_view argument, std::string_view name)
+[[nodiscard]] bool isOption(std::u16string_view argument, std::u16string_view name)
 {
-    return argument == name || (argument.starts_with(name) && argument.substr(name.size()).starts_with('='));
+    return argument == name || (argument.starts_with(name) && argument.substr(name.size()).starts_with(u'='));
 }
 
-// The option's value: after its "=", else the next argument; none when it is missing or empty.
-[[nodiscard]] std::optional<std::string> optionValue(const std::vector<std::string> &arguments, std::size_t &i,
-                                                     std::string_view name)
+// The option's value: after its "=", else the next argument; none when it is missing or empty. The
+// option's name is ASCII, so its "=" is the first one in the bytes as in the text.
+[[nodiscard]] std::optional<Argument> optionValue(const std::vector<Argument> &arguments, std::size_t &i,
+                                                  std::u16string_view name)
 {
-    const std::string &argument = arguments[i];
-    std::string value;
-    if (argument != name)
-        value = argument.substr(name.size() + 1);
+    const Argument &argument = arguments[i];
+    Argument value;
+    if (argument.text != name)
+        value = {argument.bytes.substr(argument.bytes.find('=') + 1), argument.text.substr(name.size() + 1)};
     else if (i + 1 < arguments.size())
         value = arguments[++i];
-    if (value.empty())
+    if (value.text.empty())
         return std::nullopt;
     return value;
 }
@@ -34,86 +36,84 @@ namespace {
 // The options that take a value: what the value is, the run it chooses if any, where it goes.
 struct ValueOption
 {
-    std::string_view name;
+    std::u16string name;
     std::u16string_view needs;
     std::optional<Mode> mode;
-    void (*keep)(ReportOptions &options, std::string value);
+    void (*keep)(ReportOptions &options, Argument value);
 };
 
 const ValueOption kValueOptions[] = {
-    {"--backup", u"a folder", std::nullopt, [](ReportOptions &o, std::string v) { o.backup = std::move(v); }},
-    {"--restore", u"the backup folder", Mode::Restore, [](ReportOptions &o, std::string v) { o.restoreFrom = std::move(v); }},
-    {"--why", u"a gauge name", Mode::Why, [](ReportOptions &o, std::string v) { o.why = platform::fromUtf8(v); }},
+    {u"--backup", u"a folder", std::nullopt, [](ReportOptions &o, Argument v) { o.backup = std::move(v); }},
+    {u"--restore", u"the backup folder", Mode::Restore, [](ReportOptions &o, Argument v) { o.restoreFrom = std::move(v); }},
+    {u"--why", u"a gauge name", Mode::Why, [](ReportOptions &o, Argument v) { o.why = std::move(v.text); }},
 };
 
-[[nodiscard]] std::optional<ValueOption> valueOptionOf(std::string_view argument)
+[[nodiscard]] std::optional<ValueOption> valueOptionOf(std::u16string_view argument)
 {
     for (const ValueOption &option : kValueOptions) {
         if (isOption(argument, option.name))
             return option;
     }
-    if (const std::optional<PlatformOption> option = platformOption(); option && isOption(argument, option->name))
-        return ValueOption{option->name, option->needs, std::nullopt,
-                           [](ReportOptions &o, std::string v) { o.place = std::move(v); }};
-    return std::nullopt;
-}
-
-[[nodiscard]] std::u16string textOf(std::string_view argument)
-{
-    return platform::fromUtf8(argument);
+    const std::optional<PlatformOption> option = platformOption();
+    if (!option)
+        return std::nullopt;
+    std::u16string name = platform::fromLatin1(option->name);
+    if (!isOption(argument, name))
+        return std::nullopt;
+    return ValueOption{std::move(name), option->needs, std::nullopt,
+                       [](ReportOptions &o, Argument v) { o.place = std::move(v.bytes); }};
 }
 
 } // namespace
 
-std::variant<ReportOptions, UsageError> parseArguments(const std::vector<std::string> &arguments)
+std::variant<ReportOptions, UsageError> parseArguments(const std::vector<Argument> &arguments)
 {
     ReportOptions options;
-    std::vector<std::string> folders;
+    std::vector<Argument> folders;
     std::u16string modeOption; // the option that chose the mode: one run does one thing
     bool optionsEnded = false;
-    const auto chooseMode = [&](Mode mode, std::string_view option) -> std::optional<UsageError> {
-        const std::u16string name = textOf(option);
-        if (!modeOption.empty() && modeOption != name)
-            return UsageError{modeOption + u" and " + name + u" do not go together"};
+    const auto chooseMode = [&](Mode mode, std::u16string_view option) -> std::optional<UsageError> {
+        if (!modeOption.empty() && modeOption != option)
+            return UsageError{modeOption + u" and " + std::u16string(option) + u" do not go together"};
         options.mode = mode;
-        modeOption = name;
+        modeOption = option;
         return std::nullopt;
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string &argument = arguments[i];
-        if (optionsEnded || !argument.starts_with("--")) {
-            folders.push_back(argument);
-        } else if (argument == "--") {
+        const std::u16string &argument = arguments[i].text;
+        if (optionsEnded || !argument.starts_with(u"--")) {
+            folders.push_back(arguments[i]);
+        } else if (argument == u"--") {
             optionsEnded = true;
-        } else if (argument == "--json") {
+        } else if (argument == u"--json") {
             options.json = true;
-        } else if (argument == "--clean") {
+        } else if (argument == u"--clean") {
             if (auto error = chooseMode(Mode::Clean, argument))
                 return *error;
-        } else if (argument == "--yes") {
+        } else if (argument == u"--yes") {
             options.yes = true;
         } else if (const std::optional<ValueOption> option = valueOptionOf(argument)) {
-            std::optional<std::string> value = optionValue(arguments, i, option->name);
+            std::optional<Argument> value = optionValue(arguments, i, option->name);
             if (!value)
-                return UsageError{textOf(option->name) + u" needs " + std::u16string(option->needs)};
+                return UsageError{option->name + u" needs " + std::u16string(option->needs)};
             if (option->mode) {
                 if (auto error = chooseMode(*option->mode, option->name))
                     return *error;
             }
             option->keep(options, std::move(*value));
-        } else if (argument == "--help") {
+        } else if (argument == u"--help") {
             options.mode = Mode::Help;
             return options;
-        } else if (argument == "--version") {
+        } else if (argument == u"--version") {
             options.mode = Mode::Version;
             return options;
         } else {
-            return UsageError{u"unknown option " + textOf(argument)};
+            return UsageError{u"unknown option " + argument};
         }
     }
     if (options.mode == Mode::Clean && !options.yes)
         return UsageError{u"--clean deletes gauge files and asks nothing: add --yes"};
-    if (options.mode != Mode::Clean && (options.yes || !options.backup.empty()))
+    if (options.mode != Mode::Clean && (options.yes || !options.backup.text.empty()))
         return UsageError{u"--yes and --backup go with --clean only"};
     if (options.mode != Mode::Analyse && options.json)
         return UsageError{u"--json does not go with " + modeOption};

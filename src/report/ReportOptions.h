@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportPlatform.h"
+
 #include <optional>
 #include <string>
 #include <variant>
@@ -16,17 +18,17 @@ enum class Mode {
     Why,
 };
 
-// What the command line asks for. Folders are kept as given, in the platform's form of an argument
-// (see ReportPlatform.h): a Windows path or, on Linux, a host path of any bytes.
+// What the command line asks for. Folders are kept as given (see Argument): a Windows path, or a
+// host path of any bytes.
 struct ReportOptions
 {
     Mode mode = Mode::Analyse;
     bool json = false;
-    std::string folder; // as given: a Windows path or a host path
-    bool yes = false;   // --clean asks nothing: --yes must answer its question beforehand
-    std::string backup;      // --backup DIR, as given; empty: no backup
-    std::string restoreFrom; // --restore DIR, as given
-    std::u16string why;      // --why NAME: the gauge name asked about
+    Argument folder; // as given: a Windows path or a host path
+    bool yes = false; // --clean asks nothing: --yes must answer its question beforehand
+    Argument backup;      // --backup DIR, as given; empty: no backup
+    Argument restoreFrom; // --restore DIR, as given
+    std::u16string why;   // --why NAME: the gauge name asked about
     std::optional<std::string> place; // the platform's option (Linux: --prefix DIR), as given
 };
 
@@ -36,7 +38,7 @@ struct UsageError
 };
 
 // The program's arguments without the program name.
-[[nodiscard]] std::variant<ReportOptions, UsageError> parseArguments(const std::vector<std::string> &arguments);
+[[nodiscard]] std::variant<ReportOptions, UsageError> parseArguments(const std::vector<Argument> &arguments);
 
 [[nodiscard]] std::u16string usageLine();
 [[nodiscard]] std::u16string helpText();

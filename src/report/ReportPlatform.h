@@ -20,11 +20,18 @@ struct ReportTarget;
 // wine/ on Linux (a Wine prefix), win32/ on Windows. The rest of the program is the same on both
 // and calls only these.
 //
-// Arguments are kept as the platform gives them: on Linux the host's bytes (a host path need not be
-// UTF-8), on Windows UTF-8 made from the wide command line. As text they are read as UTF-8.
+// An argument as the program was given it: its bytes, which name a host path (on Linux the host's
+// bytes, which need not be UTF-8; on Windows UTF-8 made from the wide command line), and its text,
+// which names everything else. Linux reads the text as the program always has: a byte-order mark
+// at the start dropped, each byte of an ill-formed UTF-8 sequence one U+FFFD.
+struct Argument
+{
+    std::string bytes;
+    std::u16string text;
+};
 
 // The program's arguments, without the program's name.
-[[nodiscard]] std::vector<std::string> commandLineArguments(int argc, char *argv[]);
+[[nodiscard]] std::vector<Argument> commandLineArguments(int argc, char *argv[]);
 
 // A value option only this platform has (Linux: "--prefix DIR", the Wine prefix), given as the
 // others are: "--name VALUE" or "--name=VALUE".
@@ -64,10 +71,10 @@ public:
     [[nodiscard]] std::unique_ptr<platform::WinFileSystem> fileSystem() const;
     // A folder given otherwise (Linux: a host path), with the file system it is read through. A
     // relative one is taken from the current folder. A failure names the operation "open".
-    [[nodiscard]] ReportTarget hostFolder(const std::string &given) const;
+    [[nodiscard]] ReportTarget hostFolder(const Argument &given) const;
     // The same for a folder named beside FOLDER, read through FOLDER's file system `fs` (one that
     // fileSystem() or hostFolder() made): the folder as a Windows path. A failure names `operation`.
-    [[nodiscard]] std::u16string hostFolderIn(const std::string &given, const platform::WinFileSystem &fs,
+    [[nodiscard]] std::u16string hostFolderIn(const Argument &given, const platform::WinFileSystem &fs,
                                               std::u16string_view operation) const;
 
 private:

@@ -1,6 +1,5 @@
 #include "ReportTarget.h"
 
-#include "ReportPlatform.h"
 #include "ReportViews.h"
 
 #include "analysis/AnalysisRun.h"
@@ -8,28 +7,26 @@
 #include "install/Installation.h"
 #include "platform/PlatformError.h"
 #include "platform/Registry.h"
-#include "platform/Text.h"
 #include "platform/WinFileSystem.h"
 #include "platform/WinPaths.h"
 
 namespace report {
 
-ReportTarget resolveTarget(const std::string &folder, const ReportPlace &place)
+ReportTarget resolveTarget(const Argument &folder, const ReportPlace &place)
 {
-    if (folder.empty()) {
+    if (folder.text.empty()) {
         std::u16string recorded = GauModule::GetFS98Path(*place.registry());
         if (recorded.empty())
             throw platform::PlatformError(u"find the installation folder in", place.registryName(),
                                           u"No Flight Simulator 98 installation is recorded");
         return {place.fileSystem(), std::move(recorded)};
     }
-    std::u16string windows = platform::fromUtf8(folder);
-    if (platform::startsWithDrive(windows))
-        return {place.fileSystem(), std::move(windows)};
+    if (platform::startsWithDrive(folder.text))
+        return {place.fileSystem(), folder.text};
     return place.hostFolder(folder);
 }
 
-OpenInstallation openInstallation(const std::string &folder, const ReportPlace &place, std::u16string_view operation)
+OpenInstallation openInstallation(const Argument &folder, const ReportPlace &place, std::u16string_view operation)
 {
     ReportTarget target = resolveTarget(folder, place);
     OpenInstallation opened{std::move(target.fs), {}};
@@ -39,7 +36,7 @@ OpenInstallation openInstallation(const std::string &folder, const ReportPlace &
     return opened;
 }
 
-Analysis analyseInstallation(const std::string &folder, const ReportPlace &place, GauModule::PanelReferences *references)
+Analysis analyseInstallation(const Argument &folder, const ReportPlace &place, GauModule::PanelReferences *references)
 {
     const OpenInstallation installation = openInstallation(folder, place, u"analyse");
     CollectingMain main(installation.folder);
@@ -50,12 +47,11 @@ Analysis analyseInstallation(const std::string &folder, const ReportPlace &place
     return analysis;
 }
 
-std::u16string givenFolder(const std::string &given, const platform::WinFileSystem &fs, const ReportPlace &place,
+std::u16string givenFolder(const Argument &given, const platform::WinFileSystem &fs, const ReportPlace &place,
                            std::u16string_view operation)
 {
-    std::u16string windows = platform::fromUtf8(given);
-    if (!platform::startsWithDrive(windows))
-        windows = place.hostFolderIn(given, fs, operation);
+    const std::u16string windows =
+        platform::startsWithDrive(given.text) ? given.text : place.hostFolderIn(given, fs, operation);
     try {
         return fs.canonicalFolder(windows);
     } catch (const platform::PlatformError &error) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportPlatform.h"
+
 #include "analysis/Views.h"
 #include "platform/WinFileSystem.h"
 
@@ -13,8 +15,6 @@ class PanelReferences;
 
 namespace report {
 
-class ReportPlace;
-
 // The folder to analyse as a Windows path, with the file system that path is read through.
 struct ReportTarget
 {
@@ -25,7 +25,7 @@ struct ReportTarget
 // An empty folder stands for the installation folder recorded in the place's registry (a failure
 // when none is). A Windows path ("C:\FS98") is read through the place's drives; any other folder
 // as the platform takes it (ReportPlace::hostFolder).
-[[nodiscard]] ReportTarget resolveTarget(const std::string &folder, const ReportPlace &place);
+[[nodiscard]] ReportTarget resolveTarget(const Argument &folder, const ReportPlace &place);
 
 // The installation a command names (FOLDER as given, or the one the registry records), opened
 // through the place's drives: the file system, and the folder with its names as stored. A folder
@@ -35,7 +35,7 @@ struct OpenInstallation
     std::unique_ptr<platform::WinFileSystem> fs;
     std::u16string folder;
 };
-[[nodiscard]] OpenInstallation openInstallation(const std::string &folder, const ReportPlace &place,
+[[nodiscard]] OpenInstallation openInstallation(const Argument &folder, const ReportPlace &place,
                                                 std::u16string_view operation);
 
 // The window's "&Test" run on that installation, without windows: what it would show as free
@@ -45,14 +45,14 @@ struct Analysis
     std::u16string spaceText;
     GauModule::MainFields fields;
 };
-Analysis analyseInstallation(const std::string &folder, const ReportPlace &place,
+Analysis analyseInstallation(const Argument &folder, const ReportPlace &place,
                              GauModule::PanelReferences *references);
 
 // A folder named beside FOLDER (the backup folder), read through the same drives: a Windows path as
 // it is, any other as the platform takes it (ReportPlace::hostFolderIn). It comes back with the
 // names as stored and no backslash at its end except at a drive's root. A failure names
 // `operation` ("back up gauges to").
-[[nodiscard]] std::u16string givenFolder(const std::string &given, const platform::WinFileSystem &fs,
+[[nodiscard]] std::u16string givenFolder(const Argument &given, const platform::WinFileSystem &fs,
                                          const ReportPlace &place, std::u16string_view operation);
 
 } // namespace report

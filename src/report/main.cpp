@@ -106,7 +106,7 @@ void tell(std::u16string_view message)
         return Failed;
     }
     if (log.backupFiles == 0)
-        tell(u"nothing to restore: " + platform::fromUtf8(options.restoreFrom) + u" holds no gauge file");
+        tell(u"nothing to restore: " + options.restoreFrom.text + u" holds no gauge file");
     return written;
 }
 
