@@ -19,7 +19,7 @@ struct ReportTarget;
 // What dialtrim-report does differently on each platform. Declared here, defined once for each:
 // wine/ on Linux (a Wine prefix), win32/ on Windows. The rest of the program is the same on both
 // and calls only these.
-//
+
 // An argument as the program was given it: its bytes, which name a host path (on Linux the host's
 // bytes, which need not be UTF-8; on Windows UTF-8 made from the wide command line), and its text,
 // which names everything else. Linux reads the text as the program always has: a byte-order mark
