@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QString>
+#include "platform/Text.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 // A broken invariant aborts at once: libFuzzer then keeps the input as a crash, and a corpus
 // replay under ctest fails.
@@ -21,19 +21,20 @@ namespace fuzzcheck {
 }
 
 // The input as text: UTF-8, or raw UTF-16LE code units so that unpaired surrogates are reached too.
-inline QString decode(QByteArrayView bytes, bool utf16)
+inline std::u16string decode(std::string_view bytes, bool utf16)
 {
     if (!utf16)
-        return QString::fromUtf8(bytes);
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(static_cast<char16_t>(static_cast<uchar>(bytes[2 * i]) | static_cast<uchar>(bytes[2 * i + 1]) << 8));
+        return platform::fromUtf8(bytes);
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i])
+                                        | static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
     return text;
 }
 
-inline QByteArray bytesOf(const unsigned char *data, std::size_t size)
+inline std::string bytesOf(const unsigned char *data, std::size_t size)
 {
-    return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    return std::string(reinterpret_cast<const char *>(data), size);
 }
 
 } // namespace fuzzcheck

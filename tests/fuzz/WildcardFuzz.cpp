@@ -9,23 +9,20 @@
 #include "platform/Wildcard.h"
 #include "platform/WinNames.h"
 
-#include <QString>
-
 #include <cstdint>
+#include <string>
 #include <vector>
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 // matched[j]: the pattern read so far matches the first j code units of the name.
-bool referenceMatch(QStringView pattern, QStringView name)
+bool referenceMatch(std::u16string_view pattern, std::u16string_view name)
 {
-    if (pattern.isEmpty() || pattern == u"*.*")
+    if (pattern.empty() || pattern == u"*.*")
         return true;
-    std::vector<bool> matched(static_cast<std::size_t>(name.size()) + 1, false);
+    std::vector<bool> matched(name.size() + 1, false);
     matched[0] = true;
-    for (const QChar p : pattern) {
+    for (const char16_t p : pattern) {
         std::vector<bool> next(matched.size(), false);
         bool anyBefore = false;
         for (std::size_t j = 0; j < matched.size(); ++j) {
@@ -33,7 +30,7 @@ bool referenceMatch(QStringView pattern, QStringView name)
                 anyBefore = anyBefore || matched[j];
                 next[j] = anyBefore;
             } else if (j > 0) {
-                next[j] = matched[j - 1] && (p == u'?' || p == name[static_cast<qsizetype>(j - 1)]);
+                next[j] = matched[j - 1] && (p == u'?' || p == name[j - 1]);
             }
         }
         matched = std::move(next);
@@ -47,23 +44,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const QByteArrayView rest(reinterpret_cast<const char *>(data) + 1, static_cast<qsizetype>(size - 1));
+    const std::string_view rest(reinterpret_cast<const char *>(data) + 1, size - 1);
     const bool utf16 = (data[0] & 1) != 0;
-    const qsizetype split = rest.indexOf('\xFF');
-    const QString pattern = fuzzcheck::decode(split < 0 ? rest : rest.first(split), utf16);
-    const QString name = split < 0 ? QString() : fuzzcheck::decode(rest.sliced(split + 1), utf16);
+    const std::size_t split = rest.find('\xFF');
+    const std::u16string pattern = fuzzcheck::decode(split == std::string_view::npos ? rest : rest.substr(0, split), utf16);
+    const std::u16string name = split == std::string_view::npos ? std::u16string()
+                                                                : fuzzcheck::decode(rest.substr(split + 1), utf16);
 
-    const QString upperPattern = platform::upperName(pattern);
-    const QString upperName = platform::upperName(name);
+    const std::u16string upperPattern = platform::upperName(pattern);
+    const std::u16string upperName = platform::upperName(name);
     const bool matches = platform::wildcardMatch(pattern, name);
     FUZZ_CHECK(matches == referenceMatch(upperPattern, upperName));
     FUZZ_CHECK(matches == platform::wildcardMatchUpper(upperPattern, upperName));
 
-    FUZZ_CHECK(platform::wildcardMatch(u"*"_s, name));
-    FUZZ_CHECK(platform::wildcardMatch(u"*.*"_s, name));
-    FUZZ_CHECK(platform::wildcardMatch(QString(), name));
+    FUZZ_CHECK(platform::wildcardMatch(u"*", name));
+    FUZZ_CHECK(platform::wildcardMatch(u"*.*", name));
+    FUZZ_CHECK(platform::wildcardMatch(u"", name));
     FUZZ_CHECK(platform::wildcardMatch(name, name));
-    if (!pattern.isEmpty() && !pattern.contains(u'*') && !pattern.contains(u'?'))
+    if (!pattern.empty() && pattern.find_first_of(u"*?") == std::u16string::npos)
         FUZZ_CHECK(matches == (upperPattern == upperName));
     return 0;
 }

@@ -1,21 +1,50 @@
-#include "install/PrefixChoice.h"
-#include "install/PrefixSearch.h"
+#include "platform/wine/PrefixChoice.h"
+#include "platform/wine/PrefixSearch.h"
 
 #include "platform/PlatformError.h"
+#include "platform/Text.h"
 
 #include "Fixtures.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
+#include <climits>
+#include <cstdio>
+#include <ftw.h>
+#include <stdexcept>
 
-using namespace Qt::StringLiterals;
-using install::PrefixSource;
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::wine::PrefixSource;
 
 namespace {
+
+using Folders = std::vector<std::string>;
+
+std::string replacedAll(std::string text, std::string_view from, std::string_view to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+bool contains(std::u16string_view text, std::string_view part)
+{
+    return text.find(platform::fromUtf8(part)) != std::u16string_view::npos;
+}
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return ::remove(path);
+}
+
+void removeTree(const std::string &folder)
+{
+    ::nftw(folder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 // A home folder in which Wine prefixes are laid out where the front-ends keep them.
 class FakeHome
@@ -23,31 +52,29 @@ class FakeHome
 public:
     // A prefix at `relative` below home; its registry records C:\FS98 when `records`, and its
     // system.reg was last changed `age` seconds before a fixed moment.
-    QString addPrefix(const QString &relative, bool records = true, int age = 0)
+    std::string addPrefix(const std::string &relative, bool records = true, int age = 0)
     {
-        m_tree.makeFolder(relative + u"/drive_c"_s);
-        m_tree.makeFolder(relative + u"/dosdevices"_s);
-        const QString reg = m_tree.writeFile(relative + u"/system.reg"_s,
-                                             fixtures::registryWithPath(records ? u"C:\\FS98"_s : QString(),
-                                                                        fixtures::WineArch::Win64));
-        QFile file(reg);
-        if (!file.open(QIODevice::ReadWrite)
-            || !file.setFileTime(kMoment.addSecs(-age), QFileDevice::FileModificationTime))
-            throw std::runtime_error("cannot date " + reg.toStdString());
+        m_tree.makeFolder(relative + "/drive_c");
+        m_tree.makeFolder(relative + "/dosdevices");
+        const std::string reg = m_tree.writeFile(
+            relative + "/system.reg", fixtures::registryWithPath(records ? "C:\\FS98" : "", fixtures::WineArch::Win64));
+        const timespec times[2] = {{0, UTIME_OMIT}, {kMoment - age, 0}};
+        if (::utimensat(AT_FDCWD, reg.c_str(), times, 0) != 0)
+            throw std::runtime_error("cannot date " + reg);
         return path(relative);
     }
-    [[nodiscard]] QString path(const QString &relative) const { return m_tree.path(relative); }
-    [[nodiscard]] QString home() const { return m_tree.root(); }
+    [[nodiscard]] std::string path(const std::string &relative) const { return m_tree.path(relative); }
+    [[nodiscard]] std::string home() const { return m_tree.root(); }
     [[nodiscard]] TempTree &tree() { return m_tree; }
 
-    [[nodiscard]] install::PrefixChoice choose(const QString &environment = {},
-                                               std::optional<QString> option = std::nullopt) const
+    [[nodiscard]] platform::wine::PrefixChoice choose(const std::string &environment = {},
+                                                      std::optional<std::string> option = std::nullopt) const
     {
-        return install::choosePrefix({std::move(option), environment, home()});
+        return platform::wine::choosePrefix({std::move(option), environment, home()});
     }
 
 private:
-    inline static const QDateTime kMoment = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    static constexpr time_t kMoment = 1'700'000'000;
     TempTree m_tree;
 };
 
@@ -70,22 +97,23 @@ class FrontEndLayout : public testing::TestWithParam<LayoutCase>
 TEST_P(FrontEndLayout, FindsThePrefixThatRecordsTheInstallation)
 {
     FakeHome home;
-    home.addPrefix(u".wine"_s, false);
-    home.addPrefix(u"Games/a-first-game-without-it"_s, false);
+    home.addPrefix(".wine", false);
+    home.addPrefix("Games/a-first-game-without-it", false);
     for (const auto &[name, bytes] : GetParam().extra)
-        home.tree().writeFile(name, QByteArray(bytes).replace("<home>", home.home().toUtf8()));
-    const QString prefix = home.addPrefix(QString::fromUtf8(GetParam().prefix));
+        home.tree().writeFile(name, replacedAll(bytes, "<home>", home.home()));
+    const std::string prefix = home.addPrefix(GetParam().prefix);
 
-    const install::PrefixChoice choice = home.choose();
+    const platform::wine::PrefixChoice choice = home.choose();
     EXPECT_EQ(choice.folder, prefix);
     EXPECT_EQ(choice.source, PrefixSource::FrontEnd);
-    EXPECT_TRUE(choice.others.isEmpty());
-    EXPECT_EQ(install::choiceNotes(choice),
-              QStringList{u"using the Wine prefix "_s + prefix + u", whose registry records Flight Simulator 98"_s});
+    EXPECT_TRUE(choice.others.empty());
+    EXPECT_EQ(platform::wine::choiceNotes(choice),
+              std::vector<std::u16string>{u"using the Wine prefix " + platform::fromUtf8(prefix)
+                                          + u", whose registry records Flight Simulator 98"});
 }
 
-const QByteArray kLibraries = "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"<home>/.local/share/Steam\"\n\t}\n"
-                              "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"<home>/SteamLibrary\"\n\t}\n}\n";
+const std::string kLibraries = "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"<home>/.local/share/Steam\"\n\t}\n"
+                               "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"<home>/SteamLibrary\"\n\t}\n}\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, FrontEndLayout,
@@ -97,32 +125,32 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"SteamLocalShare", ".local/share/Steam/steamapps/compatdata/2001/pfx", {}},
         LayoutCase{"SteamExtraLibrary",
                    "SteamLibrary/steamapps/compatdata/2001/pfx",
-                   {{u".local/share/Steam/steamapps/libraryfolders.vdf"_s, kLibraries}}},
+                   {{".local/share/Steam/steamapps/libraryfolders.vdf", kLibraries}}},
         LayoutCase{"SteamDamagedLibraryList",
                    ".local/share/Steam/steamapps/compatdata/2001/pfx",
-                   {{u".local/share/Steam/steamapps/libraryfolders.vdf"_s, "\"libraryfolders\" { \"0\" { \"path"}}}),
+                   {{".local/share/Steam/steamapps/libraryfolders.vdf", "\"libraryfolders\" { \"0\" { \"path"}}}),
     [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
 
 TEST(PrefixChoice, TheOrderOfTheNamedPlaces)
 {
     FakeHome home;
-    const QString homeWine = home.addPrefix(u".wine"_s, true, 100);
-    const QString lutris = home.addPrefix(u"Games/fs98"_s);
-    const QString named = home.addPrefix(u"named"_s, false);
+    const std::string homeWine = home.addPrefix(".wine", true, 100);
+    const std::string lutris = home.addPrefix("Games/fs98");
+    const std::string named = home.addPrefix("named", false);
 
-    EXPECT_EQ(home.choose(u"/elsewhere"_s, named).folder, named);
-    EXPECT_EQ(home.choose(u"/elsewhere"_s, named).source, PrefixSource::Option);
+    EXPECT_EQ(home.choose("/elsewhere", named).folder, named);
+    EXPECT_EQ(home.choose("/elsewhere", named).source, PrefixSource::Option);
     // WINEPREFIX is taken as it stands, as Wine takes it.
-    EXPECT_EQ(home.choose(u"/elsewhere"_s).folder, u"/elsewhere"_s);
-    EXPECT_EQ(home.choose(u"/elsewhere"_s).source, PrefixSource::Environment);
+    EXPECT_EQ(home.choose("/elsewhere").folder, "/elsewhere");
+    EXPECT_EQ(home.choose("/elsewhere").source, PrefixSource::Environment);
     // ~/.wine that records an installation wins over a front-end's newer one.
     EXPECT_EQ(home.choose().folder, homeWine);
     EXPECT_EQ(home.choose().source, PrefixSource::HomeWine);
-    EXPECT_TRUE(install::choiceNotes(home.choose()).isEmpty());
+    EXPECT_TRUE(platform::wine::choiceNotes(home.choose()).empty());
 
-    QFile::remove(home.path(u".wine/system.reg"_s));
+    ASSERT_EQ(std::remove(home.path(".wine/system.reg").c_str()), 0);
     EXPECT_EQ(home.choose().folder, lutris);
-    QDir(home.path(u"Games"_s)).removeRecursively();
+    removeTree(home.path("Games"));
     EXPECT_EQ(home.choose().folder, homeWine);
     EXPECT_EQ(home.choose().source, PrefixSource::Default);
 }
@@ -130,52 +158,71 @@ TEST(PrefixChoice, TheOrderOfTheNamedPlaces)
 TEST(PrefixChoice, OfSeveralTheNewestRegistryWinsAndTheOthersAreNamed)
 {
     FakeHome home;
-    const QString lutris = home.addPrefix(u"Games/fs98"_s, true, 300);
-    const QString bottles = home.addPrefix(u".local/share/bottles/bottles/fs98"_s, true, 10);
-    const QString steam = home.addPrefix(u".local/share/Steam/steamapps/compatdata/7/pfx"_s, true, 200);
-    home.addPrefix(u".PlayOnLinux/wineprefix/newest-but-empty"_s, false, 0);
+    const std::string lutris = home.addPrefix("Games/fs98", true, 300);
+    const std::string bottles = home.addPrefix(".local/share/bottles/bottles/fs98", true, 10);
+    const std::string steam = home.addPrefix(".local/share/Steam/steamapps/compatdata/7/pfx", true, 200);
+    home.addPrefix(".PlayOnLinux/wineprefix/newest-but-empty", false, 0);
 
-    const install::PrefixChoice choice = home.choose();
+    const platform::wine::PrefixChoice choice = home.choose();
     EXPECT_EQ(choice.folder, bottles);
-    EXPECT_EQ(choice.others, (QStringList{steam, lutris}));
-    const QStringList notes = install::choiceNotes(choice);
-    ASSERT_EQ(notes.size(), 3);
-    EXPECT_TRUE(notes[1].contains(steam) && notes[1].contains(u"--prefix "_s + steam)) << notes[1].toStdString();
-    EXPECT_TRUE(notes[2].contains(lutris)) << notes[2].toStdString();
+    EXPECT_EQ(choice.others, (Folders{steam, lutris}));
+    const std::vector<std::u16string> notes = platform::wine::choiceNotes(choice);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_TRUE(contains(notes[1], steam) && contains(notes[1], "--prefix " + steam)) << platform::toUtf8(notes[1]);
+    EXPECT_TRUE(contains(notes[2], lutris)) << platform::toUtf8(notes[2]);
 }
 
 TEST(PrefixSearch, APrefixReachedTwiceIsOnePrefix)
 {
     FakeHome home;
-    const QString steam = home.addPrefix(u".local/share/Steam/steamapps/compatdata/7/pfx"_s);
-    home.tree().makeFolder(u".steam"_s);
-    home.tree().makeFolder(u"Games"_s);
-    ASSERT_TRUE(QFile::link(home.path(u".local/share/Steam"_s), home.path(u".steam/steam"_s)));
-    ASSERT_TRUE(QFile::link(steam, home.path(u"Games/linked"_s)));
-    EXPECT_EQ(install::frontEndPrefixes(home.home()), QStringList{home.path(u"Games/linked"_s)});
-    EXPECT_TRUE(home.choose().others.isEmpty());
+    const std::string steam = home.addPrefix(".local/share/Steam/steamapps/compatdata/7/pfx");
+    home.tree().makeFolder(".steam");
+    home.tree().makeFolder("Games");
+    ASSERT_EQ(::symlink(home.path(".local/share/Steam").c_str(), home.path(".steam/steam").c_str()), 0);
+    ASSERT_EQ(::symlink(steam.c_str(), home.path("Games/linked").c_str()), 0);
+    EXPECT_EQ(platform::wine::frontEndPrefixes(home.home()), Folders{home.path("Games/linked")});
+    EXPECT_TRUE(home.choose().others.empty());
 }
 
 TEST(PrefixSearch, HiddenFoldersAndFilesAreNoCandidates)
 {
     FakeHome home;
-    home.addPrefix(u"Games/.hidden"_s);
-    home.tree().writeFile(u".PlayOnLinux/wineprefix/a-file"_s, "x");
-    home.tree().makeFolder(u".local/share/Steam/steamapps/compatdata/9"_s); // no pfx
-    EXPECT_TRUE(install::frontEndPrefixes(home.home()).isEmpty());
+    home.addPrefix("Games/.hidden");
+    home.tree().writeFile(".PlayOnLinux/wineprefix/a-file", "x");
+    home.tree().makeFolder(".local/share/Steam/steamapps/compatdata/9"); // no pfx
+    EXPECT_TRUE(platform::wine::frontEndPrefixes(home.home()).empty());
     EXPECT_EQ(home.choose().source, PrefixSource::Default);
+}
+
+TEST(PrefixSearch, CandidatesOfOneFrontEndComeInNameOrder)
+{
+    FakeHome home;
+    for (const char *name : {"zulu", "Alpha", "b", "\xC3\xA9t\xC3\xA9"})
+        home.tree().makeFolder(std::string("Games/") + name + "/drive_c");
+    EXPECT_EQ(platform::wine::frontEndPrefixes(home.home()),
+              (Folders{home.path("Games/Alpha"), home.path("Games/b"), home.path("Games/zulu"),
+                       home.path("Games/\xC3\xA9t\xC3\xA9")}));
 }
 
 TEST(PrefixChoice, NothingIsWritten)
 {
     FakeHome home;
-    home.addPrefix(u".wine"_s, false);
-    home.addPrefix(u"Games/fs98"_s);
-    home.addPrefix(u".local/share/Steam/steamapps/compatdata/7/pfx"_s);
-    home.tree().writeFile(u".local/share/Steam/steamapps/libraryfolders.vdf"_s, kLibraries);
-    const QStringList before = fixtures::snapshot(home.home());
+    home.addPrefix(".wine", false);
+    home.addPrefix("Games/fs98");
+    home.addPrefix(".local/share/Steam/steamapps/compatdata/7/pfx");
+    home.tree().writeFile(".local/share/Steam/steamapps/libraryfolders.vdf", kLibraries);
+    const std::vector<std::string> before = fixtures::snapshot(home.home());
     EXPECT_EQ(home.choose().source, PrefixSource::FrontEnd);
     EXPECT_EQ(fixtures::snapshot(home.home()), before);
+}
+
+// A pipe where Steam's library list belongs is passed over: reading it could block forever.
+TEST(PrefixSearch, ALibraryListThatIsNoFileIsPassedOver)
+{
+    FakeHome home;
+    const std::string steam = home.addPrefix(".local/share/Steam/steamapps/compatdata/7/pfx");
+    ASSERT_EQ(::mkfifo(home.path(".local/share/Steam/steamapps/libraryfolders.vdf").c_str(), 0600), 0);
+    EXPECT_EQ(platform::wine::frontEndPrefixes(home.home()), Folders{steam});
 }
 
 struct BadPrefixCase
@@ -197,17 +244,19 @@ class BadPrefixOption : public testing::TestWithParam<BadPrefixCase>
 TEST_P(BadPrefixOption, IsRefusedNamingTheFolder)
 {
     FakeHome home;
-    home.addPrefix(u"Games/fs98"_s);
-    home.tree().writeFile(u"a-file"_s, "x");
-    home.tree().makeFolder(u"empty"_s);
-    home.tree().makeFolder(u"other/drive_d"_s);
-    const QString given = home.path(QString::fromUtf8(GetParam().given));
+    home.addPrefix("Games/fs98");
+    home.tree().writeFile("a-file", "x");
+    home.tree().makeFolder("empty");
+    home.tree().makeFolder("other/drive_d");
+    std::string given = home.path(GetParam().given);
     try {
         (void)home.choose({}, given);
         FAIL() << "accepted";
     } catch (const platform::PlatformError &error) {
-        EXPECT_EQ(error.message(), u"Cannot use the Wine prefix "_s + QDir::cleanPath(given) + u": "_s
-                                       + QString::fromUtf8(GetParam().says));
+        while (given.ends_with('/'))
+            given.pop_back();
+        EXPECT_EQ(error.message(),
+                  u"Cannot use the Wine prefix " + platform::fromUtf8(given) + u": " + platform::fromUtf8(GetParam().says));
     }
 }
 
@@ -222,25 +271,44 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PrefixChoice, PrefixOptionMayBeRelativeOrHoldOnlyPart)
 {
     FakeHome home;
-    home.tree().makeFolder(u"only-drive_c/drive_c"_s);
-    home.tree().makeFolder(u"only-dosdevices/dosdevices"_s);
-    home.tree().writeFile(u"only-registry/system.reg"_s, fixtures::registryWithPath(u"C:\\FS98"_s));
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(home.home()));
-    const QString relative = home.choose({}, u"only-drive_c/"_s).folder;
-    const QString gone = home.tree().makeFolder(u"gone"_s);
-    ASSERT_TRUE(QDir::setCurrent(gone) && QDir().rmdir(gone));
-    QString message;
+    home.tree().makeFolder("only-drive_c/drive_c");
+    home.tree().makeFolder("only-dosdevices/dosdevices");
+    home.tree().writeFile("only-registry/system.reg", fixtures::registryWithPath("C:\\FS98"));
+    char previous[PATH_MAX];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(home.home().c_str()), 0);
+    const std::string relative = home.choose({}, "only-drive_c/").folder;
+    const std::string gone = home.tree().makeFolder("gone");
+    ASSERT_TRUE(::chdir(gone.c_str()) == 0 && ::rmdir(gone.c_str()) == 0);
+    std::u16string message;
     try {
-        (void)home.choose({}, u"only-drive_c"_s);
+        (void)home.choose({}, "only-drive_c");
     } catch (const platform::PlatformError &error) {
         message = error.message();
     }
-    QDir::setCurrent(previous);
-    EXPECT_EQ(relative, home.path(u"only-drive_c"_s));
-    EXPECT_EQ(message, u"Cannot use the Wine prefix only-drive_c: The current folder is gone, so a relative path names nothing"_s);
+    ASSERT_EQ(::chdir(previous), 0);
+    EXPECT_EQ(relative, home.path("only-drive_c"));
+    EXPECT_EQ(message, u"Cannot use the Wine prefix only-drive_c: The current folder is gone, so a relative path names nothing");
     for (const char *part : {"only-dosdevices", "only-registry"})
-        EXPECT_EQ(home.choose({}, home.path(QString::fromUtf8(part))).folder, home.path(QString::fromUtf8(part)));
+        EXPECT_EQ(home.choose({}, home.path(part)).folder, home.path(part));
+}
+
+TEST(PrefixChoice, NotesAndFailuresAreToldAtStart)
+{
+    std::vector<std::u16string> told;
+    const auto tell = [&](std::u16string_view line) { told.emplace_back(line); };
+    TempTree tree;
+    EXPECT_EQ(platform::wine::choosePrefixOfThisProcess(tree.path("nowhere"), tell), std::nullopt);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], u"Cannot use the Wine prefix " + platform::fromUtf8(tree.path("nowhere")) + u": No such folder");
+    told.clear();
+    const std::string prefix = tree.makeWinePrefix();
+    const auto choice = platform::wine::choosePrefixOfThisProcess(prefix, tell);
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->folder, prefix);
+    EXPECT_EQ(choice->source, PrefixSource::Option);
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(platform::wine::prefixHelp().starts_with(u"The Wine prefix is the folder --prefix names"));
 }
 
 } // namespace

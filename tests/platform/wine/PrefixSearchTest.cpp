@@ -1,24 +1,29 @@
 #include "Fixtures.h"
-#include "Launch.h"
+#include "ProgramRun.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <stdexcept>
 
-using namespace Qt::StringLiterals;
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-const QString kReport = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM);
+const std::string kReport = DIALTRIM_REPORT_PROGRAM;
 
-std::string text(const QByteArray &bytes)
+std::string replacedAll(std::string text, std::string_view from, std::string_view to)
 {
-    return bytes.toStdString();
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+bool contains(const std::string &text, std::string_view part)
+{
+    return text.find(part) != std::string::npos;
 }
 
 // A home folder with Wine prefixes where the front-ends keep them, each holding C:\FS98.
@@ -27,47 +32,65 @@ class FakeHome
 public:
     // A prefix below home. With `gauge`, C:\FS98 holds that one unused gauge and the registry records
     // it; its system.reg changed `age` seconds before a fixed moment.
-    QString addPrefix(const QString &relative, const QString &gauge = {}, int age = 0, bool dosdevices = true)
+    std::string addPrefix(const std::string &relative, const std::string &gauge = {}, int age = 0,
+                          bool dosdevices = true)
     {
         if (dosdevices) {
-            m_tree.makeFolder(relative + u"/dosdevices"_s);
-            QFile::link(u"../drive_c"_s, m_tree.path(relative + u"/dosdevices/c:"_s));
+            m_tree.makeFolder(relative + "/dosdevices");
+            if (::symlink("../drive_c", m_tree.path(relative + "/dosdevices/c:").c_str()) != 0)
+                throw std::runtime_error("cannot link drive c: of " + relative);
         }
-        m_tree.makeFolder(relative + u"/drive_c"_s);
-        if (!gauge.isEmpty())
-            m_tree.add(fixtures::installation(relative + u"/drive_c/FS98"_s, "gauge00=Compass,1\r\n",
-                                              {{u"Compass.gau"_s, "c"}, {gauge + u".GAU"_s, "g"}}));
-        const QString reg = m_tree.writeFile(
-            relative + u"/system.reg"_s,
-            fixtures::registryWithPath(gauge.isEmpty() ? QString() : u"C:\\FS98"_s, fixtures::WineArch::Win64));
-        QFile file(reg);
-        if (!file.open(QIODevice::ReadWrite)
-            || !file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000 - age), QFileDevice::FileModificationTime))
-            throw std::runtime_error("cannot date " + reg.toStdString());
+        m_tree.makeFolder(relative + "/drive_c");
+        if (!gauge.empty())
+            m_tree.add(fixtures::installation(relative + "/drive_c/FS98", "gauge00=Compass,1\r\n",
+                                              {{"Compass.gau", "c"}, {gauge + ".GAU", "g"}}));
+        const std::string reg = m_tree.writeFile(
+            relative + "/system.reg",
+            fixtures::registryWithPath(gauge.empty() ? "" : "C:\\FS98", fixtures::WineArch::Win64));
+        const timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000 - age, 0}};
+        if (::utimensat(AT_FDCWD, reg.c_str(), times, 0) != 0)
+            throw std::runtime_error("cannot date " + reg);
         return m_tree.path(relative);
     }
 
-    [[nodiscard]] ProgramRun report(const QStringList &arguments, std::optional<QString> winePrefix = {}) const
+    [[nodiscard]] ProgramRun report(const std::vector<std::string> &arguments,
+                                    std::optional<std::string> winePrefix = {}) const
     {
         return run({.program = kReport, .arguments = arguments, .home = m_tree.root(), .winePrefix = std::move(winePrefix)});
     }
-    [[nodiscard]] QString path(const QString &relative) const { return m_tree.path(relative); }
-    [[nodiscard]] QString home() const { return m_tree.root(); }
+    [[nodiscard]] std::string path(const std::string &relative) const { return m_tree.path(relative); }
+    [[nodiscard]] std::string home() const { return m_tree.root(); }
     [[nodiscard]] TempTree &tree() { return m_tree; }
 
 private:
     TempTree m_tree;
 };
 
-QString usingLine(const QString &prefix)
+std::string usingLine(const std::string &prefix)
 {
-    return u"dialtrim-report: using the Wine prefix "_s + prefix + u", whose registry records Flight Simulator 98\n"_s;
+    return "dialtrim-report: using the Wine prefix " + prefix + ", whose registry records Flight Simulator 98\n";
 }
 
-// The unused gauges the analysis found, from its JSON.
-QString unused(const QByteArray &json)
+// The unused gauges the analysis found (the entries of "files" that carry the mark), from its JSON.
+std::string unused(const std::string &json)
 {
-    return QJsonDocument::fromJson(json).object().value(u"files"_s).toVariant().toStringList().filter(u"*"_s).join(u',');
+    std::string found;
+    std::size_t at = json.find("\"files\":[");
+    if (at == std::string::npos)
+        return found;
+    at += 9;
+    while (at < json.size() && json[at] == '"') {
+        std::string name;
+        for (++at; at < json.size() && json[at] != '"'; ++at) {
+            if (json[at] == '\\' && at + 1 < json.size())
+                ++at;
+            name += json[at];
+        }
+        if (contains(name, "*"))
+            found += (found.empty() ? "" : ",") + name;
+        at += (at + 1 < json.size() && json[at + 1] == ',') ? 2 : 1;
+    }
+    return found;
 }
 
 struct LayoutCase
@@ -89,18 +112,18 @@ class FrontEndLayout : public testing::TestWithParam<LayoutCase>
 TEST_P(FrontEndLayout, ReportFindsTheInstallationAndNamesThePrefix)
 {
     FakeHome home;
-    home.addPrefix(u".wine"_s);
+    home.addPrefix(".wine");
     for (const auto &[name, bytes] : GetParam().extra)
-        home.tree().writeFile(name, QByteArray(bytes).replace("<home>", home.home().toUtf8()));
-    const QString prefix = home.addPrefix(QString::fromUtf8(GetParam().prefix), u"Radio"_s);
-    const ProgramRun result = home.report({u"--json"_s});
-    ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    EXPECT_EQ(QString::fromUtf8(result.err), usingLine(prefix));
-    EXPECT_EQ(unused(result.out), u"*Radio"_s) << text(result.out);
+        home.tree().writeFile(name, replacedAll(bytes, "<home>", home.home()));
+    const std::string prefix = home.addPrefix(GetParam().prefix, "Radio");
+    const ProgramRun result = home.report({"--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, usingLine(prefix));
+    EXPECT_EQ(unused(result.out), "*Radio") << result.out;
 }
 
-const QByteArray kLibraries = "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"<home>/.local/share/Steam\"\n\t}\n"
-                              "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"<home>/Other Library\"\n\t}\n}\n";
+const std::string kLibraries = "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"<home>/.local/share/Steam\"\n\t}\n"
+                               "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"<home>/Other Library\"\n\t}\n}\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, FrontEndLayout,
@@ -110,68 +133,67 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{"SteamDotSteam", ".steam/steam/steamapps/compatdata/4242/pfx", {}},
                     LayoutCase{"SteamLocalShare", ".local/share/Steam/steamapps/compatdata/4242/pfx", {}},
                     LayoutCase{"SteamExtraLibrary", "Other Library/steamapps/compatdata/4242/pfx",
-                               {{u".local/share/Steam/steamapps/libraryfolders.vdf"_s, kLibraries}}}),
+                               {{".local/share/Steam/steamapps/libraryfolders.vdf", kLibraries}}}),
     [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
 
 TEST(PrefixSearch, OfSeveralTheNewestIsUsedAndTheOthersNamed)
 {
     FakeHome home;
-    const QString older = home.addPrefix(u"Games/older"_s, u"Older"_s, 50);
-    const QString newest = home.addPrefix(u".PlayOnLinux/wineprefix/newest"_s, u"Newest"_s, 5);
-    const ProgramRun result = home.report({u"--json"_s});
-    ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    EXPECT_EQ(unused(result.out), u"*Newest"_s);
-    EXPECT_EQ(QString::fromUtf8(result.err),
-              usingLine(newest) + u"dialtrim-report: the Wine prefix "_s + older
-                  + u" records it too (its system.reg changed earlier); --prefix "_s + older + u" chooses it\n"_s);
+    const std::string older = home.addPrefix("Games/older", "Older", 50);
+    const std::string newest = home.addPrefix(".PlayOnLinux/wineprefix/newest", "Newest", 5);
+    const ProgramRun result = home.report({"--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(unused(result.out), "*Newest");
+    EXPECT_EQ(result.err, usingLine(newest) + "dialtrim-report: the Wine prefix " + older
+                              + " records it too (its system.reg changed earlier); --prefix " + older + " chooses it\n");
 }
 
 TEST(PrefixSearch, TheNamedPrefixesComeFirst)
 {
     FakeHome home;
-    home.addPrefix(u"Games/fs98"_s, u"Lutris"_s);
-    const QString bare = home.addPrefix(u"bare"_s);
-    const QString named = home.addPrefix(u"named"_s, u"Named"_s);
+    home.addPrefix("Games/fs98", "Lutris");
+    const std::string bare = home.addPrefix("bare");
+    const std::string named = home.addPrefix("named", "Named");
 
     // WINEPREFIX is used as it is, even when it records nothing.
-    ProgramRun result = home.report({u"--json"_s}, bare);
+    ProgramRun result = home.report({"--json"}, bare);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains("No Flight Simulator 98 installation is recorded")) << text(result.err);
+    EXPECT_TRUE(contains(result.err, "No Flight Simulator 98 installation is recorded")) << result.err;
 
-    result = home.report({u"--json"_s, u"--prefix"_s, named}, bare);
-    ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    EXPECT_EQ(unused(result.out), u"*Named"_s);
-    EXPECT_TRUE(result.err.isEmpty()) << text(result.err);
+    result = home.report({"--json", "--prefix", named}, bare);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(unused(result.out), "*Named");
+    EXPECT_TRUE(result.err.empty()) << result.err;
 
     // ~/.wine that records the installation is used without a word.
-    home.addPrefix(u".wine"_s, u"HomeWine"_s);
-    result = home.report({u"--json"_s});
-    ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    EXPECT_EQ(unused(result.out), u"*HomeWine"_s);
-    EXPECT_TRUE(result.err.isEmpty()) << text(result.err);
+    home.addPrefix(".wine", "HomeWine");
+    result = home.report({"--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(unused(result.out), "*HomeWine");
+    EXPECT_TRUE(result.err.empty()) << result.err;
 }
 
 TEST(PrefixSearch, NothingFoundLeavesHomeWine)
 {
     FakeHome home;
-    home.addPrefix(u"Games/other-game"_s);
-    const ProgramRun result = home.report({u"--json"_s});
+    home.addPrefix("Games/other-game");
+    const ProgramRun result = home.report({"--json"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.out.isEmpty());
-    EXPECT_EQ(QString::fromUtf8(result.err), u"dialtrim-report: Cannot find the installation folder in "_s + home.home()
-                                                 + u"/.wine/system.reg: No Flight Simulator 98 installation is recorded\n"_s);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(result.err, "dialtrim-report: Cannot find the installation folder in " + home.home()
+                              + "/.wine/system.reg: No Flight Simulator 98 installation is recorded\n");
 }
 
 TEST(PrefixSearch, NothingIsWritten)
 {
     FakeHome home;
-    home.addPrefix(u".wine"_s);
-    home.addPrefix(u"Games/fs98"_s, u"Radio"_s);
-    home.addPrefix(u".local/share/Steam/steamapps/compatdata/1/pfx"_s, u"Radio"_s, 10);
-    home.tree().writeFile(u".local/share/Steam/steamapps/libraryfolders.vdf"_s, kLibraries);
-    const QStringList before = fixtures::snapshot(home.home());
-    const ProgramRun result = home.report({u"--json"_s});
-    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    home.addPrefix(".wine");
+    home.addPrefix("Games/fs98", "Radio");
+    home.addPrefix(".local/share/Steam/steamapps/compatdata/1/pfx", "Radio", 10);
+    home.tree().writeFile(".local/share/Steam/steamapps/libraryfolders.vdf", kLibraries);
+    const std::vector<std::string> before = fixtures::snapshot(home.home());
+    const ProgramRun result = home.report({"--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(fixtures::snapshot(home.home()), before);
 }
 
@@ -179,11 +201,11 @@ TEST(PrefixSearch, NothingIsWritten)
 TEST(PrefixSearch, APrefixWithoutDosdevicesReadsCFromDriveC)
 {
     FakeHome home;
-    const QString prefix = home.addPrefix(u"Games/fs98"_s, u"Radio"_s, 0, false);
-    for (const std::optional<QString> &winePrefix : {std::optional<QString>{}, std::optional<QString>{prefix}}) {
-        const ProgramRun result = home.report({u"--json"_s, u"C:\\FS98"_s}, winePrefix);
-        ASSERT_EQ(result.exitCode, 0) << text(result.err);
-        EXPECT_EQ(unused(result.out), u"*Radio"_s);
+    const std::string prefix = home.addPrefix("Games/fs98", "Radio", 0, false);
+    for (const std::optional<std::string> &winePrefix : {std::optional<std::string>{}, std::optional<std::string>{prefix}}) {
+        const ProgramRun result = home.report({"--json", "C:\\FS98"}, winePrefix);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(unused(result.out), "*Radio");
     }
 }
 

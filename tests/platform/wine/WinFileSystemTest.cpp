@@ -1,53 +1,69 @@
 #include "platform/Attributes.h"
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"
-#include "platform/WinFileSystem.h"
+#include "platform/Text.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixFileSystem.h"
 
+#include "Fixtures.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-using namespace Qt::StringLiterals;
-
-// Readable QStrings in failure output.
-void PrintTo(const QString &s, std::ostream *out)
-{
-    *out << '"' << s.toStdString() << '"';
-}
-
 using platform::Attr::Archive;
 using platform::Attr::Directory;
 using platform::Attr::Hidden;
 using platform::Attr::ReadOnly;
 using platform::Attr::System;
-using platform::DriveMap;
 using platform::FileOp;
 using platform::PlatformError;
 using platform::ScopedFaultHook;
 using platform::WinFileSystem;
+using platform::wine::DriveMap;
+using platform::wine::PrefixFileSystem;
 
 namespace {
 
+using Names = std::vector<std::u16string>;
+
 // Extended attributes need a disk-backed folder; tmpfs may refuse user.* names.
 const bool tempOnDisk = [] {
-    if (!qEnvironmentVariableIsSet("TMPDIR"))
-        qputenv("TMPDIR", "/var/tmp");
+    ::setenv("TMPDIR", "/var/tmp", 0);
     return true;
 }();
 
-std::string text(const QString &s)
+std::string text(std::u16string_view s)
 {
-    return s.toStdString();
+    return platform::toUtf8(s);
+}
+
+// The names a '|'-separated text holds; none for the empty text.
+Names split(std::u16string_view joined)
+{
+    Names names;
+    if (joined.empty())
+        return names;
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = joined.find(u'|', start);
+        names.emplace_back(joined.substr(start, bar - start));
+        if (bar == std::u16string_view::npos)
+            return names;
+        start = bar + 1;
+    }
+}
+
+void link(const std::string &target, const std::string &name)
+{
+    if (::symlink(target.c_str(), name.c_str()) != 0)
+        throw std::runtime_error("cannot link " + name);
 }
 
 // The message of the PlatformError that `action` throws, or "no failure".
@@ -66,36 +82,35 @@ class WinFileSystemTest : public ::testing::Test
 protected:
     WinFileSystemTest() : fs(DriveMap::fromPrefix(tree.makeWinePrefix())) {}
 
-    // A file or folder ("name/") on drive C:.
-    QString onC(const QString &relative, const QByteArray &content = {})
+    // A file or folder ("name/") on drive C:; the name is the host's bytes.
+    std::string onC(const std::string &relative, std::string_view content = {})
     {
-        const QString path = u"prefix/drive_c/"_s + relative;
-        return relative.endsWith(u'/') ? tree.makeFolder(path) : tree.writeFile(path, content);
+        const std::string path = "prefix/drive_c/" + relative;
+        return relative.ends_with('/') ? tree.makeFolder(path) : tree.writeFile(path, content);
     }
 
-    [[nodiscard]] QString hostC(const QString &relative) const
+    [[nodiscard]] std::string hostC(const std::string &relative) const
     {
-        return tree.path(u"prefix/drive_c/"_s + relative);
+        return tree.path("prefix/drive_c/" + relative);
     }
 
-    [[nodiscard]] QStringList search(const QString &pattern, int filter)
+    [[nodiscard]] Names search(std::u16string_view pattern, int filter)
     {
-        QStringList names;
-        for (QString name = fs.findFirst(pattern, filter); !name.isEmpty(); name = fs.findNext())
-            names.append(name);
+        Names names;
+        for (std::u16string name = fs.findFirst(pattern, filter); !name.empty(); name = fs.findNext())
+            names.push_back(name);
         return names;
     }
 
     // Sets user.DOSATTRIB, or skips the test where the file system refuses extended attributes.
-    void setDosAttrib(const QString &hostPath, const QByteArray &value)
+    void setDosAttrib(const std::string &hostPath, std::string_view value)
     {
-        if (::setxattr(QFile::encodeName(hostPath).constData(), "user.DOSATTRIB", value.constData(),
-                       size_t(value.size()), 0) != 0)
+        if (::setxattr(hostPath.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) != 0)
             GTEST_SKIP() << "the file system refuses extended attributes here";
     }
 
     TempTree tree;
-    WinFileSystem fs;
+    PrefixFileSystem fs;
 };
 
 // --- resolution -------------------------------------------------------------------------------------
@@ -103,7 +118,7 @@ protected:
 struct ResolveCase
 {
     const char16_t *windowsPath;
-    const char16_t *hostRelative; // below drive_c; nullptr: the path must fail with `reason`
+    const char *hostRelative; // below drive_c; nullptr: the path must fail with `reason`
     const char *reason;
 };
 
@@ -113,113 +128,120 @@ class ResolveTest : public WinFileSystemTest, public ::testing::WithParamInterfa
 
 TEST_P(ResolveTest, ResolvesNameByName)
 {
-    onC(u"FS98/GAUGES/Clock.GAU"_s);
-    onC(u"FS98/GAUGES/Dup.GAU"_s);
-    onC(u"FS98/GAUGES/DUP.GAU"_s);
-    onC(u"FS98/AIRCRAFT/"_s);
-    onC(u"FS98/GAUGES/a:b.GAU"_s);
-    onC(u"FS98/GAUGES/Tail."_s);
-    onC(u"FS98/GAUGES/Who?"_s);
-    onC(u"FS98/GAUGES/stra\u00dfe.GAU"_s);
-    onC(u"FS98/GAUGES/STRASSE.GAU"_s);
-    for (const QByteArray &alike : {QByteArray("D\xFCsseldorf"), QByteArray("D\xFDsseldorf")}) {
-        const int fd = ::open((QFile::encodeName(hostC(u"FS98/GAUGES/"_s)) + alike).constData(),
-                              O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
-    }
+    onC("FS98/GAUGES/Clock.GAU");
+    onC("FS98/GAUGES/Dup.GAU");
+    onC("FS98/GAUGES/DUP.GAU");
+    onC("FS98/AIRCRAFT/");
+    onC("FS98/GAUGES/a:b.GAU");
+    onC("FS98/GAUGES/Tail.");
+    onC("FS98/GAUGES/Who?");
+    onC("FS98/GAUGES/stra\xC3\x9F" "e.GAU");
+    onC("FS98/GAUGES/STRASSE.GAU");
+    onC("FS98/GAUGES/\xC4\xB1" "dot.GAU"); // ıdot.GAU
+    onC("FS98/GAUGES/\xC5\xBF" "un.GAU");  // ſun.GAU
+    onC("FS98/GAUGES/D\xFCsseldorf");
+    onC("FS98/GAUGES/D\xFDsseldorf");
     const ResolveCase &c = GetParam();
-    const QString windowsPath = QString::fromUtf16(c.windowsPath);
+    const std::u16string windowsPath = c.windowsPath;
     if (c.hostRelative) {
-        EXPECT_EQ(QFile::decodeName(fs.hostPath(windowsPath, u"open"_s)), hostC(QString::fromUtf16(c.hostRelative)));
+        EXPECT_EQ(fs.hostPath(windowsPath, u"open"), hostC(c.hostRelative));
     } else {
-        EXPECT_EQ(failureOf([&] { (void)fs.hostPath(windowsPath, u"open"_s); }),
+        EXPECT_EQ(failureOf([&] { (void)fs.hostPath(windowsPath, u"open"); }),
                   "Cannot open " + text(windowsPath) + ": " + c.reason);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ResolveTest, ::testing::Values(
-    ResolveCase{u"C:\\FS98\\GAUGES\\Clock.GAU", u"FS98/GAUGES/Clock.GAU", nullptr},
-    ResolveCase{u"c:\\fs98\\gauges\\CLOCK.gau", u"FS98/GAUGES/Clock.GAU", nullptr},
-    ResolveCase{u"C:\\\\FS98\\\\\\GAUGES\\.\\Clock.GAU", u"FS98/GAUGES/Clock.GAU", nullptr},
-    ResolveCase{u"C:/FS98/AIRCRAFT/../GAUGES/Clock.GAU", u"FS98/GAUGES/Clock.GAU", nullptr},
-    ResolveCase{u"C:\\..\\..\\..\\FS98\\GAUGES\\Clock.GAU", u"FS98/GAUGES/Clock.GAU", nullptr},
-    ResolveCase{u"C:\\FS98\\GAUGES\\DUP.GAU", u"FS98/GAUGES/DUP.GAU", nullptr},   // the exact name wins
+    ResolveCase{u"C:\\FS98\\GAUGES\\Clock.GAU", "FS98/GAUGES/Clock.GAU", nullptr},
+    ResolveCase{u"c:\\fs98\\gauges\\CLOCK.gau", "FS98/GAUGES/Clock.GAU", nullptr},
+    ResolveCase{u"C:\\\\FS98\\\\\\GAUGES\\.\\Clock.GAU", "FS98/GAUGES/Clock.GAU", nullptr},
+    ResolveCase{u"C:/FS98/AIRCRAFT/../GAUGES/Clock.GAU", "FS98/GAUGES/Clock.GAU", nullptr},
+    ResolveCase{u"C:\\..\\..\\..\\FS98\\GAUGES\\Clock.GAU", "FS98/GAUGES/Clock.GAU", nullptr},
+    ResolveCase{u"C:\\FS98\\GAUGES\\DUP.GAU", "FS98/GAUGES/DUP.GAU", nullptr},   // the exact name wins
     ResolveCase{u"C:\\FS98\\GAUGES\\dup.gau", nullptr, "Ambiguous name"},        // never a guess
     ResolveCase{u"C:\\FS98\\GAUGES\\Nope.GAU", nullptr, "No such file or directory"},
     ResolveCase{u"C:\\FS98\\GAUGES\\Clock.GAU\\x", nullptr, "No such file or directory"},
-    ResolveCase{u"C:\\FS98\\GAUGES\\A:B.GAU", u"FS98/GAUGES/a:b.GAU", nullptr},      // Wine reaches a colon
+    ResolveCase{u"C:\\FS98\\GAUGES\\A:B.GAU", "FS98/GAUGES/a:b.GAU", nullptr},      // Wine reaches a colon
     ResolveCase{u"C:\\FS98\\GAUGES\\Tail.", nullptr, "No such file or directory"},  // but not a final dot
     ResolveCase{u"C:\\FS98\\GAUGES\\Who?", nullptr, "No such file or directory"},   // nor a wildcard
-    ResolveCase{u"C:\\FS98\\GAUGES\\STRASSE.GAU", u"FS98/GAUGES/STRASSE.GAU", nullptr},
-    ResolveCase{u"C:\\FS98\\GAUGES\\STRAßE.GAU", u"FS98/GAUGES/straße.GAU", nullptr},  // ß stays ß
-    ResolveCase{u"C:\\FS98\\GAUGES\\strasse.gau", u"FS98/GAUGES/STRASSE.GAU", nullptr},
+    ResolveCase{u"C:\\FS98\\GAUGES\\STRASSE.GAU", "FS98/GAUGES/STRASSE.GAU", nullptr},
+    ResolveCase{u"C:\\FS98\\GAUGES\\STRAßE.GAU", "FS98/GAUGES/stra\xC3\x9F" "e.GAU", nullptr},  // ß stays ß
+    ResolveCase{u"C:\\FS98\\GAUGES\\strasse.gau", "FS98/GAUGES/STRASSE.GAU", nullptr},
+    ResolveCase{u"C:\\FS98\\GAUGES\\IDOT.GAU", nullptr, "No such file or directory"}, // ı stays ı
+    ResolveCase{u"C:\\FS98\\GAUGES\\\u0131DOT.gau", "FS98/GAUGES/\xC4\xB1" "dot.GAU", nullptr},
+    ResolveCase{u"C:\\FS98\\GAUGES\\SUN.GAU", nullptr, "No such file or directory"},  // ſ stays ſ
+    ResolveCase{u"C:\\FS98\\GAUGES\\\u017fUN.gau", "FS98/GAUGES/\xC5\xBF" "un.GAU", nullptr},
     ResolveCase{u"C:\\FS98\\GAUGES\\D\uFFFDsseldorf", nullptr, "Ambiguous name"}, // two host names, one listed
     ResolveCase{u"\\\\server\\share", nullptr, "Invalid name"},
     ResolveCase{u"Q:\\FS98", nullptr, "No such drive"}));
 
 TEST_F(WinFileSystemTest, DotDotNamesNeverLeaveTheirFolderOrTheDrive)
 {
-    onC(u"FS98/GAUGES/Clock.GAU"_s);
+    onC("FS98/GAUGES/Clock.GAU");
     // A host name holding a backslash is one name on Linux; Windows could only read it as a path.
-    onC(u"FS98/GAUGES/..\\x.GAU"_s, "inside");
-    tree.writeFile(u"prefix/x.GAU"_s, "outside the drive");
-    tree.writeFile(u"x.GAU"_s, "outside the prefix");
+    onC("FS98/GAUGES/..\\x.GAU", "inside");
+    tree.writeFile("prefix/x.GAU", "outside the drive");
+    tree.writeFile("x.GAU", "outside the prefix");
 
-    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\*.*"_s, 0), QStringList{u"Clock.GAU"_s});
-    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\..\\..\\x.GAU"_s, 0), QStringList());
-    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\..\\..\\..\\..\\x.GAU"_s, 0), QStringList());
-    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\..\\x.GAU"_s, 0), QStringList());
-    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\FS98\\GAUGES\\..\\x.GAU"_s); }),
+    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\*.*", 0), Names{u"Clock.GAU"});
+    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\..\\..\\x.GAU", 0), Names());
+    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\..\\..\\..\\..\\x.GAU", 0), Names());
+    EXPECT_EQ(search(u"C:\\FS98\\GAUGES\\..\\x.GAU", 0), Names());
+    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\FS98\\GAUGES\\..\\x.GAU"); }),
               "Cannot get the length of C:\\FS98\\GAUGES\\..\\x.GAU: No such file or directory");
-    EXPECT_NE(failureOf([&] { fs.deleteFile(u"C:\\FS98\\GAUGES\\..\\..\\..\\..\\x.GAU"_s); }),
-              "no failure");
-    EXPECT_TRUE(tree.exists(u"prefix/x.GAU"_s));
-    EXPECT_TRUE(tree.exists(u"x.GAU"_s));
-    EXPECT_TRUE(tree.exists(u"prefix/drive_c/FS98/GAUGES/..\\x.GAU"_s));
+    EXPECT_NE(failureOf([&] { fs.deleteFile(u"C:\\FS98\\GAUGES\\..\\..\\..\\..\\x.GAU"); }), "no failure");
+    EXPECT_TRUE(tree.exists("prefix/x.GAU"));
+    EXPECT_TRUE(tree.exists("x.GAU"));
+    EXPECT_TRUE(tree.exists("prefix/drive_c/FS98/GAUGES/..\\x.GAU"));
 
     // Once C:\x.GAU exists, that is what ..\..\x.GAU names.
-    onC(u"x.GAU"_s, "root of C");
-    EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\..\\..\\..\\x.GAU"_s), 9);
+    onC("x.GAU", "root of C");
+    EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\..\\..\\..\\x.GAU"), 9);
 }
 
 // Every entry is listed as Wine lists it: stray bytes as U+FFFD, forbidden characters as they
 // are. Those Wine reaches by name are reached; the others are missing.
 TEST_F(WinFileSystemTest, NamesAreListedAsWineShowsThem)
 {
-    onC(u"G/ok.GAU"_s);
-    for (const QByteArray &name : {QByteArray("bad\xff.GAU"), QByteArray("a:b.GAU"), QByteArray("q?.GAU"),
-                                   QByteArray("tab\t.GAU"), QByteArray("pipe|.GAU"), QByteArray("star*.GAU")}) {
-        const int fd = ::open((QFile::encodeName(hostC(u"G/"_s)) + name).constData(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE(fd, 0) << name.constData();
-        ::close(fd);
-    }
-    EXPECT_EQ(search(u"C:\\G\\*.GAU"_s, 0),
-              (QStringList{u"a:b.GAU"_s, u"bad\uFFFD.GAU"_s, u"ok.GAU"_s,
-                           u"pipe|.GAU"_s, u"q?.GAU"_s, u"star*.GAU"_s,
-                           u"tab\t.GAU"_s}));
+    onC("G/ok.GAU");
+    for (const char *name : {"bad\xff.GAU", "a:b.GAU", "q?.GAU", "tab\t.GAU", "pipe|.GAU", "star*.GAU"})
+        onC("G/" + std::string(name));
+    EXPECT_EQ(search(u"C:\\G\\*.GAU", 0),
+              (Names{u"a:b.GAU", u"bad\uFFFD.GAU", u"ok.GAU", u"pipe|.GAU", u"q?.GAU", u"star*.GAU", u"tab\t.GAU"}));
     // A name that merely starts with U+FEFF is a name like any other, kept whole.
-    const QString bom = QString(QChar(0xFEFF)) + u"bom.GAU"_s;
-    onC(u"H/"_s + bom, "abc");
-    EXPECT_EQ(search(u"C:\\H\\*.GAU"_s, 0), QStringList{bom});
-    EXPECT_EQ(fs.fileLength(u"C:\\H\\"_s + bom), 3);
-    EXPECT_EQ(search(u"C:\\G\\A:B.gau"_s, 0), QStringList{u"a:b.GAU"_s});
-    EXPECT_EQ(fs.fileLength(u"C:\\G\\A:B.gau"_s), 0);
-    EXPECT_EQ(fs.fileLength(u"C:\\G\\bad\uFFFD.GAU"_s), 0);
-    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\G\\q?.GAU"_s); }),
+    const std::u16string bom = u"\uFEFFbom.GAU";
+    onC("H/" + platform::toUtf8(bom), "abc");
+    EXPECT_EQ(search(u"C:\\H\\*.GAU", 0), Names{bom});
+    EXPECT_EQ(fs.fileLength(u"C:\\H\\" + bom), 3);
+    EXPECT_EQ(search(u"C:\\G\\A:B.gau", 0), Names{u"a:b.GAU"});
+    EXPECT_EQ(fs.fileLength(u"C:\\G\\A:B.gau"), 0);
+    EXPECT_EQ(fs.fileLength(u"C:\\G\\bad\uFFFD.GAU"), 0);
+    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\G\\q?.GAU"); }),
               "Cannot get the length of C:\\G\\q?.GAU: No such file or directory");
-    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\G\\tab\t.GAU"_s); }),
+    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\G\\tab\t.GAU"); }),
               "Cannot get the length of C:\\G\\tab\t.GAU: No such file or directory");
 }
 
 TEST_F(WinFileSystemTest, DriveThatIsNotReadyFails)
 {
-    tree.addDrive(u'e', tree.path(u"no-medium"_s));
-    WinFileSystem withE(DriveMap::fromPrefix(tree.path(u"prefix"_s)));
-    EXPECT_EQ(failureOf([&] { (void)withE.findFirst(u"E:\\*.*"_s, Directory); }),
-              "Cannot list E:\\: Drive not ready");
-    EXPECT_EQ(failureOf([&] { (void)withE.attributes(u"E:\\x"_s); }),
-              "Cannot read attributes of E:\\x: Drive not ready");
+    tree.addDrive('e', tree.path("no-medium"));
+    PrefixFileSystem withE(DriveMap::fromPrefix(tree.path("prefix")));
+    EXPECT_EQ(failureOf([&] { (void)withE.findFirst(u"E:\\*.*", Directory); }), "Cannot list E:\\: Drive not ready");
+    EXPECT_EQ(failureOf([&] { (void)withE.attributes(u"E:\\x"); }), "Cannot read attributes of E:\\x: Drive not ready");
+}
+
+TEST_F(WinFileSystemTest, DriveListShowsEachDriveWithItsFolder)
+{
+    tree.addDrive('e', tree.path("no-medium"));
+    PrefixFileSystem withE(DriveMap::fromPrefix(tree.path("prefix")));
+    const std::vector<platform::DriveEntry> drives = withE.driveList();
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(drives[0].letter, u'C');
+    EXPECT_EQ(drives[0].detail, platform::fromUtf8(withE.driveMap().drive(u'C')->hostRoot));
+    EXPECT_TRUE(drives[0].ready);
+    EXPECT_EQ(drives[1].letter, u'E');
+    EXPECT_EQ(drives[1].detail, platform::fromUtf8(tree.path("no-medium")));
+    EXPECT_FALSE(drives[1].ready);
 }
 
 // --- the directory search ---------------------------------------------------------------------------
@@ -227,13 +249,23 @@ TEST_F(WinFileSystemTest, DriveThatIsNotReadyFails)
 TEST_F(WinFileSystemTest, ListsDotsFirstThenWineOrder)
 {
     for (const char *name : {"_x", "B2", "Zulu", "9b", "b", "aB", "Alpha", "#a", "Ébc", "Ab"})
-        onC(u"ORDER/"_s + QString::fromUtf8(name));
-    const QStringList expected = {u"."_s, u".."_s, u"#a"_s,
-                                  u"9b"_s, u"Ab"_s, u"aB"_s,
-                                  u"Alpha"_s, u"b"_s, u"B2"_s,
-                                  u"Zulu"_s, u"_x"_s, QString::fromUtf8("Ébc")};
-    EXPECT_EQ(search(u"C:\\ORDER\\*.*"_s, Directory), expected);
-    EXPECT_EQ(search(u"c:\\order\\"_s, Directory), expected);
+        onC("ORDER/" + std::string(name));
+    const Names expected = {u".",     u"..", u"#a", u"9b",   u"Ab",  u"aB",
+                            u"Alpha", u"b",  u"B2", u"Zulu", u"_x", u"Ébc"};
+    EXPECT_EQ(search(u"C:\\ORDER\\*.*", Directory), expected);
+    EXPECT_EQ(search(u"c:\\order\\", Directory), expected);
+}
+
+// What stays itself in upper case sorts by its own code unit: after every ASCII name.
+TEST_F(WinFileSystemTest, ListingOrderFollowsTheUpperCaseTable)
+{
+    for (const char *name : {"\xC5\xBF" "un", "sun", "\xC4\xB1" "dot", "IDOT", "idot", "stra\xC3\x9F" "e", "STRASSE",
+                             "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "Zulu"})
+        onC("ORDER/" + std::string(name));
+    EXPECT_EQ(search(u"C:\\ORDER\\*", 0), (Names{u"IDOT", u"idot", u"STRASSE", u"stra\u00dfe", u"sun", u"Zulu",
+                                                 u"\u00c9T\u00c9", u"\u00e9t\u00e9", u"\u0131dot", u"\u017fun"}));
+    EXPECT_EQ(search(u"C:\\ORDER\\i*", 0), (Names{u"IDOT", u"idot"}));
+    EXPECT_EQ(search(u"C:\\ORDER\\\u00e9*", 0), (Names{u"\u00c9T\u00c9", u"\u00e9t\u00e9"}));
 }
 
 struct FilterCase
@@ -249,17 +281,15 @@ class SearchFilterTest : public WinFileSystemTest, public ::testing::WithParamIn
 
 TEST_P(SearchFilterTest, ReturnsWhatTheFilterAdmits)
 {
-    onC(u"G/plain.GAU"_s);
-    ::chmod(QFile::encodeName(onC(u"G/ro.gau"_s)).constData(), 0444);
-    onC(u"G/.hidden.GAU"_s);
-    onC(u"G/sub.GAU/"_s);
-    onC(u"G/README"_s);
-    QFile::link(hostC(u"G/nowhere"_s), hostC(u"G/dangling.GAU"_s));
-    QFile::link(hostC(u"G/plain.GAU"_s), hostC(u"G/link.GAU"_s));
+    onC("G/plain.GAU");
+    ::chmod(onC("G/ro.gau").c_str(), 0444);
+    onC("G/.hidden.GAU");
+    onC("G/sub.GAU/");
+    onC("G/README");
+    link(hostC("G/nowhere"), hostC("G/dangling.GAU"));
+    link(hostC("G/plain.GAU"), hostC("G/link.GAU"));
     const FilterCase &c = GetParam();
-    const QString expected = QString::fromUtf16(c.expected);
-    EXPECT_EQ(search(QString::fromUtf16(c.pattern), c.filter),
-              expected.isEmpty() ? QStringList() : expected.split(u'|'));
+    EXPECT_EQ(search(c.pattern, c.filter), split(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SearchFilterTest, ::testing::Values(
@@ -283,80 +313,80 @@ INSTANTIATE_TEST_SUITE_P(Table, SearchFilterTest, ::testing::Values(
 
 TEST_F(WinFileSystemTest, SearchEndsWithEmptyTextAndANewOneAbandonsTheOld)
 {
-    onC(u"A/one.GAU"_s);
-    onC(u"A/two.GAU"_s);
-    onC(u"B/three.GAU"_s);
-    EXPECT_EQ(fs.findNext(), QString());
-    EXPECT_EQ(fs.findFirst(u"C:\\A\\*.GAU"_s, 0), u"one.GAU"_s);
-    EXPECT_EQ(fs.findFirst(u"C:\\B\\*.GAU"_s, 0), u"three.GAU"_s);
-    EXPECT_EQ(fs.findNext(), QString());
-    EXPECT_EQ(fs.findNext(), QString());
+    onC("A/one.GAU");
+    onC("A/two.GAU");
+    onC("B/three.GAU");
+    EXPECT_EQ(fs.findNext(), u"");
+    EXPECT_EQ(fs.findFirst(u"C:\\A\\*.GAU", 0), u"one.GAU");
+    EXPECT_EQ(fs.findFirst(u"C:\\B\\*.GAU", 0), u"three.GAU");
+    EXPECT_EQ(fs.findNext(), u"");
+    EXPECT_EQ(fs.findNext(), u"");
 }
 
 TEST_F(WinFileSystemTest, FolderThatCannotBeReadFails)
 {
-    onC(u"AIRCRAFT/Cessna/panel.cfg"_s);
-    const ScopedFaultHook hook([](FileOp op, const QString &) { return op == FileOp::List ? EACCES : 0; });
-    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(u"C:\\AIRCRAFT\\"_s, Directory); }),
+    onC("AIRCRAFT/Cessna/panel.cfg");
+    const ScopedFaultHook hook([](FileOp op, std::u16string_view) { return op == FileOp::List ? EACCES : 0; });
+    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(u"C:\\AIRCRAFT\\", Directory); }),
               "Cannot list C:\\AIRCRAFT\\: Permission denied");
 }
 
 // The seam is asked once per listing, when it starts, even when its first names need no reading.
 TEST_F(WinFileSystemTest, AListingAsksTheSeamOnceWhenItStarts)
 {
-    onC(u"F/b.GAU"_s);
-    onC(u"F/a.GAU"_s);
+    onC("F/b.GAU");
+    onC("F/a.GAU");
     int lists = 0;
     int error = 0;
-    const ScopedFaultHook hook([&](FileOp op, const QString &) {
+    const ScopedFaultHook hook([&](FileOp op, std::u16string_view) {
         lists += op == FileOp::List ? 1 : 0;
         return op == FileOp::List ? error : 0;
     });
-    EXPECT_EQ(search(u"C:\\F\\*.*"_s, Directory),
-              QStringList({u"."_s, u".."_s, u"a.GAU"_s, u"b.GAU"_s}));
+    EXPECT_EQ(search(u"C:\\F\\*.*", Directory), (Names{u".", u"..", u"a.GAU", u"b.GAU"}));
     EXPECT_EQ(lists, 1);
     error = EIO;
-    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(u"C:\\F\\*.*"_s, Directory); }),
+    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(u"C:\\F\\*.*", Directory); }),
               "Cannot list C:\\F\\: Input/output error");
-    EXPECT_EQ(fs.findNext(), QString());
+    EXPECT_EQ(fs.findNext(), u"");
     EXPECT_EQ(lists, 2);
 }
 
 // A search left at its dot entries, then one that reads its folder to the end.
 TEST_F(WinFileSystemTest, ASearchLeftAtItsDotsGivesWayToTheNext)
 {
-    onC(u"F/sub/x.GAU"_s);
-    EXPECT_EQ(fs.findFirst(u"C:\\F\\*.*"_s, Directory), u"."_s);
-    EXPECT_EQ(fs.findFirst(u"C:\\F\\SUB\\*.*"_s, Directory), u"."_s);
-    EXPECT_EQ(fs.findNext(), u".."_s);
-    EXPECT_EQ(fs.findNext(), u"x.GAU"_s);
-    EXPECT_EQ(fs.findNext(), QString());
+    onC("F/sub/x.GAU");
+    EXPECT_EQ(fs.findFirst(u"C:\\F\\*.*", Directory), u".");
+    EXPECT_EQ(fs.findFirst(u"C:\\F\\SUB\\*.*", Directory), u".");
+    EXPECT_EQ(fs.findNext(), u"..");
+    EXPECT_EQ(fs.findNext(), u"x.GAU");
+    EXPECT_EQ(fs.findNext(), u"");
 }
 
 TEST_F(WinFileSystemTest, ListsAHundredThousandEntries)
 {
-    const QByteArray folder = QFile::encodeName(onC(u"BIG/"_s));
+    const std::string folder = onC("BIG/");
     for (int i = 0; i < 100000; ++i) {
-        const QByteArray name = folder + "/g" + QByteArray::number(i).rightJustified(6, '0') + ".GAU";
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0644);
+        char name[32];
+        std::snprintf(name, sizeof name, "/g%06d.GAU", i);
+        const int fd = ::open((folder + name).c_str(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
-    const QStringList names = search(u"C:\\BIG\\*.GAU"_s, 0);
-    ASSERT_EQ(names.size(), 100000);
-    EXPECT_EQ(names.front(), u"g000000.GAU"_s);
-    EXPECT_EQ(names.back(), u"g099999.GAU"_s);
+    const Names names = search(u"C:\\BIG\\*.GAU", 0);
+    ASSERT_EQ(names.size(), 100000u);
+    EXPECT_EQ(names.front(), u"g000000.GAU");
+    EXPECT_EQ(names.back(), u"g099999.GAU");
 }
 
 // --- attributes -------------------------------------------------------------------------------------
 
 TEST_F(WinFileSystemTest, AttributesOfFoldersAndFiles)
 {
-    onC(u"F/"_s);
-    onC(u"F/file.GAU"_s);
-    EXPECT_EQ(fs.attributes(u"C:\\F"_s), Directory);
-    EXPECT_EQ(fs.attributes(u"c:\\f\\FILE.gau"_s), Archive);
-    EXPECT_EQ(failureOf([&] { (void)fs.attributes(u"C:\\F\\none"_s); }),
+    onC("F/");
+    onC("F/file.GAU");
+    EXPECT_EQ(fs.attributes(u"C:\\F"), Directory);
+    EXPECT_EQ(fs.attributes(u"c:\\f\\FILE.gau"), Archive);
+    EXPECT_EQ(failureOf([&] { (void)fs.attributes(u"C:\\F\\none"); }),
               "Cannot read attributes of C:\\F\\none: No such file or directory");
 }
 
@@ -372,8 +402,8 @@ class WriteBitsTest : public WinFileSystemTest, public ::testing::WithParamInter
 
 TEST_P(WriteBitsTest, ReadOnlyOnlyWithoutAnyWriteBit)
 {
-    ::chmod(QFile::encodeName(onC(u"f.GAU"_s)).constData(), GetParam().mode);
-    EXPECT_EQ(fs.attributes(u"C:\\f.GAU"_s), GetParam().expected);
+    ::chmod(onC("f.GAU").c_str(), GetParam().mode);
+    EXPECT_EQ(fs.attributes(u"C:\\f.GAU"), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WriteBitsTest, ::testing::Values(
@@ -382,15 +412,15 @@ INSTANTIATE_TEST_SUITE_P(Table, WriteBitsTest, ::testing::Values(
 
 TEST_F(WinFileSystemTest, DotNameIsHiddenWithoutStoredAttributes)
 {
-    onC(u".secret.GAU"_s);
-    onC(u".dotfolder/"_s);
-    EXPECT_EQ(fs.attributes(u"C:\\.secret.GAU"_s), Archive | Hidden);
-    EXPECT_EQ(fs.attributes(u"C:\\.dotfolder"_s), Directory | Hidden);
+    onC(".secret.GAU");
+    onC(".dotfolder/");
+    EXPECT_EQ(fs.attributes(u"C:\\.secret.GAU"), Archive | Hidden);
+    EXPECT_EQ(fs.attributes(u"C:\\.dotfolder"), Directory | Hidden);
 }
 
 struct DosAttribCase
 {
-    const char16_t *name;
+    const char *name;
     const char *stored;
     int expected;
 };
@@ -402,46 +432,44 @@ class DosAttribTest : public WinFileSystemTest, public ::testing::WithParamInter
 TEST_P(DosAttribTest, StoredHiddenAndSystemWin)
 {
     const DosAttribCase &c = GetParam();
-    setDosAttrib(onC(QString::fromUtf16(c.name)), c.stored);
-    EXPECT_EQ(fs.attributes(u"C:\\"_s + QString::fromUtf16(c.name)), c.expected);
+    setDosAttrib(onC(c.name), c.stored);
+    EXPECT_EQ(fs.attributes(u"C:\\" + platform::fromUtf8(c.name)), c.expected);
     if (c.expected & (Hidden | System)) {
-        EXPECT_EQ(fs.findFirst(u"C:\\*.GAU"_s, Directory), QString());
+        EXPECT_EQ(fs.findFirst(u"C:\\*.GAU", Directory), u"");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DosAttribTest, ::testing::Values(
-    DosAttribCase{u"h.GAU", "0x2", Archive | Hidden},
-    DosAttribCase{u"s.GAU", "0x4", Archive | System},
-    DosAttribCase{u"hs.GAU", "0x26", Archive | Hidden | System},
-    DosAttribCase{u"ro.GAU", "0x1", Archive},          // only hidden and system are taken from it
-    DosAttribCase{u".dot0.GAU", "0x0", Archive | Hidden},  // a dot name is hidden whatever is stored,
-    DosAttribCase{u".dot4.GAU", "0x4", Archive | System | Hidden})); // as Wine's attrib shows it
+    DosAttribCase{"h.GAU", "0x2", Archive | Hidden},
+    DosAttribCase{"s.GAU", "0x4", Archive | System},
+    DosAttribCase{"hs.GAU", "0x26", Archive | Hidden | System},
+    DosAttribCase{"ro.GAU", "0x1", Archive},          // only hidden and system are taken from it
+    DosAttribCase{".dot0.GAU", "0x0", Archive | Hidden},  // a dot name is hidden whatever is stored,
+    DosAttribCase{".dot4.GAU", "0x4", Archive | System | Hidden})); // as Wine's attrib shows it
 
 TEST_F(WinFileSystemTest, LinksAreFollowedAndDanglingOnesAreSystem)
 {
-    onC(u"real/"_s);
-    ::chmod(QFile::encodeName(onC(u"ro.GAU"_s)).constData(), 0444);
-    QFile::link(hostC(u"real"_s), hostC(u"toFolder"_s));
-    QFile::link(hostC(u"ro.GAU"_s), hostC(u"toFile.GAU"_s));
-    QFile::link(hostC(u"gone"_s), hostC(u"dangling.GAU"_s));
-    EXPECT_EQ(fs.attributes(u"C:\\toFolder"_s), Directory);
-    EXPECT_EQ(fs.attributes(u"C:\\toFile.GAU"_s), Archive | ReadOnly);
-    EXPECT_EQ(fs.attributes(u"C:\\dangling.GAU"_s), Archive | System);
+    onC("real/");
+    ::chmod(onC("ro.GAU").c_str(), 0444);
+    link(hostC("real"), hostC("toFolder"));
+    link(hostC("ro.GAU"), hostC("toFile.GAU"));
+    link(hostC("gone"), hostC("dangling.GAU"));
+    EXPECT_EQ(fs.attributes(u"C:\\toFolder"), Directory);
+    EXPECT_EQ(fs.attributes(u"C:\\toFile.GAU"), Archive | ReadOnly);
+    EXPECT_EQ(fs.attributes(u"C:\\dangling.GAU"), Archive | System);
 }
 
 // Attributes read while a listing is in progress answer as they would without it.
 TEST_F(WinFileSystemTest, AttributesDuringAListingAreThoseOfTheEntries)
 {
-    onC(u"F/sub/"_s);
-    ::chmod(QFile::encodeName(onC(u"F/ro.GAU"_s)).constData(), 0444);
-    onC(u"F/rw.GAU"_s);
-    QFile::link(hostC(u"F/ro.GAU"_s), hostC(u"F/link.GAU"_s));
-    QStringList words;
-    for (QString name = fs.findFirst(u"C:\\f\\"_s, Directory); !name.isEmpty(); name = fs.findNext())
-        words.append(name + u'=' + QString::number(fs.attributes(u"C:\\F\\"_s + name)));
-    EXPECT_EQ(words, QStringList({u".=16"_s, u"..=16"_s, u"link.GAU=33"_s,
-                                  u"ro.GAU=33"_s, u"rw.GAU=32"_s,
-                                  u"sub=16"_s}));
+    onC("F/sub/");
+    ::chmod(onC("F/ro.GAU").c_str(), 0444);
+    onC("F/rw.GAU");
+    link(hostC("F/ro.GAU"), hostC("F/link.GAU"));
+    Names words;
+    for (std::u16string name = fs.findFirst(u"C:\\f\\", Directory); !name.empty(); name = fs.findNext())
+        words.push_back(name + u'=' + platform::decimal(fs.attributes(u"C:\\F\\" + name)));
+    EXPECT_EQ(words, (Names{u".=16", u"..=16", u"link.GAU=33", u"ro.GAU=33", u"rw.GAU=32", u"sub=16"}));
 }
 
 struct ChangeAfterListingCase
@@ -463,29 +491,27 @@ class ChangeAfterListingTest : public WinFileSystemTest, public ::testing::WithP
 // A change made through the file system object after a listing is seen by the next attributes().
 TEST_P(ChangeAfterListingTest, AttributesSeeTheChange)
 {
-    setDosAttrib(onC(u"probe"_s), "0x0"); // skips where nothing can be stored
-    onC(u"F/a.GAU"_s);
-    onC(u"F/b.GAU"_s);
-    onC(u"F/c.GAU"_s);
-    ASSERT_EQ(fs.findFirst(u"C:\\F\\*.GAU"_s, 0), u"a.GAU"_s);
-    ASSERT_EQ(fs.attributes(u"C:\\F\\a.GAU"_s), Archive);
+    setDosAttrib(onC("probe"), "0x0"); // skips where nothing can be stored
+    onC("F/a.GAU");
+    onC("F/b.GAU");
+    onC("F/c.GAU");
+    ASSERT_EQ(fs.findFirst(u"C:\\F\\*.GAU", 0), u"a.GAU");
+    ASSERT_EQ(fs.attributes(u"C:\\F\\a.GAU"), Archive);
     GetParam().change(fs);
     std::string word;
     try {
-        word = std::to_string(fs.attributes(u"C:\\F\\a.GAU"_s));
+        word = std::to_string(fs.attributes(u"C:\\F\\a.GAU"));
     } catch (const PlatformError &error) {
         word = text(error.message());
     }
     EXPECT_EQ(word, GetParam().expected);
-    EXPECT_EQ(fs.findNext(), u"b.GAU"_s); // the search itself goes on
+    EXPECT_EQ(fs.findNext(), u"b.GAU"); // the search itself goes on
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChangeAfterListingTest, ::testing::Values(
-    ChangeAfterListingCase{"hidden", [](WinFileSystem &fs) { fs.setAttributes(u"C:\\F\\a.GAU"_s, Hidden); },
-                           "34"},
-    ChangeAfterListingCase{"system", [](WinFileSystem &fs) { fs.setAttributes(u"C:\\F\\a.GAU"_s, System); },
-                           "36"},
-    ChangeAfterListingCase{"deleted", [](WinFileSystem &fs) { fs.deleteFile(u"C:\\F\\a.GAU"_s); },
+    ChangeAfterListingCase{"hidden", [](WinFileSystem &fs) { fs.setAttributes(u"C:\\F\\a.GAU", Hidden); }, "34"},
+    ChangeAfterListingCase{"system", [](WinFileSystem &fs) { fs.setAttributes(u"C:\\F\\a.GAU", System); }, "36"},
+    ChangeAfterListingCase{"deleted", [](WinFileSystem &fs) { fs.deleteFile(u"C:\\F\\a.GAU"); },
                            "Cannot read attributes of C:\\F\\a.GAU: No such file or directory"}),
     [](const auto &info) { return std::string(info.param.label); });
 
@@ -493,22 +519,21 @@ INSTANTIATE_TEST_SUITE_P(Table, ChangeAfterListingTest, ::testing::Values(
 
 TEST_F(WinFileSystemTest, FileLengthIsSixtyFourBit)
 {
-    onC(u"G/Clock.GAU"_s, QByteArray(1234, 'x'));
-    const QString big = onC(u"G/Huge.GAU"_s);
-    ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), 5LL << 30), 0);
-    EXPECT_EQ(fs.fileLength(u"C:\\G\\clock.gau"_s), 1234);
-    EXPECT_EQ(fs.fileLength(u"C:\\G\\Huge.GAU"_s), 5LL << 30);
-    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\G"_s); }),
-              "Cannot get the length of C:\\G: Is a directory");
+    onC("G/Clock.GAU", std::string(1234, 'x'));
+    const std::string big = onC("G/Huge.GAU");
+    ASSERT_EQ(::truncate(big.c_str(), 5LL << 30), 0);
+    EXPECT_EQ(fs.fileLength(u"C:\\G\\clock.gau"), 1234);
+    EXPECT_EQ(fs.fileLength(u"C:\\G\\Huge.GAU"), 5LL << 30);
+    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(u"C:\\G"); }), "Cannot get the length of C:\\G: Is a directory");
 }
 
 TEST_F(WinFileSystemTest, OpenTextFindsTheFileWithoutRegardToCase)
 {
-    onC(u"AIRCRAFT/C172/PANEL.CFG"_s, "gauge00=Compass, 1, 1\r\n");
-    platform::TextFileReader reader = fs.openText(u"C:\\AIRCRAFT\\c172\\panel.cfg"_s);
+    onC("AIRCRAFT/C172/PANEL.CFG", "gauge00=Compass, 1, 1\r\n");
+    platform::TextFileReader reader = fs.openText(u"C:\\AIRCRAFT\\c172\\panel.cfg");
     ASSERT_FALSE(reader.atEnd());
-    EXPECT_EQ(reader.readLine(), u"gauge00=Compass, 1, 1"_s);
-    EXPECT_EQ(failureOf([&] { (void)fs.openText(u"C:\\AIRCRAFT\\none.cfg"_s); }),
+    EXPECT_EQ(reader.readLine(), u"gauge00=Compass, 1, 1");
+    EXPECT_EQ(failureOf([&] { (void)fs.openText(u"C:\\AIRCRAFT\\none.cfg"); }),
               "Cannot open C:\\AIRCRAFT\\none.cfg: No such file or directory");
 }
 
@@ -516,33 +541,62 @@ TEST_F(WinFileSystemTest, OpenTextFindsTheFileWithoutRegardToCase)
 
 TEST_F(WinFileSystemTest, CanonicalFolderSpellsNamesAsStored)
 {
-    onC(u"FS98/GAUGES/Clock.GAU"_s);
-    EXPECT_EQ(fs.canonicalFolder(u"c:\\fs98\\gauges"_s), u"C:\\FS98\\GAUGES"_s);
-    EXPECT_EQ(fs.canonicalFolder(u"c:\\fs98\\gauges\\"_s), u"C:\\FS98\\GAUGES"_s);
-    EXPECT_EQ(fs.canonicalFolder(u"C:\\FS98\\.."_s), u"C:\\"_s);
-    EXPECT_EQ(fs.canonicalFolder(u"c:\\"_s), u"C:\\"_s);
-    EXPECT_EQ(QFile::decodeName(fs.hostPath(u"C:\\fs98"_s, u"open"_s)), hostC(u"FS98"_s));
-    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(u"C:\\none"_s); }),
-              "Cannot open C:\\none: No such file or directory");
-    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(u"C:\\FS98\\GAUGES\\Clock.GAU"_s); }),
+    onC("FS98/GAUGES/Clock.GAU");
+    EXPECT_EQ(fs.canonicalFolder(u"c:\\fs98\\gauges"), u"C:\\FS98\\GAUGES");
+    EXPECT_EQ(fs.canonicalFolder(u"c:\\fs98\\gauges\\"), u"C:\\FS98\\GAUGES");
+    EXPECT_EQ(fs.canonicalFolder(u"C:\\FS98\\.."), u"C:\\");
+    EXPECT_EQ(fs.canonicalFolder(u"c:\\"), u"C:\\");
+    EXPECT_EQ(fs.hostPath(u"C:\\fs98", u"open"), hostC("FS98"));
+    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(u"C:\\none"); }), "Cannot open C:\\none: No such file or directory");
+    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(u"C:\\FS98\\GAUGES\\Clock.GAU"); }),
               "Cannot open C:\\FS98\\GAUGES\\Clock.GAU: Not a directory");
-    const ScopedFaultHook hook([](FileOp op, const QString &) { return op == FileOp::List ? EACCES : 0; });
-    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(u"C:\\FS98"_s); }),
-              "Cannot open C:\\FS98: Permission denied");
+    const ScopedFaultHook hook([](FileOp op, std::u16string_view) { return op == FileOp::List ? EACCES : 0; });
+    EXPECT_EQ(failureOf([&] { (void)fs.canonicalFolder(u"C:\\FS98"); }), "Cannot open C:\\FS98: Permission denied");
+}
+
+// Within a run the folders found are kept with their names as stored; a later spelling in another
+// case still gives those.
+TEST_F(WinFileSystemTest, CanonicalFolderWithinARunSpellsNamesAsStored)
+{
+    onC("FS98/GAUGES/Clock.GAU");
+    const WinFileSystem::RunScope run(fs);
+    EXPECT_EQ(fs.fileLength(u"c:\\fs98\\gauges\\clock.gau"), 0);
+    EXPECT_EQ(fs.canonicalFolder(u"c:\\fs98\\gauges"), u"C:\\FS98\\GAUGES");
+    EXPECT_EQ(fs.canonicalFolder(u"C:\\FS98\\GAUGES\\..\\gauges\\"), u"C:\\FS98\\GAUGES");
 }
 
 TEST_F(WinFileSystemTest, SubfoldersAreTheVisibleFoldersSortedWithoutRegardToCase)
 {
     for (const char *name : {"b/", "A/", "c/", ".hidden/", "d.GAU", "real/"})
-        onC(u"P/"_s + QLatin1StringView(name));
-    QFile::link(hostC(u"P/real"_s), hostC(u"P/Linked"_s));
-    QFile::link(hostC(u"P/gone"_s), hostC(u"P/dangling"_s));
-    const QStringList expected = {u"A"_s, u"b"_s, u"c"_s,
-                                  u"Linked"_s, u"real"_s};
-    EXPECT_EQ(fs.subfolders(u"c:\\p"_s), expected);
-    EXPECT_EQ(fs.subfolders(u"C:\\"_s), QStringList{u"P"_s});
-    EXPECT_EQ(failureOf([&] { (void)fs.subfolders(u"C:\\P\\d.GAU"_s); }),
-              "Cannot list C:\\P\\d.GAU: Not a directory");
+        onC("P/" + std::string(name));
+    link(hostC("P/real"), hostC("P/Linked"));
+    link(hostC("P/gone"), hostC("P/dangling"));
+    EXPECT_EQ(fs.subfolders(u"c:\\p"), (Names{u"A", u"b", u"c", u"Linked", u"real"}));
+    EXPECT_EQ(fs.subfolders(u"C:\\"), Names{u"P"});
+    EXPECT_EQ(failureOf([&] { (void)fs.subfolders(u"C:\\P\\d.GAU"); }), "Cannot list C:\\P\\d.GAU: Not a directory");
+}
+
+TEST_F(WinFileSystemTest, DanglingLinksAreTheLinksNoListingShows)
+{
+    onC("P/real.GAU");
+    link(hostC("P/real.GAU"), hostC("P/fine.GAU"));
+    link(hostC("P/gone"), hostC("P/Dangling.GAU"));
+    link("loop", hostC("P/loop"));
+    EXPECT_EQ(fs.danglingLinks(u"c:\\p"), (Names{u"Dangling.GAU", u"loop"}));
+    EXPECT_EQ(search(u"C:\\P\\*", Directory | Hidden | System), (Names{u".", u"..", u"fine.GAU", u"real.GAU"}));
+}
+
+TEST_F(WinFileSystemTest, ExistsAndFolderIdentity)
+{
+    onC("FS98/GAUGES/Clock.GAU");
+    link(hostC("FS98/GAUGES"), hostC("Linked"));
+    EXPECT_TRUE(fs.exists(u"C:\\"));
+    EXPECT_TRUE(fs.exists(u"c:\\fs98\\gauges\\CLOCK.gau"));
+    EXPECT_FALSE(fs.exists(u"C:\\FS98\\GAUGES\\None.GAU"));
+    EXPECT_EQ(fs.folderIdentity(u"C:\\Linked"), fs.folderIdentity(u"C:\\FS98\\GAUGES"));
+    EXPECT_NE(fs.folderIdentity(u"C:\\FS98"), fs.folderIdentity(u"C:\\FS98\\GAUGES"));
+    EXPECT_EQ(failureOf([&] { (void)fs.folderIdentity(u"C:\\FS98\\GAUGES\\Clock.GAU"); }),
+              "Cannot read attributes of C:\\FS98\\GAUGES\\Clock.GAU: Not a directory");
 }
 
 // --- copy -----------------------------------------------------------------------------------------------
@@ -552,62 +606,80 @@ class CopyTest : public WinFileSystemTest
 protected:
     CopyTest()
     {
-        onC(u"G/Clock.gau"_s, source);
-        onC(u"Backup/"_s);
+        onC("G/Clock.gau", source);
+        onC("Backup/");
     }
 
     // Everything in the backup folder, dot names (a left-over temporary file) included.
-    [[nodiscard]] QStringList backupEntries() const
-    {
-        return QDir(hostC(u"Backup"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                               | QDir::NoDotAndDotDot);
-    }
+    [[nodiscard]] std::vector<std::string> backupEntries() const { return fixtures::filesIn(hostC("Backup")); }
 
-    const QByteArray source = QByteArray(200 * 1024 + 7, 'g');
-    const QString from = u"C:\\G\\Clock.gau"_s;
-    const QString to = u"C:\\Backup\\Clock.GAU"_s;
+    const std::string source = std::string(200 * 1024 + 7, 'g');
+    const std::u16string from = u"C:\\G\\Clock.gau";
+    const std::u16string to = u"C:\\Backup\\Clock.GAU";
 };
+
+std::string joinedNames(const std::vector<std::string> &names)
+{
+    std::string joined;
+    for (const std::string &name : names)
+        joined += name + ' ';
+    return joined;
+}
 
 TEST_F(CopyTest, CopiesTheBytesUnderTheNewNameAndLeavesTheSource)
 {
-    fs.copyFile(u"c:\\g\\CLOCK.GAU"_s, to);
-    EXPECT_EQ(tree.read(u"prefix/drive_c/Backup/Clock.GAU"_s), source);
-    EXPECT_EQ(tree.read(u"prefix/drive_c/G/Clock.gau"_s), source);
-    EXPECT_EQ(backupEntries(), QStringList{u"Clock.GAU"_s});
+    fs.copyFile(u"c:\\g\\CLOCK.GAU", to);
+    EXPECT_EQ(tree.read("prefix/drive_c/Backup/Clock.GAU"), source);
+    EXPECT_EQ(tree.read("prefix/drive_c/G/Clock.gau"), source);
+    EXPECT_EQ(backupEntries(), std::vector<std::string>{"Clock.GAU"});
 }
 
 TEST_F(CopyTest, NeverReplacesAFileOfTheSameNameInAnyCase)
 {
-    onC(u"Backup/CLOCK.gau"_s, "older backup");
+    onC("Backup/CLOCK.gau", "older backup");
     EXPECT_EQ(failureOf([&] { fs.copyFile(from, to); }), "Cannot copy C:\\Backup\\Clock.GAU: File exists");
-    EXPECT_EQ(failureOf([&] { fs.copyFile(from, u"C:\\G\\CLOCK.GAU"_s); }),
-              "Cannot copy C:\\G\\CLOCK.GAU: File exists");
-    EXPECT_EQ(tree.read(u"prefix/drive_c/Backup/CLOCK.gau"_s), "older backup");
-    EXPECT_EQ(tree.read(u"prefix/drive_c/G/Clock.gau"_s), source);
-    EXPECT_EQ(backupEntries(), QStringList{u"CLOCK.gau"_s});
+    EXPECT_EQ(failureOf([&] { fs.copyFile(from, u"C:\\G\\CLOCK.GAU"); }), "Cannot copy C:\\G\\CLOCK.GAU: File exists");
+    EXPECT_EQ(tree.read("prefix/drive_c/Backup/CLOCK.gau"), "older backup");
+    EXPECT_EQ(tree.read("prefix/drive_c/G/Clock.gau"), source);
+    EXPECT_EQ(backupEntries(), std::vector<std::string>{"CLOCK.gau"});
 }
 
 TEST_F(CopyTest, AFileThatAppearsDuringTheCopyIsNotReplaced)
 {
     int writes = 0;
-    const ScopedFaultHook hook([&](FileOp op, const QString &) {
+    const ScopedFaultHook hook([&](FileOp op, std::u16string_view) {
         if (op == FileOp::CopyWrite && ++writes == 2)
-            tree.writeFile(u"prefix/drive_c/Backup/Clock.GAU"_s, "written meanwhile");
+            tree.writeFile("prefix/drive_c/Backup/Clock.GAU", "written meanwhile");
         return 0;
     });
     EXPECT_EQ(failureOf([&] { fs.copyFile(from, to); }), "Cannot copy C:\\Backup\\Clock.GAU: File exists");
-    EXPECT_EQ(tree.read(u"prefix/drive_c/Backup/Clock.GAU"_s), "written meanwhile");
-    EXPECT_EQ(backupEntries(), QStringList{u"Clock.GAU"_s});
+    EXPECT_EQ(tree.read("prefix/drive_c/Backup/Clock.GAU"), "written meanwhile");
+    EXPECT_EQ(backupEntries(), std::vector<std::string>{"Clock.GAU"});
 }
 
 TEST_F(CopyTest, MissingEndsAreNamedInTheFailure)
 {
-    EXPECT_EQ(failureOf([&] { fs.copyFile(u"C:\\G\\None.GAU"_s, to); }),
+    EXPECT_EQ(failureOf([&] { fs.copyFile(u"C:\\G\\None.GAU", to); }),
               "Cannot copy C:\\G\\None.GAU: No such file or directory");
-    EXPECT_EQ(failureOf([&] { fs.copyFile(from, u"C:\\NoFolder\\Clock.GAU"_s); }),
+    EXPECT_EQ(failureOf([&] { fs.copyFile(from, u"C:\\NoFolder\\Clock.GAU"); }),
               "Cannot copy C:\\NoFolder\\Clock.GAU: No such file or directory");
-    EXPECT_EQ(failureOf([&] { fs.copyFile(u"C:\\G"_s, to); }), "Cannot copy C:\\G: Is a directory");
-    EXPECT_TRUE(backupEntries().isEmpty());
+    EXPECT_EQ(failureOf([&] { fs.copyFile(u"C:\\G", to); }), "Cannot copy C:\\G: Is a directory");
+    EXPECT_TRUE(backupEntries().empty());
+}
+
+// Into the folder of the source itself: the copy joins the reading the source was listed in.
+TEST_F(CopyTest, CopyBesideTheSourceInARun)
+{
+    const WinFileSystem::RunScope run(fs);
+    ASSERT_EQ(fs.findFirst(u"C:\\G\\*.GAU", 0), u"Clock.gau");
+    const platform::ListedFile clock = fs.foundFile();
+    EXPECT_EQ(fs.fileLength(clock), std::int64_t(source.size()));
+    for (int i = 0; i < 40; ++i)
+        fs.copyFile(clock, u"C:\\G\\Copy" + platform::decimal(i) + u".GAU");
+    EXPECT_EQ(search(u"C:\\G\\*.GAU", 0).size(), 41u);
+    fs.deleteFile(clock);
+    EXPECT_FALSE(tree.exists("prefix/drive_c/G/Clock.gau"));
+    EXPECT_EQ(tree.read("prefix/drive_c/G/Copy39.GAU"), source);
 }
 
 struct CopyFaultCase
@@ -626,10 +698,10 @@ TEST_P(CopyFaultTest, FailureLeavesNoFileBehind)
 {
     const CopyFaultCase &c = GetParam();
     int calls = 0;
-    const ScopedFaultHook hook([&](FileOp op, const QString &) { return op == c.op && ++calls == c.call ? c.error : 0; });
+    const ScopedFaultHook hook([&](FileOp op, std::u16string_view) { return op == c.op && ++calls == c.call ? c.error : 0; });
     EXPECT_EQ(failureOf([&] { fs.copyFile(from, to); }), c.message);
-    EXPECT_TRUE(backupEntries().isEmpty()) << text(backupEntries().join(u' '));
-    EXPECT_EQ(tree.read(u"prefix/drive_c/G/Clock.gau"_s), source);
+    EXPECT_TRUE(backupEntries().empty()) << joinedNames(backupEntries());
+    EXPECT_EQ(tree.read("prefix/drive_c/G/Clock.gau"), source);
 }
 
 // The seam is asked once before each end is opened, before each read and write, and before the flush.
@@ -644,95 +716,136 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyFaultTest, ::testing::Values(
 
 TEST_F(WinFileSystemTest, DeleteRemovesOneFile)
 {
-    onC(u"FS98/GAUGES/Clock.GAU"_s);
-    onC(u"FS98/GAUGES/Compass.GAU"_s);
-    fs.deleteFile(u"c:\\fs98\\gauges\\clock.gau"_s);
-    EXPECT_FALSE(tree.exists(u"prefix/drive_c/FS98/GAUGES/Clock.GAU"_s));
-    EXPECT_TRUE(tree.exists(u"prefix/drive_c/FS98/GAUGES/Compass.GAU"_s));
-    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\FS98\\GAUGES\\Clock.GAU"_s); }),
+    onC("FS98/GAUGES/Clock.GAU");
+    onC("FS98/GAUGES/Compass.GAU");
+    fs.deleteFile(u"c:\\fs98\\gauges\\clock.gau");
+    EXPECT_FALSE(tree.exists("prefix/drive_c/FS98/GAUGES/Clock.GAU"));
+    EXPECT_TRUE(tree.exists("prefix/drive_c/FS98/GAUGES/Compass.GAU"));
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\FS98\\GAUGES\\Clock.GAU"); }),
               "Cannot delete C:\\FS98\\GAUGES\\Clock.GAU: No such file or directory");
 }
 
 TEST_F(WinFileSystemTest, DeleteRemovesALinkNeverItsTarget)
 {
-    onC(u"G/Target.GAU"_s, "keep");
-    QFile::link(hostC(u"G/Target.GAU"_s), hostC(u"G/Link.GAU"_s));
-    QFile::link(hostC(u"G/gone"_s), hostC(u"G/Dangling.GAU"_s));
-    fs.deleteFile(u"C:\\G\\Link.GAU"_s);
-    fs.deleteFile(u"C:\\G\\Dangling.GAU"_s);
-    EXPECT_EQ(QDir(hostC(u"G"_s)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-              QStringList{u"Target.GAU"_s});
-    EXPECT_EQ(tree.read(u"prefix/drive_c/G/Target.GAU"_s), "keep");
+    onC("G/Target.GAU", "keep");
+    link(hostC("G/Target.GAU"), hostC("G/Link.GAU"));
+    link(hostC("G/gone"), hostC("G/Dangling.GAU"));
+    fs.deleteFile(u"C:\\G\\Link.GAU");
+    fs.deleteFile(u"C:\\G\\Dangling.GAU");
+    EXPECT_EQ(fixtures::filesIn(hostC("G")), std::vector<std::string>{"Target.GAU"});
+    EXPECT_EQ(tree.read("prefix/drive_c/G/Target.GAU"), "keep");
 }
 
 TEST_F(WinFileSystemTest, DeleteRefusesFoldersAndReadOnlyFiles)
 {
-    onC(u"G/sub/"_s);
-    ::chmod(QFile::encodeName(onC(u"G/ro.GAU"_s)).constData(), 0444);
-    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\G\\sub"_s); }), "Cannot delete C:\\G\\sub: Is a directory");
-    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\G\\ro.GAU"_s); }),
-              "Cannot delete C:\\G\\ro.GAU: Permission denied");
-    EXPECT_TRUE(tree.exists(u"prefix/drive_c/G/sub"_s));
-    ASSERT_TRUE(tree.exists(u"prefix/drive_c/G/ro.GAU"_s));
-    fs.setAttributes(u"C:\\G\\ro.GAU"_s, 0);
-    fs.deleteFile(u"C:\\G\\ro.GAU"_s);
-    EXPECT_FALSE(tree.exists(u"prefix/drive_c/G/ro.GAU"_s));
+    onC("G/sub/");
+    ::chmod(onC("G/ro.GAU").c_str(), 0444);
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\G\\sub"); }), "Cannot delete C:\\G\\sub: Is a directory");
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\G\\ro.GAU"); }), "Cannot delete C:\\G\\ro.GAU: Permission denied");
+    EXPECT_TRUE(tree.exists("prefix/drive_c/G/sub"));
+    ASSERT_TRUE(tree.exists("prefix/drive_c/G/ro.GAU"));
+    fs.setAttributes(u"C:\\G\\ro.GAU", 0);
+    fs.deleteFile(u"C:\\G\\ro.GAU");
+    EXPECT_FALSE(tree.exists("prefix/drive_c/G/ro.GAU"));
 }
 
 TEST_F(WinFileSystemTest, DeleteThatTheSystemRefusesLeavesTheFile)
 {
-    onC(u"FS98/GAUGES/Clock.GAU"_s);
-    const ScopedFaultHook hook([](FileOp op, const QString &) { return op == FileOp::Delete ? EACCES : 0; });
-    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\FS98\\GAUGES\\Clock.GAU"_s); }),
+    onC("FS98/GAUGES/Clock.GAU");
+    const ScopedFaultHook hook([](FileOp op, std::u16string_view) { return op == FileOp::Delete ? EACCES : 0; });
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\FS98\\GAUGES\\Clock.GAU"); }),
               "Cannot delete C:\\FS98\\GAUGES\\Clock.GAU: Permission denied");
-    EXPECT_TRUE(tree.exists(u"prefix/drive_c/FS98/GAUGES/Clock.GAU"_s));
+    EXPECT_TRUE(tree.exists("prefix/drive_c/FS98/GAUGES/Clock.GAU"));
 }
 
 TEST_F(WinFileSystemTest, SetAttributesZeroMakesAnOrdinaryWritableFile)
 {
-    const QString host = onC(u"G/locked.GAU"_s);
+    const std::string host = onC("G/locked.GAU");
     setDosAttrib(host, "0x6");
-    ::chmod(QFile::encodeName(host).constData(), 0444);
-    ASSERT_EQ(fs.attributes(u"C:\\G\\locked.GAU"_s), Archive | ReadOnly | Hidden | System);
-    fs.setAttributes(u"C:\\G\\locked.GAU"_s, 0);
-    EXPECT_EQ(fs.attributes(u"C:\\G\\locked.GAU"_s), Archive);
+    ::chmod(host.c_str(), 0444);
+    ASSERT_EQ(fs.attributes(u"C:\\G\\locked.GAU"), Archive | ReadOnly | Hidden | System);
+    fs.setAttributes(u"C:\\G\\locked.GAU", 0);
+    EXPECT_EQ(fs.attributes(u"C:\\G\\locked.GAU"), Archive);
     struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(host).constData(), &st), 0);
+    ASSERT_EQ(::stat(host.c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IWUSR);
-    EXPECT_EQ(fs.findFirst(u"C:\\G\\*.GAU"_s, 0), u"locked.GAU"_s);
+    EXPECT_EQ(fs.findFirst(u"C:\\G\\*.GAU", 0), u"locked.GAU");
 }
 
 // Word 0 clears the stored bits; a dot name stays hidden, as under Wine. ReadOnly locks the file.
 TEST_F(WinFileSystemTest, SetAttributesZeroClearsStoredBitsAndReadOnlyLocks)
 {
-    setDosAttrib(onC(u"hs.GAU"_s), "0x6"); // skips where nothing can be stored
-    setDosAttrib(onC(u".dot.GAU"_s), "0x4");
-    fs.setAttributes(u"C:\\hs.GAU"_s, 0);
-    EXPECT_EQ(fs.attributes(u"C:\\hs.GAU"_s), Archive);
-    fs.setAttributes(u"C:\\.dot.GAU"_s, 0);
-    EXPECT_EQ(fs.attributes(u"C:\\.dot.GAU"_s), Archive | Hidden);
-    fs.setAttributes(u"C:\\hs.GAU"_s, ReadOnly);
-    EXPECT_EQ(fs.attributes(u"C:\\hs.GAU"_s), Archive | ReadOnly);
+    setDosAttrib(onC("hs.GAU"), "0x6"); // skips where nothing can be stored
+    setDosAttrib(onC(".dot.GAU"), "0x4");
+    fs.setAttributes(u"C:\\hs.GAU", 0);
+    EXPECT_EQ(fs.attributes(u"C:\\hs.GAU"), Archive);
+    fs.setAttributes(u"C:\\.dot.GAU", 0);
+    EXPECT_EQ(fs.attributes(u"C:\\.dot.GAU"), Archive | Hidden);
+    fs.setAttributes(u"C:\\hs.GAU", ReadOnly);
+    EXPECT_EQ(fs.attributes(u"C:\\hs.GAU"), Archive | ReadOnly);
 }
 
 // Every operation asks the fault seam first and fails the way it is told.
 TEST_F(WinFileSystemTest, EveryOperationAsksTheFaultSeam)
 {
-    onC(u"G/Clock.GAU"_s, "x");
-    onC(u"B/"_s);
-    const QString file = u"C:\\G\\Clock.GAU"_s;
-    const ScopedFaultHook hook([](FileOp, const QString &) { return EIO; });
+    onC("G/Clock.GAU", "x");
+    onC("B/");
+    const std::u16string file = u"C:\\G\\Clock.GAU";
+    const ScopedFaultHook hook([](FileOp, std::u16string_view) { return EIO; });
     const std::string reason = ": Input/output error";
-    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(u"C:\\G\\*.GAU"_s, 0); }),
-              "Cannot list C:\\G\\" + reason);
+    EXPECT_EQ(failureOf([&] { (void)fs.findFirst(u"C:\\G\\*.GAU", 0); }), "Cannot list C:\\G\\" + reason);
     EXPECT_EQ(failureOf([&] { (void)fs.attributes(file); }), "Cannot read attributes of " + text(file) + reason);
     EXPECT_EQ(failureOf([&] { fs.setAttributes(file, 0); }), "Cannot set attributes of " + text(file) + reason);
     EXPECT_EQ(failureOf([&] { (void)fs.fileLength(file); }), "Cannot get the length of " + text(file) + reason);
     EXPECT_EQ(failureOf([&] { (void)fs.openText(file); }), "Cannot open " + text(file) + reason);
     EXPECT_EQ(failureOf([&] { fs.deleteFile(file); }), "Cannot delete " + text(file) + reason);
-    EXPECT_EQ(failureOf([&] { fs.copyFile(file, u"C:\\B\\Clock.GAU"_s); }),
-              "Cannot copy " + text(file) + reason);
-    EXPECT_TRUE(tree.exists(u"prefix/drive_c/G/Clock.GAU"_s));
+    EXPECT_EQ(failureOf([&] { fs.copyFile(file, u"C:\\B\\Clock.GAU"); }), "Cannot copy " + text(file) + reason);
+    EXPECT_TRUE(tree.exists("prefix/drive_c/G/Clock.GAU"));
+}
+
+// --- listed files -----------------------------------------------------------------------------------
+
+// A listed file of another file system, or none, is refused before anything is done.
+class ForeignState final : public platform::ListedFile::State
+{
+public:
+    ForeignState() : State(u"C:\\G\\", u"Clock.GAU", {}) {}
+};
+
+TEST_F(WinFileSystemTest, AListedFileOfAnotherFileSystemIsRefused)
+{
+    onC("G/Clock.GAU", "x");
+    const platform::ListedFile foreign(std::make_shared<ForeignState>());
+    const std::string reason = ": It was not listed by this file system";
+    EXPECT_EQ(failureOf([&] { (void)fs.attributes(foreign); }), "Cannot read attributes of C:\\G\\Clock.GAU" + reason);
+    EXPECT_EQ(failureOf([&] { (void)fs.fileLength(foreign); }), "Cannot get the length of C:\\G\\Clock.GAU" + reason);
+    EXPECT_EQ(failureOf([&] { fs.setAttributes(foreign, 0); }), "Cannot set attributes of C:\\G\\Clock.GAU" + reason);
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(foreign); }), "Cannot delete C:\\G\\Clock.GAU" + reason);
+    EXPECT_EQ(failureOf([&] { (void)fs.openText(foreign); }), "Cannot open C:\\G\\Clock.GAU" + reason);
+    EXPECT_EQ(failureOf([&] { fs.copyFile(foreign, u"C:\\G\\Copy.GAU"); }), "Cannot copy C:\\G\\Clock.GAU" + reason);
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(platform::ListedFile()); }), "Cannot delete " + reason);
+    EXPECT_TRUE(tree.exists("prefix/drive_c/G/Clock.GAU"));
+    EXPECT_FALSE(tree.exists("prefix/drive_c/G/Copy.GAU"));
+}
+
+TEST_F(WinFileSystemTest, FoundFileNamesTheListedEntry)
+{
+    onC("G/sub/");
+    onC("G/Clock.GAU", "x");
+    EXPECT_EQ(fs.findFirst(u"c:\\g\\*.*", Directory), u".");
+    EXPECT_TRUE(fs.foundFile().isNull());
+    EXPECT_EQ(fs.findNext(), u"..");
+    EXPECT_EQ(fs.findNext(), u"Clock.GAU");
+    const platform::ListedFile clock = fs.foundFile();
+    EXPECT_EQ(clock.windowsPath(), u"c:\\g\\Clock.GAU");
+    EXPECT_EQ(clock.name(), u"Clock.GAU");
+    EXPECT_EQ(clock.folderIdentity(), fs.folderIdentity(u"C:\\G"));
+    EXPECT_FALSE(fs.foundIsFolder());
+    EXPECT_EQ(fs.findNext(), u"sub");
+    EXPECT_TRUE(fs.foundIsFolder());
+    EXPECT_EQ(fs.findNext(), u"");
+    EXPECT_TRUE(fs.foundFile().isNull());
+    EXPECT_EQ(fs.fileLength(clock), 1);
 }
 
 } // namespace

@@ -1,43 +1,23 @@
 #include "platform/FaultSeam.h"
-#include "platform/WineRegistry.h"
+#include "platform/wine/WineRegistry.h"
 
 #include "TempTree.h"
-
-#include <QFile>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <iomanip>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include <sys/stat.h>
 
-QT_BEGIN_NAMESPACE
-// Readable failures: control and non-ASCII characters as \uXXXX.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"';
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
-            *os << static_cast<char>(c.unicode());
-        else
-            *os << "\\u" << std::hex << std::setw(4) << std::setfill('0') << static_cast<unsigned>(c.unicode())
-                << std::dec;
-    }
-    *os << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
-using platform::WineRegistry;
+using platform::wine::WineRegistry;
 using namespace std::string_literals;
-using namespace Qt::Literals::StringLiterals;
 
-const QString kFsKey = u"SOFTWARE\\Microsoft\\DirectPlay\\Applications\\FlightSimulator"_s;
+const std::u16string kFsKey = u"SOFTWARE\\Microsoft\\DirectPlay\\Applications\\FlightSimulator";
 
 // Sections as Wine writes them: backslashes doubled inside the brackets, then the modification time.
 const std::string kPlain = R"([Software\\Microsoft\\DirectPlay\\Applications\\FlightSimulator] 1700000000)"
@@ -47,29 +27,30 @@ const std::string kWow = R"([Software\\Wow6432Node\\Microsoft\\DirectPlay\\Appli
 const std::string kOther = R"([Software\\Microsoft\\DirectX] 1700000000)"
                            "\n\"Path\"=\"C:\\\\Other\"\n";
 
-QByteArray bytes(const std::string &s)
+std::string header(const std::string &archLine)
 {
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+    return "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n" + archLine + "\n\n";
 }
 
-QByteArray header(const std::string &archLine)
+std::string win32(const std::string &body)
 {
-    return bytes("WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n" + archLine + "\n\n");
+    return header("#arch=win32") + body;
 }
 
-QByteArray win32(const std::string &body)
+std::string win64(const std::string &body)
 {
-    return header("#arch=win32") + bytes(body);
+    return header("#arch=win64") + body;
 }
 
-QByteArray win64(const std::string &body)
+std::string crlf(const std::string &text)
 {
-    return header("#arch=win64") + bytes(body);
-}
-
-QByteArray crlf(QByteArray text)
-{
-    return text.replace("\n", "\r\n");
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
 }
 
 std::string path(const std::string &data)
@@ -110,10 +91,10 @@ const std::string kLong600 = "C:\\\\" + std::string(598, 'x');
 struct LookupCase
 {
     std::string name;
-    QByteArray systemReg;
-    QString expected;
-    QString key = kFsKey;
-    QString value = u"Path"_s;
+    std::string systemReg;
+    std::u16string expected;
+    std::u16string key = kFsKey;
+    std::u16string value = u"Path";
 };
 
 void PrintTo(const LookupCase &c, std::ostream *os)
@@ -123,99 +104,98 @@ void PrintTo(const LookupCase &c, std::ostream *os)
 
 const LookupCase kLookupCases[] = {
     // value forms
-    {"String", win32(kPlain + path(R"("C:\\FS98")")), u"C:\\FS98"_s},
+    {"String", win32(kPlain + path(R"("C:\\FS98")")), u"C:\\FS98"},
     {"StringKeepsTrailingBackslashAndSpaces", win32(kPlain + path(R"("C:\\Flight Sim 98\\ ")")),
-     u"C:\\Flight Sim 98\\ "_s},
-    {"EmptyString", win32(kPlain + path(R"("")")), QString()},
-    {"ExpandString", win32(kPlain + path(R"(str(2):"%SystemDrive%\\FS98")")), u"%SystemDrive%\\FS98"_s},
+     u"C:\\Flight Sim 98\\ "},
+    {"EmptyString", win32(kPlain + path(R"("")")), u""},
+    {"ExpandString", win32(kPlain + path(R"(str(2):"%SystemDrive%\\FS98")")), u"%SystemDrive%\\FS98"},
     {"Hex2WithContinuation", win32(kPlain + path("hex(2):43,00,3a,00,5c,00,46,00,\\\n  53,00,39,00,38,00,00,00")),
-     u"C:\\FS98"_s},
-    {"Hex1", win32(kPlain + path("hex(1):43,00,3a,00,00,00")), u"C:"_s},
-    {"Hex1WithoutTerminator", win32(kPlain + path("hex(1):43,00,3a,00")), u"C:"_s},
-    {"Hex1OddLength", win32(kPlain + path("hex(1):43,00,3a")), u"C"_s},
-    {"Hex1Empty", win32(kPlain + path("hex(1):")), QString()},
-    {"Hex2EmbeddedNulEndsText", win32(kPlain + path("hex(2):41,00,00,00,42,00,00,00")), u"A"_s},
-    {"DwordIsNotText", win32(kPlain + path("dword:00000001")), QString()},
-    {"BinaryIsNotText", win32(kPlain + path("hex:43,00,3a,00,00,00")), QString()},
-    {"MultiStringIsNotText", win32(kPlain + path("hex(7):43,00,00,00,00,00")), QString()},
-    {"MultiStringAsStrIsNotText", win32(kPlain + path(R"(str(7):"C:\\FS98")")), QString()},
-    {"UnknownFormIsNothing", win32(kPlain + path("qword:1")), QString()},
-    {"DefaultValue", win32(kPlain + "@=\"C:\\\\Default\"\n" + path(R"("C:\\FS98")")), u"C:\\Default"_s, kFsKey,
-     QString()},
-    {"DefaultIsNotAValueNamedAt", win32(kPlain + "@=\"C:\\\\Default\"\n"), QString(), kFsKey, u"@"_s},
+     u"C:\\FS98"},
+    {"Hex1", win32(kPlain + path("hex(1):43,00,3a,00,00,00")), u"C:"},
+    {"Hex1WithoutTerminator", win32(kPlain + path("hex(1):43,00,3a,00")), u"C:"},
+    {"Hex1OddLength", win32(kPlain + path("hex(1):43,00,3a")), u"C"},
+    {"Hex1Empty", win32(kPlain + path("hex(1):")), u""},
+    {"Hex2EmbeddedNulEndsText", win32(kPlain + path("hex(2):41,00,00,00,42,00,00,00")), u"A"},
+    {"DwordIsNotText", win32(kPlain + path("dword:00000001")), u""},
+    {"BinaryIsNotText", win32(kPlain + path("hex:43,00,3a,00,00,00")), u""},
+    {"MultiStringIsNotText", win32(kPlain + path("hex(7):43,00,00,00,00,00")), u""},
+    {"MultiStringAsStrIsNotText", win32(kPlain + path(R"(str(7):"C:\\FS98")")), u""},
+    {"UnknownFormIsNothing", win32(kPlain + path("qword:1")), u""},
+    {"DefaultValue", win32(kPlain + "@=\"C:\\\\Default\"\n" + path(R"("C:\\FS98")")), u"C:\\Default", kFsKey,
+     u""},
+    {"DefaultIsNotAValueNamedAt", win32(kPlain + "@=\"C:\\\\Default\"\n"), u"", kFsKey, u"@"},
     // escapes
-    {"Escapes", win32(kPlain + path(R"("a\\b\"c\nd\re\tf")")), u"a\\b\"c\nd\re\tf"_s},
-    {"HexEscapes", win32(kPlain + path(R"("Caf\x00e9 \xe9! \x41 \xg")")), u"Caf\u00E9 \u00E9! A xg"_s},
-    {"HexEscapeSurrogatePair", win32(kPlain + path(R"("\xd83d\xde00")")), u"\U0001F600"_s},
-    {"OctalEscape", win32(kPlain + path(R"("\101\7x")")), u"A\ax"_s},
-    {"NulEscapeEndsText", win32(kPlain + path(R"("C:\\FS98\0junk")")), u"C:\\FS98"_s},
-    {"RawUtf8Bytes", win32(kPlain + path("\"C:\\\\D\xC3\xA9j\xC3\xA0\"")), u"C:\\D\u00E9j\u00E0"_s},
+    {"Escapes", win32(kPlain + path(R"("a\\b\"c\nd\re\tf")")), u"a\\b\"c\nd\re\tf"},
+    {"HexEscapes", win32(kPlain + path(R"("Caf\x00e9 \xe9! \x41 \xg")")), u"Caf\u00E9 \u00E9! A xg"},
+    {"HexEscapeSurrogatePair", win32(kPlain + path(R"("\xd83d\xde00")")), u"\U0001F600"},
+    {"OctalEscape", win32(kPlain + path(R"("\101\7x")")), u"A\ax"},
+    {"NulEscapeEndsText", win32(kPlain + path(R"("C:\\FS98\0junk")")), u"C:\\FS98"},
+    {"RawUtf8Bytes", win32(kPlain + path("\"C:\\\\D\xC3\xA9j\xC3\xA0\"")), u"C:\\D\u00E9j\u00E0"},
     // names
     {"KeyAndValueNamesIgnoreCase",
      win32(R"([software\\MICROSOFT\\directplay\\APPLICATIONS\\flightsimulator] 1)"
            "\n\"PATH\"=\"C:\\\\FS98\"\n"),
-     u"C:\\FS98"_s, u"Software\\microsoft\\DirectPlay\\Applications\\FlightSimulator"_s, u"pAtH"_s},
-    {"UnicodeUpperCase", win32("[Software\\\\Caf\\x00e9] 1\n\"na\\x00efve\"=\"yes\"\n"), u"yes"_s,
-     u"SOFTWARE\\CAF\u00C9"_s, u"NA\u00CFVE"_s},
-    {"EscapedQuoteInValueName", win32(kPlain + "\"Pa\\\"th\"=\"x\"\n"), u"x"_s, kFsKey, u"Pa\"th"_s},
-    {"SpacesAroundEquals", win32(kPlain + "\"Path\" = \"C:\\\\FS98\"\n"), u"C:\\FS98"_s},
-    {"CrLfFile", crlf(win64(kWow + path("hex(1):" + hexText(u"C:\\FS98")))), u"C:\\FS98"_s},
+     u"C:\\FS98", u"Software\\microsoft\\DirectPlay\\Applications\\FlightSimulator", u"pAtH"},
+    {"UnicodeUpperCase", win32("[Software\\\\Caf\\x00e9] 1\n\"na\\x00efve\"=\"yes\"\n"), u"yes",
+     u"SOFTWARE\\CAF\u00C9", u"NA\u00CFVE"},
+    {"EscapedQuoteInValueName", win32(kPlain + "\"Pa\\\"th\"=\"x\"\n"), u"x", kFsKey, u"Pa\"th"},
+    {"SpacesAroundEquals", win32(kPlain + "\"Path\" = \"C:\\\\FS98\"\n"), u"C:\\FS98"},
+    {"CrLfFile", crlf(win64(kWow + path("hex(1):" + hexText(u"C:\\FS98")))), u"C:\\FS98"},
     // 32-bit view of a 64-bit prefix
-    {"Win64BothViewsWowWins", win64(kPlain + path(R"("C:\\Plain")") + kWow + path(R"("C:\\Wow")")), u"C:\\Wow"_s},
+    {"Win64BothViewsWowWins", win64(kPlain + path(R"("C:\\Plain")") + kWow + path(R"("C:\\Wow")")), u"C:\\Wow"},
     {"Win64WowFirstInFileStillWins", win64(kWow + path(R"("C:\\Wow")") + kPlain + path(R"("C:\\Plain")")),
-     u"C:\\Wow"_s},
-    {"Win64OnlyPlainKey", win64(kPlain + path(R"("C:\\Plain")")), u"C:\\Plain"_s},
-    {"Win64OnlyWowKey", win64(kWow + path(R"("C:\\Wow")")), u"C:\\Wow"_s},
+     u"C:\\Wow"},
+    {"Win64OnlyPlainKey", win64(kPlain + path(R"("C:\\Plain")")), u"C:\\Plain"},
+    {"Win64OnlyWowKey", win64(kWow + path(R"("C:\\Wow")")), u"C:\\Wow"},
     {"Win64WowKeyWithoutTheValue", win64(kWow + "\"Other\"=\"1\"\n" + kPlain + path(R"("C:\\Plain")")),
-     u"C:\\Plain"_s},
+     u"C:\\Plain"},
     {"Win64WowNonTextValueStillDecides", win64(kWow + path("dword:00000001") + kPlain + path(R"("C:\\Plain")")),
-     QString()},
-    {"Win32IgnoresWow", win32(kWow + path(R"("C:\\Wow")") + kPlain + path(R"("C:\\Plain")")), u"C:\\Plain"_s},
-    {"Win32OnlyWowKey", win32(kWow + path(R"("C:\\Wow")")), QString()},
-    {"NoArchLineIs32Bit", bytes("WINE REGISTRY Version 2\n\n" + kWow + path(R"("C:\\Wow")")), QString()},
-    {"ArchLineAfterFirstKeyIgnored", win32(kOther + "#arch=win64\n" + kWow + path(R"("C:\\Wow")")), QString()},
+     u""},
+    {"Win32IgnoresWow", win32(kWow + path(R"("C:\\Wow")") + kPlain + path(R"("C:\\Plain")")), u"C:\\Plain"},
+    {"Win32OnlyWowKey", win32(kWow + path(R"("C:\\Wow")")), u""},
+    {"NoArchLineIs32Bit", std::string("WINE REGISTRY Version 2\n\n" + kWow + path(R"("C:\\Wow")")), u""},
+    {"ArchLineAfterFirstKeyIgnored", win32(kOther + "#arch=win64\n" + kWow + path(R"("C:\\Wow")")), u""},
     // keys met twice, values given twice
     {"SectionTwiceLaterWins", win32(kPlain + path(R"("C:\\First")") + kOther + kPlain + path(R"("C:\\Second")")),
-     u"C:\\Second"_s},
+     u"C:\\Second"},
     {"SectionTwiceValuesMerge", win32(kPlain + path(R"("C:\\First")") + kOther + kPlain + "\"Other\"=\"1\"\n"),
-     u"C:\\First"_s},
-    {"ValueTwiceLaterWins", win32(kPlain + path(R"("C:\\First")") + path(R"("C:\\Second")")), u"C:\\Second"_s},
-    {"DamagedRepeatKeepsEarlier", win32(kPlain + path(R"("C:\\First")") + path(R"("C:\\Sec)")), u"C:\\First"_s},
+     u"C:\\First"},
+    {"ValueTwiceLaterWins", win32(kPlain + path(R"("C:\\First")") + path(R"("C:\\Second")")), u"C:\\Second"},
+    {"DamagedRepeatKeepsEarlier", win32(kPlain + path(R"("C:\\First")") + path(R"("C:\\Sec)")), u"C:\\First"},
     // long values
-    {"LongString", win32(kPlain + path("\"" + kLong600 + "\"")), u"C:\\"_s + QString(598, u'x')},
-    {"LongHex", win32(kPlain + path("hex(1):" + hexText(kLong300))), QString::fromStdU16String(kLong300)},
+    {"LongString", win32(kPlain + path("\"" + kLong600 + "\"")), u"C:\\" + std::u16string(598, u'x')},
+    {"LongHex", win32(kPlain + path("hex(1):" + hexText(kLong300))), kLong300},
     // missing and bad input
-    {"ValueMissing", win32(kPlain + "\"Other\"=\"C:\\\\FS98\"\n"), QString()},
-    {"KeyWithoutValues", win32(kPlain + kOther), QString()},
-    {"KeyMissing", win32(kOther), QString()},
+    {"ValueMissing", win32(kPlain + "\"Other\"=\"C:\\\\FS98\"\n"), u""},
+    {"KeyWithoutValues", win32(kPlain + kOther), u""},
+    {"KeyMissing", win32(kOther), u""},
     {"SiblingKeyWithLongerName", win32(R"([Software\\Microsoft\\DirectPlay\\Applications\\FlightSimulator2] 1)"
                                        "\n" + path(R"("C:\\FS98")")),
-     QString()},
+     u""},
     {"SubKey", win32(R"([Software\\Microsoft\\DirectPlay\\Applications\\FlightSimulator\\Sub] 1)"
                      "\n" + path(R"("C:\\FS98")")),
-     QString()},
-    {"ValueBeforeAnyKey", win32(path(R"("C:\\FS98")")), QString()},
+     u""},
+    {"ValueBeforeAnyKey", win32(path(R"("C:\\FS98")")), u""},
     {"UnterminatedKeyLine", win32(R"([Software\\Microsoft\\DirectPlay\\Applications\\FlightSimulator 1)"
                                   "\n" + path(R"("C:\\FS98")")),
-     QString()},
-    {"WrongFirstLine", bytes("WINE REGISTRY Version 1\n\n" + kPlain + path(R"("C:\\FS98")")), QString()},
-    {"RegeditExport", bytes("REGEDIT4\n\n" + kPlain + path(R"("C:\\FS98")")), QString()},
-    {"BomBeforeFirstLine", bytes("\xEF\xBB\xBFWINE REGISTRY Version 2\n\n" + kPlain + path(R"("C:\\FS98")")),
-     QString()},
-    {"Empty", QByteArray(), QString()},
-    {"OnlyFirstLine", bytes("WINE REGISTRY Version 2"s), QString()},
-    {"TruncatedString", win32(kPlain + "\"Path\"=\"C:\\\\FS"), QString()},
-    {"TruncatedName", win32(kPlain + "\"Pa"), QString()},
-    {"TruncatedAfterContinuation", win32(kPlain + path("hex(1):43,00,3a,00,\\")), QString()},
-    {"TruncatedHexLine", win32(kPlain + "\"Path\"=hex(1):43,00,3a"), QString()},
-    {"TruncatedHexAfterContinuation", win32(kPlain + "\"Path\"=hex(1):43,00,\\\n  3a,00"), QString()},
-    {"TruncatedEscape", win32(kPlain + "\"Path\"=\"C:\\"), QString()},
-    {"HexByteTooLarge", win32(kPlain + path("hex(1):143,00,00,00")), QString()},
+     u""},
+    {"WrongFirstLine", std::string("WINE REGISTRY Version 1\n\n" + kPlain + path(R"("C:\\FS98")")), u""},
+    {"RegeditExport", std::string("REGEDIT4\n\n" + kPlain + path(R"("C:\\FS98")")), u""},
+    {"BomBeforeFirstLine", std::string("\xEF\xBB\xBFWINE REGISTRY Version 2\n\n" + kPlain + path(R"("C:\\FS98")")),
+     u""},
+    {"Empty", std::string(), u""},
+    {"OnlyFirstLine", std::string("WINE REGISTRY Version 2"s), u""},
+    {"TruncatedString", win32(kPlain + "\"Path\"=\"C:\\\\FS"), u""},
+    {"TruncatedName", win32(kPlain + "\"Pa"), u""},
+    {"TruncatedAfterContinuation", win32(kPlain + path("hex(1):43,00,3a,00,\\")), u""},
+    {"TruncatedHexLine", win32(kPlain + "\"Path\"=hex(1):43,00,3a"), u""},
+    {"TruncatedHexAfterContinuation", win32(kPlain + "\"Path\"=hex(1):43,00,\\\n  3a,00"), u""},
+    {"TruncatedEscape", win32(kPlain + "\"Path\"=\"C:\\"), u""},
+    {"HexByteTooLarge", win32(kPlain + path("hex(1):143,00,00,00")), u""},
     {"BinaryJunk", win32(kPlain + "\x00\xFF[\xFE\"\x01\\\n"s + path(R"("C:\\FS98")") + "\x00\x00\xFF\xFF"s),
-     u"C:\\FS98"_s},
-    {"JunkWithNulInKeyLine", win32("[Software\\\\Mic\0rosoft] 1\n"s + path(R"("x")")), QString()},
+     u"C:\\FS98"},
+    {"JunkWithNulInKeyLine", win32("[Software\\\\Mic\0rosoft] 1\n"s + path(R"("x")")), u""},
 };
-
 class WineRegistryLookup : public ::testing::TestWithParam<LookupCase>
 {
 };
@@ -233,25 +213,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, WineRegistryLookup, ::testing::ValuesIn(kLookupC
 // and never a text the file does not hold.
 TEST(WineRegistry, CutAnywhereGivesWholeValueOrNothing)
 {
-    const QByteArray full = win64(kOther + kPlain + path("hex(1):" + hexText(u"C:\\FS98")) + kWow +
-                                  path(R"("C:\\Wow\\FS98")") + kOther);
-    for (qsizetype length = 0; length <= full.size(); ++length) {
-        const QString value = WineRegistry::fromBytes(full.left(length)).localMachineValue(kFsKey, u"Path"_s);
-        EXPECT_TRUE(value.isEmpty() || value == u"C:\\FS98"_s || value == u"C:\\Wow\\FS98"_s) << length;
+    const std::string full = win64(kOther + kPlain + path("hex(1):" + hexText(u"C:\\FS98")) + kWow
+                                   + path(R"("C:\\Wow\\FS98")") + kOther);
+    for (std::size_t length = 0; length <= full.size(); ++length) {
+        const std::u16string value = WineRegistry::fromBytes(full.substr(0, length)).localMachineValue(kFsKey, u"Path");
+        EXPECT_TRUE(value.empty() || value == u"C:\\FS98" || value == u"C:\\Wow\\FS98") << length;
     }
-    EXPECT_EQ(WineRegistry::fromBytes(full).localMachineValue(kFsKey, u"Path"_s), u"C:\\Wow\\FS98"_s);
+    EXPECT_EQ(WineRegistry::fromBytes(full).localMachineValue(kFsKey, u"Path"), u"C:\\Wow\\FS98");
 }
 
 TEST(WineRegistry, RandomJunkNeverCrashes)
 {
     static const char alphabet[] = "[]\"\\@=:,()#\n\r\t x0123456789abcdefstrhexdwordPATH\0\xFF\xC3";
-    QRandomGenerator random(20240601);
+    std::mt19937 random(20240601);
     for (int round = 0; round < 300; ++round) {
-        QByteArray junk = win64(kPlain);
-        const int length = random.bounded(400);
+        std::string junk = win64(kPlain);
+        const auto length = std::uniform_int_distribution<int>(0, 399)(random);
+        std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
         for (int i = 0; i < length; ++i)
-            junk += alphabet[random.bounded(static_cast<int>(sizeof alphabet))];
-        const QString value = WineRegistry::fromBytes(junk).localMachineValue(kFsKey, u"Path"_s);
+            junk += alphabet[pick(random)];
+        const std::u16string value = WineRegistry::fromBytes(junk).localMachineValue(kFsKey, u"Path");
         EXPECT_LE(value.size(), junk.size()) << round;
     }
 }
@@ -261,9 +242,9 @@ TEST(WineRegistry, RandomJunkNeverCrashes)
 TEST(WineRegistry, LoadsSystemRegOfThePrefix)
 {
     TempTree tree;
-    const QString prefix = tree.makeWinePrefix();
-    tree.writeFile(u"prefix/system.reg"_s, win64(kWow + path(R"("C:\\FS98")")));
-    EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path"_s), u"C:\\FS98"_s);
+    const std::string prefix = tree.makeWinePrefix();
+    tree.writeFile("prefix/system.reg", win64(kWow + path(R"("C:\\FS98")")));
+    EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path"), u"C:\\FS98");
 }
 
 class WineRegistryUnreadable : public ::testing::TestWithParam<std::string>
@@ -273,26 +254,26 @@ class WineRegistryUnreadable : public ::testing::TestWithParam<std::string>
 TEST_P(WineRegistryUnreadable, GivesEmptyText)
 {
     TempTree tree;
-    QString prefix = tree.makeWinePrefix();
-    const QString systemReg = tree.path(u"prefix/system.reg"_s);
+    std::string prefix = tree.makeWinePrefix();
+    const std::string systemReg = tree.path("prefix/system.reg");
     const std::string kind = GetParam();
     const bool denied = kind == "OpenDenied" || kind == "ReadFails";
     if (kind == "NoPrefix")
-        prefix = QString();
+        prefix.clear();
     else if (kind == "PrefixMissing")
-        prefix = tree.path(u"elsewhere"_s);
+        prefix = tree.path("elsewhere");
     else if (kind == "Folder")
-        tree.makeFolder(u"prefix/system.reg"_s);
+        tree.makeFolder("prefix/system.reg");
     else if (kind == "Pipe")
-        ASSERT_EQ(::mkfifo(QFile::encodeName(systemReg).constData(), 0600), 0);
+        ASSERT_EQ(::mkfifo(systemReg.c_str(), 0600), 0);
     else if (denied)
-        tree.writeFile(u"prefix/system.reg"_s, win32(kPlain + path(R"("C:\\FS98")")));
-    const platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &) {
+        tree.writeFile("prefix/system.reg", win32(kPlain + path(R"("C:\\FS98")")));
+    const platform::ScopedFaultHook hook([&](platform::FileOp op, std::u16string_view) {
         if (kind == "OpenDenied" && op == platform::FileOp::OpenText)
             return EACCES;
         return kind == "ReadFails" && op == platform::FileOp::ReadText ? EIO : 0;
     });
-    EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path"_s), QString());
+    EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path"), u"");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WineRegistryUnreadable,
