@@ -1,14 +1,10 @@
 #include "WinNames.h"
 
-#include "Utf8.h"
-
 #include <algorithm>
 
 namespace platform {
 
 namespace {
-
-constexpr char16_t kReplacement = 0xFFFD;
 
 bool isUnreachableCharacter(char16_t c)
 {
@@ -21,62 +17,7 @@ bool isUnreachableCharacter(char16_t c)
     }
 }
 
-void appendCodePoint(std::u16string &out, char32_t code)
-{
-    if (code < 0x10000) {
-        out += char16_t(code);
-    } else {
-        out += char16_t(0xD800 + ((code - 0x10000) >> 10));
-        out += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
-    }
-}
-
 } // namespace
-
-// Wine's decoding of a name that is not all UTF-8 (checked with Wine 8): a lead byte takes in the
-// continuation bytes that still fit it, and a sequence that goes wrong is one U+FFFD, the byte that
-// showed it wrong included when it was a continuation byte. A sequence cut off by the end of the
-// name takes in the rest of the name. Any other stray byte is one U+FFFD.
-std::u16string listedName(std::string_view hostName)
-{
-    std::u16string name;
-    name.reserve(hostName.size());
-    const auto *p = reinterpret_cast<const unsigned char *>(hostName.data());
-    const auto *end = p + hostName.size();
-    while (p < end) {
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
-            name += char16_t(lead);
-            ++p;
-            continue;
-        }
-        const std::ptrdiff_t following = (lead >= 0xC2 && lead <= 0xDF) ? 1 : (lead >= 0xE0 && lead <= 0xEF) ? 2
-                                         : (lead >= 0xF0 && lead <= 0xF4) ? 3 : 0;
-        if (following == 0 || end - p - 1 < following) {
-            name += kReplacement;
-            p = following == 0 ? p + 1 : end;
-            continue;
-        }
-        const std::size_t length = utf8SequenceLength(p, end);
-        if (length > 0) {
-            appendCodePoint(name, decodeUtf8Sequence(p, length));
-            p += length;
-            continue;
-        }
-        // Take in continuation bytes while they fit; the second byte may itself show the value wrong.
-        const unsigned char second = p[1];
-        ++p;
-        if ((second & 0xC0) == 0x80) {
-            ++p;
-            const bool wrongAtSecond = (lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0)
-                                       || (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90);
-            for (std::ptrdiff_t k = 2; !wrongAtSecond && k <= following && (*p & 0xC0) == 0x80; ++k)
-                ++p;
-        }
-        name += kReplacement;
-    }
-    return name;
-}
 
 bool isReachableName(std::u16string_view name)
 {

@@ -7,10 +7,6 @@
 
 namespace platform {
 
-// A host name (raw bytes from the file system) as Wine lists it: UTF-8, each byte that is not part
-// of a well-formed sequence shown as U+FFFD. Characters that Windows forbids stay as they are.
-[[nodiscard]] std::u16string listedName(std::string_view hostName);
-
 // Whether a path component can be reached by name, as Wine reaches it: not empty, none of
 // < > | " ? * \ / or a control character, and not ending in a dot. A colon, U+FFFD and spaces at
 // either end are reachable.

@@ -1,65 +1,58 @@
 #include "DirSearch.h"
 
-#include "Attributes.h"
-#include "FaultSeam.h"
-#include "Wildcard.h"
-#include "WinNames.h"
+#include "platform/Attributes.h"
+#include "platform/FaultSeam.h"
+#include "platform/Wildcard.h"
+#include "platform/WinNames.h"
 
 #include <algorithm>
 
 #include <cerrno>
 
-using namespace Qt::StringLiterals;
-
-namespace platform {
+namespace platform::wine {
 
 namespace {
 
-qsizetype lastSeparator(const QString &pattern)
-{
-    return std::max(pattern.lastIndexOf(u'\\'), pattern.lastIndexOf(u'/'));
-}
-
 // The folder part of a pattern: everything up to its last separator, or the drive ("C:*.GAU").
-QString folderTextOf(const QString &pattern)
+std::u16string_view folderTextOf(std::u16string_view pattern)
 {
-    const qsizetype separator = lastSeparator(pattern);
-    if (separator >= 0)
-        return pattern.left(separator + 1);
-    return (pattern.size() >= 2 && pattern[1] == u':') ? pattern.left(2) : QString();
+    const std::size_t separator = pattern.find_last_of(u"\\/");
+    if (separator != std::u16string_view::npos)
+        return pattern.substr(0, separator + 1);
+    return (pattern.size() >= 2 && pattern[1] == u':') ? pattern.substr(0, 2) : std::u16string_view();
 }
 
-QString maskText(const QString &pattern, const QString &folder)
+std::u16string_view maskText(std::u16string_view pattern, std::u16string_view folder)
 {
-    const QString mask = pattern.mid(folder.size());
-    return mask.isEmpty() ? u"*"_s : mask;
+    const std::u16string_view mask = pattern.substr(folder.size());
+    return mask.empty() ? std::u16string_view(u"*") : mask;
 }
 
 } // namespace
 
-DirSearch::DirSearch(PathResolver &resolver, const QString &pattern, int attributeFilter)
+DirSearch::DirSearch(PathResolver &resolver, std::u16string_view pattern, int attributeFilter)
     : m_filter(attributeFilter), m_folderText(folderTextOf(pattern))
 {
-    const ErrorContext context{Operation::List, m_folderText.isEmpty() ? pattern : m_folderText};
+    const ErrorContext context{Operation::List, m_folderText.empty() ? pattern : std::u16string_view(m_folderText)};
     checkFault(FileOp::List, context);
     const WinPath path = resolver.parse(m_folderText, context);
     m_folder = resolver.findFolder(path, context);
     if (!m_folder)
         return; // a folder that does not exist lists nothing
     m_upperMask = upperName(maskText(pattern, m_folderText));
-    if (!path.names.isEmpty() && (m_filter & Attr::Directory)) {
-        for (const QString &dot : {u"."_s, u".."_s}) {
+    if (!path.names.empty() && (m_filter & Attr::Directory)) {
+        for (const std::u16string_view dot : {std::u16string_view(u"."), std::u16string_view(u"..")}) {
             if (wildcardMatchUpper(m_upperMask, dot))
                 m_dots.push_back(dot);
         }
     }
 }
 
-QString DirSearch::next()
+std::u16string DirSearch::next()
 {
     m_current = -1;
     if (m_nextDot < m_dots.size())
-        return m_dots[m_nextDot++];
+        return std::u16string(m_dots[m_nextDot++]);
     if (!m_folder)
         return {};
     if (!m_read)
@@ -69,7 +62,7 @@ QString DirSearch::next()
         FolderEntry &entry = m_reading->entries()[std::size_t(index)];
         if (admits(entry)) {
             m_current = index;
-            return entry.name;
+            return std::u16string(entry.name);
         }
     }
     return {};
@@ -101,4 +94,4 @@ bool DirSearch::admits(FolderEntry &entry) const
     return !entry.removed && wildcardMatchUpper(m_upperMask, entry.upper) && m_folder->listsEntry(entry, m_filter);
 }
 
-} // namespace platform
+} // namespace platform::wine

@@ -2,13 +2,13 @@
 
 #include "PathResolver.h"
 
-#include <QString>
-
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
-namespace platform {
+namespace platform::wine {
 
 // One directory search. The folder is opened when it starts, so that one that cannot be opened fails
 // there; its entries are read (or taken from this run's reading) when the first name past the dot
@@ -18,29 +18,29 @@ class DirSearch
 {
 public:
     // See WinFileSystem::findFirst for the pattern and the filter.
-    DirSearch(PathResolver &resolver, const QString &pattern, int attributeFilter);
+    DirSearch(PathResolver &resolver, std::u16string_view pattern, int attributeFilter);
 
     DirSearch(const DirSearch &) = delete;
     DirSearch &operator=(const DirSearch &) = delete;
 
     // The next name, or the empty text at the end. Throws when the folder's entries cannot be read.
-    QString next();
+    std::u16string next();
 
     // The entry of the name next() returned last; nullopt for a dot entry, or at the end.
     [[nodiscard]] std::optional<FoundEntry> current() const;
     // The folder part of the pattern, as given ("C:\FS98\GAUGES\").
-    [[nodiscard]] const QString &folderText() const noexcept { return m_folderText; }
+    [[nodiscard]] const std::u16string &folderText() const noexcept { return m_folderText; }
 
 private:
     void read();
     [[nodiscard]] bool admits(FolderEntry &entry) const;
 
     int m_filter = 0;
-    QString m_folderText;
-    QString m_upperMask;
+    std::u16string m_folderText;
+    std::u16string m_upperMask;
     std::shared_ptr<HostFolder> m_folder;
     std::shared_ptr<FolderReading> m_reading;
-    std::vector<QString> m_dots;
+    std::vector<std::u16string_view> m_dots;
     std::size_t m_nextDot = 0;
     std::vector<int> m_order; // the reading's order when the search read it
     std::size_t m_nextEntry = 0;
@@ -48,4 +48,4 @@ private:
     bool m_read = false;
 };
 
-} // namespace platform
+} // namespace platform::wine

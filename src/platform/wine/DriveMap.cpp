@@ -1,80 +1,119 @@
 #include "DriveMap.h"
 
-#include "WinNames.h"
-#include "WinPaths.h"
+#include "HostNames.h"
+#include "HostPath.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "platform/Text.h"
+#include "platform/WinNames.h"
+#include "platform/WinPaths.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include <climits>
-#include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace Qt::StringLiterals;
-
-namespace platform {
+namespace platform::wine {
 
 namespace {
 
-bool isDriveEntry(const QString &name)
+bool isDriveEntry(std::string_view name)
 {
-    return name.size() == 2 && startsWithDrive(name);
+    return name.size() == 2 && static_cast<unsigned char>(name[0]) < 0x80
+           && startsWithDrive(std::u16string{char16_t(name[0]), char16_t(name[1])});
 }
 
-std::optional<QString> realFolder(const QString &path)
+std::optional<std::string> realFolder(const std::string &path)
 {
-    char resolved[PATH_MAX];
-    const QByteArray encoded = QFile::encodeName(path);
-    if (!::realpath(encoded.constData(), resolved))
+    const std::string resolved = canonicalHostPath(path);
+    if (resolved.empty())
         return std::nullopt;
     struct stat st {};
-    if (::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode) || ::access(resolved, R_OK | X_OK) != 0)
+    if (::stat(resolved.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(resolved.c_str(), R_OK | X_OK) != 0)
         return std::nullopt;
-    return QFile::decodeName(resolved);
+    return resolved;
 }
 
-Drive driveFromEntry(const QFileInfo &entry, QChar letter)
+// Where a link points, made absolute from the link's folder; empty when it is no link.
+std::string linkTarget(const std::string &folder, const std::string &link)
 {
-    Drive drive{letter.toUpper(), {}, true};
-    if (const auto folder = realFolder(entry.absoluteFilePath())) {
-        drive.hostRoot = *folder;
+    std::vector<char> target(PATH_MAX);
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0)
+        return {};
+    const std::string text(target.data(), std::size_t(length));
+    return cleanHostPath(text.starts_with('/') ? text : folder + '/' + text);
+}
+
+// An entry "<letter>:" of dosdevices/, by its absolute path.
+Drive driveFromEntry(const std::string &folder, const std::string &entry, char16_t letter)
+{
+    Drive drive{upperDriveLetter(letter), {}, true};
+    if (const auto real = realFolder(entry)) {
+        drive.hostRoot = *real;
     } else {
         // Listed all the same, as a drive without a medium is.
         drive.ready = false;
-        drive.hostRoot = entry.isSymLink() ? entry.symLinkTarget() : entry.absoluteFilePath();
+        const std::string target = linkTarget(folder, entry);
+        drive.hostRoot = target.empty() ? entry : target;
     }
     return drive;
 }
 
-// The part of hostPath below root, or nullopt when root does not cover it.
-std::optional<QString> below(const QString &root, const QString &hostPath)
+// The names in a folder, "." and ".." left out, sorted by their bytes.
+std::vector<std::string> namesIn(const std::string &folder)
 {
-    if (root == u"/")
-        return hostPath.mid(1);
+    std::vector<std::string> names;
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The part of hostPath below root, or nullopt when root does not cover it.
+std::optional<std::string_view> below(const std::string &root, std::string_view hostPath)
+{
+    if (root == "/")
+        return hostPath.substr(1);
     if (hostPath == root)
-        return QString();
-    if (hostPath.startsWith(root) && hostPath[root.size()] == u'/')
-        return hostPath.mid(root.size() + 1);
+        return std::string_view();
+    if (hostPath.starts_with(root) && hostPath.size() > root.size() && hostPath[root.size()] == '/')
+        return hostPath.substr(root.size() + 1);
     return std::nullopt;
 }
 
 // "FS98/GAUGES" -> "\FS98\GAUGES"; nullopt when a name could not be spoken as a Windows name.
-std::optional<QString> windowsTail(const QString &relative)
+std::optional<std::u16string> windowsTail(std::string_view relative)
 {
-    QString tail;
-    for (const QString &name : relative.split(u'/', Qt::SkipEmptyParts)) {
+    std::u16string tail;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= relative.size(); ++i) {
+        if (i < relative.size() && relative[i] != '/')
+            continue;
+        const std::string_view hostName = relative.substr(start, i - start);
+        start = i + 1;
+        if (hostName.empty())
+            continue;
+        const std::u16string name = listedName(hostName);
         if (!isReachableName(name))
             return std::nullopt;
-        tail += u'\\' + name;
+        tail += u'\\';
+        tail += name;
     }
-    return tail.isEmpty() ? u"\\"_s : tail;
+    return tail.empty() ? std::u16string(u"\\") : tail;
 }
 
-std::optional<QString> windowsPathVia(const Drive &drive, const QString &hostPath)
+std::optional<std::u16string> windowsPathVia(const Drive &drive, std::string_view hostPath)
 {
     const auto relative = below(drive.hostRoot, hostPath);
     if (!relative)
@@ -82,63 +121,45 @@ std::optional<QString> windowsPathVia(const Drive &drive, const QString &hostPat
     const auto tail = windowsTail(*relative);
     if (!tail)
         return std::nullopt;
-    return QString(drive.letter) + u':' + *tail;
+    return std::u16string{drive.letter, u':'} + *tail;
 }
 
-// The process's current folder; empty when it cannot be known (deleted, or out of reach).
-QString currentHostFolder()
+Drive rootDrive(char16_t letter)
 {
-    return QDir::currentPath();
-}
-
-// nullopt for a relative path while the current folder is unknown: taking it from "/" instead
-// would name another folder.
-std::optional<QString> cleanHostPath(const QString &hostPath)
-{
-    if (QDir::isAbsolutePath(hostPath))
-        return QDir::cleanPath(hostPath);
-    const QString current = currentHostFolder();
-    if (current.isEmpty())
-        return std::nullopt;
-    return QDir::cleanPath(QDir(current).absoluteFilePath(hostPath));
-}
-
-Drive rootDrive(QChar letter)
-{
-    return Drive{letter, u"/"_s, true};
+    return Drive{letter, "/", true};
 }
 
 } // namespace
 
 DriveMap DriveMap::fromEnvironment()
 {
-    const QString prefix = qEnvironmentVariable("WINEPREFIX");
-    return fromPrefix(prefix.isEmpty() ? QDir::homePath() + u"/.wine"_s : prefix);
+    const char *prefix = std::getenv("WINEPREFIX");
+    return fromPrefix((prefix && *prefix) ? std::string(prefix) : homeHostFolder() + "/.wine");
 }
 
-DriveMap DriveMap::fromPrefix(const QString &prefixFolder)
+DriveMap DriveMap::fromPrefix(const std::string &prefixFolder)
 {
-    if (!QFileInfo(prefixFolder).isDir())
+    if (!isHostFolder(prefixFolder))
         return singleRoot();
-    const QDir devices(prefixFolder + u"/dosdevices"_s);
-    if (!devices.exists()) {
-        const QFileInfo driveC(prefixFolder + u"/drive_c"_s);
+    // Entries are named by absolute paths, as the drives' targets are kept.
+    const std::string prefix = absoluteHostPath(prefixFolder).value_or(prefixFolder);
+    const std::string devices = prefix + "/dosdevices";
+    if (!isHostFolder(devices)) {
+        const std::string driveC = prefix + "/drive_c";
         DriveMap map = singleRoot();
         // The registry may still be there.
         map.m_prefix = prefixFolder;
         // Wine recreates exactly these two links when it finds dosdevices/ missing.
-        if (driveC.isDir())
-            map.m_drives = {driveFromEntry(driveC, u'C'), rootDrive(u'Z')};
+        if (isHostFolder(driveC))
+            map.m_drives = {driveFromEntry(prefix, driveC, u'C'), rootDrive(u'Z')};
         return map;
     }
     DriveMap map;
     map.m_prefix = prefixFolder;
-    const QFileInfoList entries = devices.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden
-                                                        | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        if (!isDriveEntry(entry.fileName()))
+    for (const std::string &name : namesIn(devices)) {
+        if (!isDriveEntry(name))
             continue;
-        const Drive drive = driveFromEntry(entry, entry.fileName()[0]);
+        const Drive drive = driveFromEntry(devices, devices + '/' + name, char16_t(name[0]));
         if (!map.drive(drive.letter))
             map.m_drives.push_back(drive);
     }
@@ -156,27 +177,28 @@ DriveMap DriveMap::singleRoot()
     return map;
 }
 
-const Drive *DriveMap::drive(QChar letter) const
+const Drive *DriveMap::drive(char16_t letter) const
 {
-    const QChar upper = letter.toUpper();
+    const char16_t upper = upperDriveLetter(letter);
     const auto found = std::find_if(m_drives.begin(), m_drives.end(),
                                     [upper](const Drive &d) { return d.letter == upper; });
     return found == m_drives.end() ? nullptr : &*found;
 }
 
-std::optional<QString> DriveMap::toWindowsPath(const QString &hostPath) const
+std::optional<std::u16string> DriveMap::toWindowsPath(const std::string &hostPath) const
 {
-    const std::optional<QString> clean = cleanHostPath(hostPath);
+    // A relative path while the current folder is unknown names nothing: "/" must not stand in.
+    const std::optional<std::string> clean = absoluteHostPath(hostPath);
     if (!clean)
         return std::nullopt;
     if (auto path = windowsPathOf(*clean))
         return path;
     // The drives' targets are stored with links resolved; the path may still hold some.
-    const QString canonical = QFileInfo(hostPath).canonicalFilePath();
-    return canonical.isEmpty() ? std::nullopt : windowsPathOf(canonical);
+    const std::string canonical = canonicalHostPath(hostPath);
+    return canonical.empty() ? std::nullopt : windowsPathOf(canonical);
 }
 
-std::optional<QString> DriveMap::windowsPathOf(const QString &clean) const
+std::optional<std::u16string> DriveMap::windowsPathOf(const std::string &clean) const
 {
     const Drive *best = nullptr;
     for (const Drive &d : m_drives) {
@@ -188,24 +210,24 @@ std::optional<QString> DriveMap::windowsPathOf(const QString &clean) const
     return windowsPathVia(*best, clean);
 }
 
-QString DriveMap::currentFolder(QChar letter) const
+std::u16string DriveMap::currentFolder(char16_t letter) const
 {
-    const QString root = QString(letter.toUpper()) + u":\\"_s;
+    const std::u16string root{upperDriveLetter(letter), u':', u'\\'};
     const Drive *d = drive(letter);
-    const QString current = currentHostFolder();
-    if (!d || !d->ready || current.isEmpty())
+    const std::string current = currentHostFolder();
+    if (!d || !d->ready || current.empty())
         return root;
     return windowsPathVia(*d, current).value_or(root);
 }
 
-QChar DriveMap::currentDrive() const
+char16_t DriveMap::currentDrive() const
 {
-    const QString current = currentHostFolder();
-    if (const auto windows = current.isEmpty() ? std::nullopt : toWindowsPath(current))
-        return windows->at(0);
+    const std::string current = currentHostFolder();
+    if (const auto windows = current.empty() ? std::nullopt : toWindowsPath(current))
+        return windows->front();
     if (drive(u'C') || m_drives.empty())
         return u'C';
     return m_drives.front().letter;
 }
 
-} // namespace platform
+} // namespace platform::wine

@@ -1,14 +1,17 @@
 #include "HostAttributes.h"
 
-#include "Attributes.h"
 #include "UniqueFd.h"
-#include "WinNames.h"
+
+#include "platform/Attributes.h"
+#include "platform/WinNames.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/xattr.h>
 
-namespace platform {
+namespace platform::wine {
 
 namespace {
 
@@ -18,7 +21,7 @@ constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
 } // namespace
 
-int attributeWord(const struct stat &followed, std::optional<int> storedBits, QStringView name)
+int attributeWord(const struct stat &followed, std::optional<int> storedBits, std::u16string_view name)
 {
     int word = S_ISDIR(followed.st_mode) ? Attr::Directory : S_ISREG(followed.st_mode) ? Attr::Archive : kSystemEntryWord;
     // Wine shows a dot name hidden whatever is stored (checked with Wine 8's attrib).
@@ -28,27 +31,28 @@ int attributeWord(const struct stat &followed, std::optional<int> storedBits, QS
     return word;
 }
 
-int setEntryAttributes(int folderFd, const QByteArray &hostName, int attributes, struct stat &before, struct stat &after)
+int setEntryAttributes(int folderFd, const char *hostName, int attributes, struct stat &before, struct stat &after)
 {
     // Held by an O_PATH descriptor, the change reaches the very entry that was examined, never a
     // link's target nor a file swapped in meanwhile.
-    const UniqueFd entry(::openat(folderFd, hostName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd entry(::openat(folderFd, hostName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!entry.valid() || ::fstat(entry.get(), &before) != 0)
         return errno;
     after = before;
     if (S_ISLNK(before.st_mode))
         return 0;
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(entry.get());
+    const std::string self = "/proc/self/fd/" + std::to_string(entry.get());
     const mode_t mode = (attributes & Attr::ReadOnly) ? (before.st_mode & ~kAnyWrite) : (before.st_mode | S_IWUSR);
-    if ((mode & 07777) != (before.st_mode & 07777) && ::chmod(self.constData(), mode & 07777) != 0)
+    if ((mode & 07777) != (before.st_mode & 07777) && ::chmod(self.c_str(), mode & 07777) != 0)
         return errno;
     const int bits = attributes & kStoredBits;
     if (bits == 0) {
-        if (::removexattr(self.constData(), kDosAttribName) != 0 && errno != ENODATA && errno != ENOTSUP)
+        if (::removexattr(self.c_str(), kDosAttribName) != 0 && errno != ENODATA && errno != ENOTSUP)
             return errno;
     } else {
-        const QByteArray value = "0x" + QByteArray::number(bits, 16);
-        if (::setxattr(self.constData(), kDosAttribName, value.constData(), size_t(value.size()), 0) != 0)
+        char value[16];
+        const int length = std::snprintf(value, sizeof value, "0x%x", unsigned(bits));
+        if (::setxattr(self.c_str(), kDosAttribName, value, std::size_t(length), 0) != 0)
             return errno;
     }
     if (::fstat(entry.get(), &after) != 0)
@@ -56,4 +60,4 @@ int setEntryAttributes(int folderFd, const QByteArray &hostName, int attributes,
     return 0;
 }
 
-} // namespace platform
+} // namespace platform::wine

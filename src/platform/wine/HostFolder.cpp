@@ -1,7 +1,9 @@
 #include "HostFolder.h"
 
-#include "Attributes.h"
-#include "WinNames.h"
+#include "HostNames.h"
+
+#include "platform/Attributes.h"
+#include "platform/WinNames.h"
 
 #include <algorithm>
 #include <array>
@@ -15,25 +17,30 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform::wine {
 
 namespace {
 
 constexpr const char *kDosAttribName = "user.DOSATTRIB";
-constexpr qint8 kNothingStored = -2;
+constexpr std::int8_t kNothingStored = -2;
 
 bool orderLess(const FolderEntry &a, const FolderEntry &b)
 {
     return listingLessWithUpper(a.upper, a.name, b.upper, b.name);
 }
 
-FolderEntry entryNamed(QByteArray hostName)
+// An ASCII name, the usual case, is widened and upper-cased in one pass; false, with nothing
+// promised of `name` and `upper`, at the first byte that is not ASCII.
+bool widenAscii(std::string_view hostName, char16_t *name, char16_t *upper)
 {
-    FolderEntry entry;
-    entry.name = listedName(hostName);
-    entry.upper = upperName(entry.name);
-    entry.hostName = std::move(hostName);
-    return entry;
+    for (const char c : hostName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80)
+            return false;
+        *name++ = byte;
+        *upper++ = (byte >= 'a' && byte <= 'z') ? char16_t(byte - ('a' - 'A')) : char16_t(byte);
+    }
+    return true;
 }
 
 EntryKind kindOfMode(mode_t mode)
@@ -61,33 +68,53 @@ constexpr long kGetxattrat = -1;
 
 struct XattrArgs
 {
-    quint64 value;
-    quint32 size;
-    quint32 flags;
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
 };
 
 std::atomic<bool> g_getxattratMissing{kGetxattrat < 0};
 
-template<typename HostPath>
-ssize_t readStoredWord(int folderFd, const QByteArray &hostName, HostPath hostPath, char *value, std::size_t size)
+template <typename HostPath>
+ssize_t readStoredWord(int folderFd, const char *hostName, HostPath hostPath, char *value, std::size_t size)
 {
     if (!g_getxattratMissing.load(std::memory_order_relaxed)) {
-        XattrArgs args{quint64(reinterpret_cast<quintptr>(value)), quint32(size), 0};
-        const long got = ::syscall(kGetxattrat, folderFd, hostName.constData(), 0, kDosAttribName, &args, sizeof args);
+        XattrArgs args{std::uint64_t(reinterpret_cast<std::uintptr_t>(value)), std::uint32_t(size), 0};
+        const long got = ::syscall(kGetxattrat, folderFd, hostName, 0, kDosAttribName, &args, sizeof args);
         if (got >= 0 || errno != ENOSYS)
             return ssize_t(got);
         g_getxattratMissing = true;
     }
-    return ::getxattr(hostPath().constData(), kDosAttribName, value, size);
+    return ::getxattr(hostPath().c_str(), kDosAttribName, value, size);
 }
 
 } // namespace
 
 FileIdentity FileIdentity::of(const struct stat &st) noexcept
 {
-    return {quint64(st.st_dev),        quint64(st.st_ino),         qint64(st.st_size),
-            qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
-            qint64(st.st_ctim.tv_nsec)};
+    return {std::uint64_t(st.st_dev),        std::uint64_t(st.st_ino),         std::int64_t(st.st_size),
+            std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec), std::int64_t(st.st_ctim.tv_sec),
+            std::int64_t(st.st_ctim.tv_nsec)};
+}
+
+// --- NameStorage ----------------------------------------------------------------------------------
+
+void NameStorage::reserve(std::size_t units)
+{
+    if (units <= m_left)
+        return;
+    m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    m_next = m_blocks.back().get();
+    m_left = units;
+}
+
+char16_t *NameStorage::take(std::size_t units)
+{
+    reserve(units);
+    char16_t *const taken = m_next;
+    m_next += units;
+    m_left -= units;
+    return taken;
 }
 
 // --- FolderReading ------------------------------------------------------------------------------
@@ -97,14 +124,39 @@ bool FolderReading::indexLess(int a, int b) const
     return orderLess(m_entries[std::size_t(a)], m_entries[std::size_t(b)]);
 }
 
-void FolderReading::add(FolderEntry entry)
+void FolderReading::reserveNames(std::size_t count, std::size_t hostBytes)
 {
-    m_entries.push_back(std::move(entry));
-    if (!m_ordered)
-        return;
-    const int index = int(m_entries.size() - 1);
-    const auto less = [this](int a, int b) { return indexLess(a, b); };
-    m_order.insert(std::upper_bound(m_order.begin(), m_order.end(), index, less), index);
+    // Each entry takes its host name with a NUL, then its listed name and that name's upper-case
+    // form, neither longer than the host name.
+    m_names.reserve(hostBytes / 2 + count + 1 + 2 * hostBytes);
+}
+
+FolderEntry &FolderReading::add(std::string_view hostName, unsigned char direntType)
+{
+    const std::size_t length = hostName.size();
+    auto *host = reinterpret_cast<char *>(m_names.take(NameStorage::unitsForBytes(length + 1)));
+    std::memcpy(host, hostName.data(), length);
+    host[length] = '\0';
+    char16_t *const name = m_names.take(2 * length);
+    char16_t *const upper = name + length;
+    std::size_t units = length;
+    if (!widenAscii(hostName, name, upper)) {
+        units = listedNameInto(hostName, name);
+        std::transform(name, name + units, upper, upperChar);
+    }
+
+    FolderEntry &entry = m_entries.emplace_back();
+    entry.hostName = std::string_view(host, length);
+    entry.name = std::u16string_view(name, units);
+    entry.upper = std::u16string_view(upper, units);
+    entry.direntType = direntType;
+    entry.isLink = direntType == DT_LNK;
+    if (m_ordered) {
+        const int index = int(m_entries.size() - 1);
+        const auto less = [this](int a, int b) { return indexLess(a, b); };
+        m_order.insert(std::upper_bound(m_order.begin(), m_order.end(), index, less), index);
+    }
+    return entry;
 }
 
 const std::vector<int> &FolderReading::order() const
@@ -119,25 +171,29 @@ const std::vector<int> &FolderReading::order() const
     return m_order;
 }
 
-std::vector<int> FolderReading::withUpper(QStringView upper) const
+std::span<const int> FolderReading::withUpper(std::u16string_view upper) const
 {
     const std::vector<int> &sorted = order();
-    const auto upperOf = [this](int index) { return QStringView(m_entries[std::size_t(index)].upper); };
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), upper, [&](int index, QStringView wanted) {
-        return upperOf(index).compare(wanted, Qt::CaseSensitive) < 0;
-    });
-    std::vector<int> found;
-    for (; it != sorted.end() && upperOf(*it) == upper; ++it) {
-        if (!m_entries[std::size_t(*it)].removed)
-            found.push_back(*it);
-    }
-    return found;
+    const auto upperOf = [this](int index) { return m_entries[std::size_t(index)].upper; };
+    const auto first = std::lower_bound(sorted.begin(), sorted.end(), upper,
+                                        [&](int index, std::u16string_view wanted) { return upperOf(index) < wanted; });
+    auto last = first;
+    while (last != sorted.end() && upperOf(*last) == upper)
+        ++last;
+    return {first, last};
 }
 
-int FolderReading::withHostName(const QByteArray &hostName, const QString &upper) const
+bool FolderReading::hasUpper(std::u16string_view upper) const
+{
+    const std::span<const int> found = withUpper(upper);
+    return std::any_of(found.begin(), found.end(), [this](int index) { return !m_entries[std::size_t(index)].removed; });
+}
+
+int FolderReading::withHostName(std::string_view hostName, std::u16string_view upper) const
 {
     for (const int index : withUpper(upper)) {
-        if (m_entries[std::size_t(index)].hostName == hostName)
+        const FolderEntry &entry = m_entries[std::size_t(index)];
+        if (!entry.removed && entry.hostName == hostName)
             return index;
     }
     return -1;
@@ -147,16 +203,17 @@ int FolderReading::withHostName(const QByteArray &hostName, const QString &upper
 
 HostFolder::Stamp HostFolder::Stamp::of(const struct stat &st) noexcept
 {
-    return {qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
+    return {std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec), std::int64_t(st.st_ctim.tv_sec),
+            std::int64_t(st.st_ctim.tv_nsec)};
 }
 
-HostFolder::HostFolder(UniqueFd fd, QByteArray hostPath, const struct stat &st)
-    : m_fd(std::move(fd)), m_hostPath(std::move(hostPath)), m_identity{quint64(st.st_dev), quint64(st.st_ino)},
-      m_readStamp(Stamp::of(st))
+HostFolder::HostFolder(UniqueFd fd, std::string hostPath, const struct stat &st)
+    : m_fd(std::move(fd)), m_hostPath(std::move(hostPath)),
+      m_identity{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}, m_readStamp(Stamp::of(st))
 {
 }
 
-std::shared_ptr<HostFolder> HostFolder::opened(UniqueFd fd, QByteArray hostPath, int &error)
+std::shared_ptr<HostFolder> HostFolder::opened(UniqueFd fd, std::string hostPath, int &error)
 {
     struct stat st {};
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
@@ -166,26 +223,28 @@ std::shared_ptr<HostFolder> HostFolder::opened(UniqueFd fd, QByteArray hostPath,
     return std::shared_ptr<HostFolder>(new HostFolder(std::move(fd), std::move(hostPath), st));
 }
 
-std::shared_ptr<HostFolder> HostFolder::openHost(const QByteArray &hostPath, int &error)
+std::shared_ptr<HostFolder> HostFolder::openHost(const std::string &hostPath, int &error)
 {
-    return opened(UniqueFd(::open(hostPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), hostPath, error);
+    return opened(UniqueFd(::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), hostPath, error);
 }
 
-std::shared_ptr<HostFolder> HostFolder::openChild(const HostFolder &parent, const QByteArray &hostName, int &error)
+std::shared_ptr<HostFolder> HostFolder::openChild(const HostFolder &parent, std::string_view hostName, int &error)
 {
     // Links to folders are followed, as Windows follows them.
-    return opened(UniqueFd(::openat(parent.fd(), hostName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+    const std::string name(hostName);
+    return opened(UniqueFd(::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
                   parent.childHostPath(hostName), error);
 }
 
-QByteArray HostFolder::childHostPath(const QByteArray &hostName) const
+std::string HostFolder::childHostPath(std::string_view hostName) const
 {
-    QByteArray path;
+    std::string path;
     path.reserve(m_hostPath.size() + 1 + hostName.size());
-    path.append(m_hostPath);
-    if (!m_hostPath.endsWith('/'))
-        path.append('/');
-    return path.append(hostName);
+    path += m_hostPath;
+    if (!m_hostPath.ends_with('/'))
+        path += '/';
+    path += hostName;
+    return path;
 }
 
 std::optional<HostFolder::Stamp> HostFolder::stampNow() const
@@ -210,15 +269,21 @@ int HostFolder::read()
             return errno;
         if (got == 0)
             break;
+        // The names of a batch share one block of storage, measured first.
+        std::size_t count = 0;
+        std::size_t bytes = 0;
         for (ssize_t offset = 0; offset < got;) {
             const auto *raw = reinterpret_cast<const struct dirent64 *>(buffer.data() + offset);
             offset += raw->d_reclen;
-            if (isDotEntry(raw->d_name))
-                continue;
-            FolderEntry entry = entryNamed(QByteArray(raw->d_name));
-            entry.direntType = raw->d_type;
-            entry.isLink = raw->d_type == DT_LNK;
-            reading->add(std::move(entry));
+            ++count;
+            bytes += std::strlen(raw->d_name);
+        }
+        reading->reserveNames(count, bytes);
+        for (ssize_t offset = 0; offset < got;) {
+            const auto *raw = reinterpret_cast<const struct dirent64 *>(buffer.data() + offset);
+            offset += raw->d_reclen;
+            if (!isDotEntry(raw->d_name))
+                reading->add(raw->d_name, raw->d_type);
         }
     }
     m_reading = std::move(reading);
@@ -264,14 +329,12 @@ void HostFolder::beforeChange()
         m_reading.reset(); // changed by someone else: read it afresh when next asked
 }
 
-void HostFolder::afterAdding(const QByteArray &hostName, EntryKind kind)
+void HostFolder::afterAdding(std::string_view hostName, EntryKind kind)
 {
     if (!m_reading)
         return;
-    FolderEntry entry = entryNamed(hostName);
-    entry.direntType = kind == EntryKind::Folder ? DT_DIR : DT_REG;
+    FolderEntry &entry = m_reading->add(hostName, kind == EntryKind::Folder ? DT_DIR : DT_REG);
     entry.kind = kind;
-    m_reading->add(std::move(entry));
     keepReadingAsOfNow();
 }
 
@@ -283,7 +346,7 @@ void HostFolder::keepReadingAsOfNow()
         m_reading.reset();
 }
 
-void HostFolder::afterRemoving(const QByteArray &hostName)
+void HostFolder::afterRemoving(std::string_view hostName)
 {
     if (!m_reading)
         return;
@@ -308,19 +371,20 @@ EntryKind HostFolder::kindOf(FolderEntry &entry) const
     default:
         return entry.kind = EntryKind::Special;
     }
+    const char *const name = entry.hostName.data();
     struct stat st {};
     if (entry.direntType == DT_UNKNOWN) {
-        if (::fstatat(m_fd.get(), entry.hostName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(m_fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return entry.kind = EntryKind::Gone;
         if (!S_ISLNK(st.st_mode))
             return entry.kind = kindOfMode(st.st_mode);
         entry.isLink = true;
     }
-    if (::fstatat(m_fd.get(), entry.hostName.constData(), &st, 0) == 0)
+    if (::fstatat(m_fd.get(), name, &st, 0) == 0)
         return entry.kind = kindOfMode(st.st_mode);
     // The link, not its target, may be what vanished.
     struct stat link {};
-    if (::fstatat(m_fd.get(), entry.hostName.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
+    if (::fstatat(m_fd.get(), name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
         return entry.kind = EntryKind::DanglingLink;
     return entry.kind = EntryKind::Gone;
 }
@@ -329,12 +393,12 @@ std::optional<int> HostFolder::storedBitsOf(FolderEntry &entry) const
 {
     if (entry.storedBits == -1) {
         char value[65] = {};
-        const ssize_t length = readStoredWord(m_fd.get(), entry.hostName, [&] { return childHostPath(entry.hostName); },
-                                              value, sizeof value - 1);
+        const ssize_t length = readStoredWord(m_fd.get(), entry.hostName.data(),
+                                              [&] { return childHostPath(entry.hostName); }, value, sizeof value - 1);
         if (length < 0)
             entry.storedBits = kNothingStored;
         else if (length > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X'))
-            entry.storedBits = qint8(int(std::strtoul(value + 2, nullptr, 16)) & (Attr::Hidden | Attr::System));
+            entry.storedBits = std::int8_t(int(std::strtoul(value + 2, nullptr, 16)) & (Attr::Hidden | Attr::System));
         else
             entry.storedBits = 0; // Samba's text form only; anything else stores no bits
     }
@@ -358,4 +422,4 @@ bool HostFolder::listsEntry(FolderEntry &entry, int attributeFilter) const
     return (stored & both & ~attributeFilter) == 0;
 }
 
-} // namespace platform
+} // namespace platform::wine

@@ -1,36 +1,38 @@
 #pragma once
 
-#include "FolderIdentity.h"
 #include "UniqueFd.h"
 
-#include <QByteArray>
-#include <QString>
+#include "platform/FolderIdentity.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
-namespace platform {
+namespace platform::wine {
 
 // What stat() says of a file that tells it apart from any other file or any later state of it: the
 // same device and inode, unchanged in size and in its modification and change times.
 struct FileIdentity
 {
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedSeconds = 0;
-    qint64 modifiedNanoseconds = 0;
-    qint64 changedSeconds = 0;
-    qint64 changedNanoseconds = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
     [[nodiscard]] bool operator==(const FileIdentity &) const = default;
     [[nodiscard]] static FileIdentity of(const struct stat &st) noexcept;
 };
 
-enum class EntryKind : quint8 {
+enum class EntryKind : std::uint8_t {
     Unknown,      // not examined yet
     File,
     Folder,
@@ -39,12 +41,13 @@ enum class EntryKind : quint8 {
     Gone,         // vanished since the reading
 };
 
-// One entry of a folder reading, with what this run learnt of it when it was first asked.
+// One entry of a folder reading, with what this run learnt of it when it was first asked. Its names
+// lie in the reading's storage and stay valid as long as the reading lives.
 struct FolderEntry
 {
-    QByteArray hostName;
-    QString name;  // as listed
-    QString upper; // upperName(name)
+    std::string_view hostName; // the host's bytes, followed by a NUL: hostName.data() is a C string
+    std::u16string_view name;  // as listed
+    std::u16string_view upper; // upperName(name)
     unsigned char direntType = DT_UNKNOWN;
     bool removed = false; // deleted by this program since the reading
 
@@ -54,30 +57,57 @@ struct FolderEntry
     EntryKind kind = EntryKind::Unknown;
     bool isLink = false;
     // hidden and system as user.DOSATTRIB stores them; -1 not read yet, -2 none stored
-    qint8 storedBits = -1;
+    std::int8_t storedBits = -1;
+};
+
+// Storage for the names of one reading, handed out from blocks that never move, so that the views
+// of the entries stay valid while entries are added. A block is as large as one batch of names needs.
+class NameStorage
+{
+public:
+    // Room for `units` more code units in the block in use, else a new block of that size.
+    void reserve(std::size_t units);
+    // `units` code units (reserved before, or in a block of their own).
+    [[nodiscard]] char16_t *take(std::size_t units);
+    // Room for `bytes` bytes, in code units.
+    [[nodiscard]] static std::size_t unitsForBytes(std::size_t bytes) noexcept { return (bytes + 1) / 2; }
+
+private:
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t *m_next = nullptr;
+    std::size_t m_left = 0;
 };
 
 // One reading of a folder's entries. Indices into entries() stay valid for the reading's life:
-// entries this program deletes are marked removed, entries it creates are appended.
+// entries this program deletes are marked removed, entries it creates are appended. The names of
+// all entries lie in shared storage, built in one pass as the folder is read.
 class FolderReading
 {
 public:
     [[nodiscard]] std::vector<FolderEntry> &entries() noexcept { return m_entries; }
     [[nodiscard]] const std::vector<FolderEntry> &entries() const noexcept { return m_entries; }
 
-    void add(FolderEntry entry);
+    // Makes room for the names of entries whose host names take `hostBytes` bytes together, `count`
+    // of them, so that a batch of entries shares one block of storage.
+    void reserveNames(std::size_t count, std::size_t hostBytes);
+    // Adds the entry of a host name, named as Wine lists it; returns it.
+    FolderEntry &add(std::string_view hostName, unsigned char direntType);
     // The entries in Wine's listing order: by upper-case form code unit by code unit, ties by the
     // exact names. Sorted when first asked for, and kept in order from then on.
     [[nodiscard]] const std::vector<int> &order() const;
-    // The entries (not removed) whose upper-case form is `upper`, in listing order.
-    [[nodiscard]] std::vector<int> withUpper(QStringView upper) const;
+    // The entries whose upper-case form is `upper`, in listing order, removed ones included: callers
+    // pass over those.
+    [[nodiscard]] std::span<const int> withUpper(std::u16string_view upper) const;
+    // Whether an entry (not removed) has the upper-case form `upper`.
+    [[nodiscard]] bool hasUpper(std::u16string_view upper) const;
     // The entry (not removed) of that host name, or -1.
-    [[nodiscard]] int withHostName(const QByteArray &hostName, const QString &upper) const;
+    [[nodiscard]] int withHostName(std::string_view hostName, std::u16string_view upper) const;
 
 private:
     [[nodiscard]] bool indexLess(int a, int b) const;
 
     std::vector<FolderEntry> m_entries;
+    NameStorage m_names;
     mutable std::vector<int> m_order; // also what a name is looked up in
     mutable bool m_ordered = false;
 };
@@ -90,16 +120,16 @@ class HostFolder
 {
 public:
     // nullptr with `error` set when the folder cannot be opened (ENOENT, ENOTDIR, EACCES, ...).
-    [[nodiscard]] static std::shared_ptr<HostFolder> openHost(const QByteArray &hostPath, int &error);
-    [[nodiscard]] static std::shared_ptr<HostFolder> openChild(const HostFolder &parent, const QByteArray &hostName,
+    [[nodiscard]] static std::shared_ptr<HostFolder> openHost(const std::string &hostPath, int &error);
+    [[nodiscard]] static std::shared_ptr<HostFolder> openChild(const HostFolder &parent, std::string_view hostName,
                                                                int &error);
 
     HostFolder(const HostFolder &) = delete;
     HostFolder &operator=(const HostFolder &) = delete;
 
     [[nodiscard]] int fd() const noexcept { return m_fd.get(); }
-    [[nodiscard]] const QByteArray &hostPath() const noexcept { return m_hostPath; }
-    [[nodiscard]] QByteArray childHostPath(const QByteArray &hostName) const;
+    [[nodiscard]] const std::string &hostPath() const noexcept { return m_hostPath; }
+    [[nodiscard]] std::string childHostPath(std::string_view hostName) const;
     [[nodiscard]] FolderIdentity identity() const noexcept { return m_identity; }
 
     // The kept reading, read now if there is none; nullptr with `error` when it cannot be read.
@@ -111,8 +141,8 @@ public:
     // This program's own changes, so that they do not count as changes by others: call
     // beforeChange() first, then one of the others once the change is made.
     void beforeChange();
-    void afterAdding(const QByteArray &hostName, EntryKind kind);
-    void afterRemoving(const QByteArray &hostName);
+    void afterAdding(std::string_view hostName, EntryKind kind);
+    void afterRemoving(std::string_view hostName);
 
     // What an entry is; the first call may stat it (links and file systems without d_type).
     EntryKind kindOf(FolderEntry &entry) const;
@@ -126,27 +156,27 @@ public:
 private:
     struct Stamp
     {
-        qint64 modifiedSeconds = 0;
-        qint64 modifiedNanoseconds = 0;
-        qint64 changedSeconds = 0;
-        qint64 changedNanoseconds = 0;
+        std::int64_t modifiedSeconds = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        std::int64_t changedSeconds = 0;
+        std::int64_t changedNanoseconds = 0;
         [[nodiscard]] bool operator==(const Stamp &) const = default;
         [[nodiscard]] static Stamp of(const struct stat &st) noexcept;
     };
 
-    HostFolder(UniqueFd fd, QByteArray hostPath, const struct stat &st);
-    [[nodiscard]] static std::shared_ptr<HostFolder> opened(UniqueFd fd, QByteArray hostPath, int &error);
+    HostFolder(UniqueFd fd, std::string hostPath, const struct stat &st);
+    [[nodiscard]] static std::shared_ptr<HostFolder> opened(UniqueFd fd, std::string hostPath, int &error);
     // After this program's own change: the reading stays, as of now.
     void keepReadingAsOfNow();
     [[nodiscard]] std::optional<Stamp> stampNow() const;
     [[nodiscard]] int read();
 
     UniqueFd m_fd;
-    QByteArray m_hostPath;
+    std::string m_hostPath;
     FolderIdentity m_identity;
     Stamp m_readStamp;
     std::shared_ptr<FolderReading> m_reading;
     bool m_readBefore = false;
 };
 
-} // namespace platform
+} // namespace platform::wine

@@ -1,18 +1,88 @@
 #include "HostPath.h"
 
-#include <QDir>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
 
-namespace install {
+#include <sys/stat.h>
+#include <unistd.h>
 
-std::optional<QString> absoluteHostPath(const QString &path)
+namespace platform::wine {
+
+std::string cleanHostPath(std::string_view path)
 {
-    if (QDir::isAbsolutePath(path))
-        return QDir::cleanPath(path);
-    // Qt gives the empty text when the current folder is gone.
-    const QString current = QDir::currentPath();
-    if (current.isEmpty())
-        return std::nullopt;
-    return QDir::cleanPath(current + u'/' + path);
+    if (path.empty())
+        return {};
+    const bool absolute = path.starts_with('/');
+    std::vector<std::string_view> names;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/')
+            continue;
+        const std::string_view name = path.substr(start, i - start);
+        start = i + 1;
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (!names.empty() && names.back() != "..")
+                names.pop_back();
+            else if (!absolute)
+                names.push_back(name); // a relative path keeps what it cannot resolve
+            continue;
+        }
+        names.push_back(name);
+    }
+    std::string clean = absolute ? "/" : "";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            clean += '/';
+        clean += names[i];
+    }
+    return clean.empty() ? std::string(".") : clean;
 }
 
-} // namespace install
+std::string currentHostFolder()
+{
+    // getcwd fails when the folder was deleted: its old path would name another folder, or none.
+    std::vector<char> buffer(PATH_MAX);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    const std::string current(buffer.data());
+    return current.starts_with('/') ? current : std::string();
+}
+
+std::string homeHostFolder()
+{
+    const char *home = std::getenv("HOME");
+    return (home && *home) ? cleanHostPath(home) : std::string("/");
+}
+
+std::optional<std::string> absoluteHostPath(std::string_view path)
+{
+    if (path.starts_with('/'))
+        return cleanHostPath(path);
+    const std::string current = currentHostFolder();
+    if (current.empty())
+        return std::nullopt;
+    return cleanHostPath(current + '/' + std::string(path));
+}
+
+std::string canonicalHostPath(const std::string &path)
+{
+    if (path.empty())
+        return {};
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+bool isHostFolder(const std::string &path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace platform::wine

@@ -1,14 +1,32 @@
 #pragma once
 
-#include <QString>
-
 #include <optional>
+#include <string>
+#include <string_view>
 
-namespace install {
+namespace platform::wine {
+
+// Host paths are the host's bytes, '/' between names.
+
+// A path with empty names and "." left out and ".." applied, without a trailing '/' (but "/"
+// itself); ".." never climbs above "/".
+[[nodiscard]] std::string cleanHostPath(std::string_view path);
+
+// The process's current folder; empty when it cannot be known (it was deleted).
+[[nodiscard]] std::string currentHostFolder();
+
+// The user's home folder: HOME, else "/".
+[[nodiscard]] std::string homeHostFolder();
 
 // A host path made absolute and clean; a relative one is taken from the process's current folder.
 // nullopt for a relative path while the current folder cannot be known (it was deleted): taking it
 // from "/" instead would name another folder.
-[[nodiscard]] std::optional<QString> absoluteHostPath(const QString &path);
+[[nodiscard]] std::optional<std::string> absoluteHostPath(std::string_view path);
 
-} // namespace install
+// The path with every link resolved, of something that exists; empty otherwise.
+[[nodiscard]] std::string canonicalHostPath(const std::string &path);
+
+// Whether the path leads to a folder (links followed).
+[[nodiscard]] bool isHostFolder(const std::string &path);
+
+} // namespace platform::wine

@@ -1,59 +1,54 @@
 #include "PathResolver.h"
 
-#include "WinNames.h"
-#include "WinPaths.h"
-
-#include <QFile>
+#include "platform/WinNames.h"
+#include "platform/WinPaths.h"
 
 #include <algorithm>
-#include <vector>
 
 #include <cerrno>
 
-using namespace Qt::StringLiterals;
-
-namespace platform {
+namespace platform::wine {
 
 namespace {
 
 // A run over a large tree must not hold a descriptor for every folder it passed.
-constexpr qsizetype kMostKept = 512;
+constexpr std::size_t kMostKept = 512;
 
-bool isSeparator(QChar c)
+bool isSeparator(char16_t c)
 {
     return c == u'\\' || c == u'/';
 }
 
 // Applies one path text to a list of names, Windows' way: empty names and "." do nothing, ".."
 // drops the last name but never goes above the root.
-void applyNames(QStringList &names, QStringView text)
+void applyNames(std::vector<std::u16string> &names, std::u16string_view text)
 {
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !isSeparator(text[i]))
             continue;
-        const QStringView name = text.sliced(start, i - start);
+        const std::u16string_view name = text.substr(start, i - start);
         start = i + 1;
-        if (name.isEmpty() || name == u".")
+        if (name.empty() || name == u".")
             continue;
         if (name == u"..") {
-            if (!names.isEmpty())
-                names.removeLast();
+            if (!names.empty())
+                names.pop_back();
             continue;
         }
-        names.append(name.toString());
+        names.emplace_back(name);
     }
 }
 
-// "C:\FS98\GAUGES": the path as spelt, the key of what a run keeps; `ends` receives where the key of
-// each leading part of the path ends (the drive alone, then each name).
-QString keyOf(const WinPath &path, std::vector<qsizetype> &ends)
+// "C:\FS98\GAUGES": the path as spelt down to `depth` names, the key of what a run keeps; `ends`
+// receives where the key of each leading part of the path ends (the drive alone, then each name).
+std::u16string keyOf(const WinPath &path, std::size_t depth, std::vector<std::size_t> &ends)
 {
-    QString key = QString(path.drive) + u':';
+    std::u16string key{path.drive, u':'};
     ends.assign(1, key.size());
-    for (const QString &name : path.names) {
+    for (std::size_t i = 0; i < depth; ++i) {
         key += u'\\';
-        key += name;
+        key += path.names[i];
         ends.push_back(key.size());
     }
     return key;
@@ -62,12 +57,19 @@ QString keyOf(const WinPath &path, std::vector<qsizetype> &ends)
 enum : int { kMissing = -1, kAmbiguous = -2 };
 
 // The exact name first, else the one entry equal in upper case.
-int matchIn(const FolderReading &reading, const QString &name)
+int matchIn(const FolderReading &reading, std::u16string_view name, std::u16string_view upper)
 {
-    const std::vector<int> candidates = reading.withUpper(upperName(name));
     int exact = kMissing;
-    for (const int index : candidates) {
-        if (reading.entries()[std::size_t(index)].name != name)
+    int alike = kMissing;
+    int alikeCount = 0;
+    for (const int index : reading.withUpper(upper)) {
+        const FolderEntry &entry = reading.entries()[std::size_t(index)];
+        if (entry.removed)
+            continue;
+        ++alikeCount;
+        if (alike == kMissing)
+            alike = index;
+        if (entry.name != name)
             continue;
         if (exact != kMissing)
             return kAmbiguous; // two host names that are listed alike
@@ -75,78 +77,79 @@ int matchIn(const FolderReading &reading, const QString &name)
     }
     if (exact != kMissing)
         return exact;
-    if (candidates.size() > 1)
+    if (alikeCount > 1)
         return kAmbiguous;
-    return candidates.empty() ? kMissing : candidates.front();
+    return alike;
 }
 
 } // namespace
 
-WinPath PathResolver::parse(const QString &windowsPath, const ErrorContext &context) const
+WinPath PathResolver::parse(std::u16string_view windowsPath, const ErrorContext &context) const
 {
     WinPath path;
-    QStringView rest(windowsPath);
+    std::u16string_view rest = windowsPath;
     if (startsWithDrive(windowsPath)) {
-        path.drive = windowsPath[0].toUpper();
-        rest = rest.sliced(2);
+        path.drive = upperDriveLetter(windowsPath[0]);
+        rest = rest.substr(2);
     } else {
         if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1]))
-            context.fail(u"Invalid name"_s);
+            context.fail(u"Invalid name");
         path.drive = m_drives.currentDrive();
     }
     if (!m_drives.drive(path.drive))
-        context.fail(u"No such drive"_s);
-    path.names.reserve(std::count_if(rest.begin(), rest.end(), isSeparator) + 1);
-    if (rest.isEmpty() || !isSeparator(rest[0]))
-        applyNames(path.names, QStringView(m_drives.currentFolder(path.drive)).sliced(2));
+        context.fail(u"No such drive");
+    path.names.reserve(std::size_t(std::count_if(rest.begin(), rest.end(), isSeparator)) + 1);
+    if (rest.empty() || !isSeparator(rest[0]))
+        applyNames(path.names, std::u16string_view(m_drives.currentFolder(path.drive)).substr(2));
     applyNames(path.names, rest);
     return path;
 }
 
-std::shared_ptr<HostFolder> PathResolver::openRoot(QChar letter, const ErrorContext &context) const
+std::shared_ptr<HostFolder> PathResolver::openRoot(char16_t letter, const ErrorContext &context) const
 {
     const Drive *drive = m_drives.drive(letter);
     if (!drive)
-        context.fail(u"No such drive"_s);
+        context.fail(u"No such drive");
     if (!drive->ready)
-        context.fail(u"Drive not ready"_s);
+        context.fail(u"Drive not ready");
     int error = 0;
-    auto root = HostFolder::openHost(QFile::encodeName(drive->hostRoot), error);
+    auto root = HostFolder::openHost(drive->hostRoot, error);
     if (!root)
-        context.fail(u"Drive not ready"_s);
+        context.fail(u"Drive not ready");
     return root;
 }
 
-void PathResolver::keep(const QString &key, Kept kept)
+void PathResolver::keep(std::u16string_view key, Kept kept)
 {
     if (m_kept.size() >= kMostKept) {
         // Drop the older half; what is still in use elsewhere stays open there.
-        std::vector<quint64> uses;
-        uses.reserve(std::size_t(m_kept.size()));
-        for (const Kept &k : std::as_const(m_kept))
+        std::vector<std::uint64_t> uses;
+        uses.reserve(m_kept.size());
+        for (const auto &[path, k] : m_kept)
             uses.push_back(k.lastUse);
-        std::nth_element(uses.begin(), uses.begin() + qsizetype(uses.size() / 2), uses.end());
-        const quint64 median = uses[uses.size() / 2];
-        m_kept.removeIf([median](const auto &it) { return it.value().lastUse <= median; });
+        std::nth_element(uses.begin(), uses.begin() + std::ptrdiff_t(uses.size() / 2), uses.end());
+        const std::uint64_t median = uses[uses.size() / 2];
+        std::erase_if(m_kept, [median](const auto &item) { return item.second.lastUse <= median; });
     }
     kept.lastUse = ++m_clock;
-    m_kept.insert(key, std::move(kept));
+    m_kept.insert_or_assign(std::u16string(key), std::move(kept));
 }
 
-std::optional<FoundEntry> PathResolver::findIn(const std::shared_ptr<HostFolder> &folder, const QString &name,
+std::optional<FoundEntry> PathResolver::findIn(const std::shared_ptr<HostFolder> &folder, std::u16string_view name,
                                                const ErrorContext &context)
 {
     if (!isReachableName(name))
         return std::nullopt;
+    upperNameInto(name, m_upper);
     int error = 0;
     auto reading = folder->kept(error);
-    int match = reading ? matchIn(*reading, name) : kMissing;
+    int match = reading ? matchIn(*reading, name, m_upper) : kMissing;
     if (reading && match == kMissing) {
         // Trusted when it finds the name; a miss is checked against the folder as it is now.
         bool fresh = false;
         reading = folder->current(error, &fresh);
         if (reading && fresh)
-            match = matchIn(*reading, name);
+            match = matchIn(*reading, name, m_upper);
     }
     if (!reading) {
         if (error == ENOENT || error == ENOTDIR)
@@ -154,43 +157,49 @@ std::optional<FoundEntry> PathResolver::findIn(const std::shared_ptr<HostFolder>
         context.fail(error);
     }
     if (match == kAmbiguous)
-        context.fail(u"Ambiguous name"_s);
+        context.fail(u"Ambiguous name");
     if (match == kMissing)
         return std::nullopt;
     return FoundEntry{folder, std::move(reading), match};
 }
 
 std::shared_ptr<HostFolder> PathResolver::findFolder(const WinPath &path, const ErrorContext &context,
-                                                     QStringList *storedNames)
+                                                     std::u16string *storedPath)
 {
-    const Kept found = walk(path, context);
-    if (storedNames)
-        *storedNames = found.storedNames;
-    return found.folder;
+    Kept found = walk(path, path.names.size(), context, storedPath != nullptr);
+    if (storedPath)
+        *storedPath = found.storedPath ? *found.storedPath : std::u16string();
+    return std::move(found.folder);
 }
 
-PathResolver::Kept PathResolver::walk(const WinPath &path, const ErrorContext &context)
+PathResolver::Kept PathResolver::walk(const WinPath &path, std::size_t depth, const ErrorContext &context,
+                                      bool wantStoredPath)
 {
     // The longest part of the path this run has found already.
-    std::vector<qsizetype> ends;
-    const QString key = keyOf(path, ends);
-    qsizetype known = path.names.size();
+    std::vector<std::size_t> ends;
+    const std::u16string key = keyOf(path, depth, ends);
+    const std::u16string_view keyView(key);
+    std::ptrdiff_t known = m_kept.empty() ? -1 : std::ptrdiff_t(depth);
     Kept found;
     for (; known >= 0; --known) {
-        const auto it = m_kept.find(QString::fromRawData(key.constData(), ends[std::size_t(known)]));
+        const auto it = m_kept.find(keyView.substr(0, ends[std::size_t(known)]));
         if (it != m_kept.end()) {
-            it->lastUse = ++m_clock;
-            found = *it;
+            it->second.lastUse = ++m_clock;
+            found = it->second;
             break;
         }
     }
+    const bool keeping = m_runDepth > 0;
+    const bool naming = keeping || wantStoredPath;
     if (known < 0) {
         known = 0;
         found.folder = openRoot(path.drive, context);
-        if (m_runDepth > 0)
-            keep(key.left(ends.front()), found);
+        if (naming)
+            found.storedPath = std::make_shared<const std::u16string>();
+        if (keeping)
+            keep(keyView.substr(0, ends.front()), found);
     }
-    for (qsizetype i = known; i < path.names.size(); ++i) {
+    for (std::size_t i = std::size_t(known); i < depth; ++i) {
         const auto entry = findIn(found.folder, path.names[i], context);
         if (!entry)
             return {};
@@ -202,22 +211,27 @@ PathResolver::Kept PathResolver::walk(const WinPath &path, const ErrorContext &c
             context.fail(error);
         }
         found.folder = std::move(child);
-        found.storedNames.append(entry->entry().name);
-        if (m_runDepth > 0)
-            keep(key.left(ends[std::size_t(i + 1)]), found);
+        if (naming) {
+            auto stored = std::make_shared<std::u16string>(found.storedPath ? *found.storedPath : std::u16string());
+            if (!stored->empty())
+                *stored += u'\\';
+            *stored += entry->entry().name;
+            found.storedPath = std::move(stored);
+        }
+        if (keeping)
+            keep(keyView.substr(0, ends[i + 1]), found);
     }
     return found;
 }
 
 std::optional<FoundEntry> PathResolver::findEntry(const WinPath &path, const ErrorContext &context)
 {
-    if (path.names.isEmpty())
+    if (path.names.empty())
         return std::nullopt;
-    WinPath folderPath{path.drive, path.names.first(path.names.size() - 1)};
-    const auto folder = findFolder(folderPath, context);
+    const auto folder = walk(path, path.names.size() - 1, context, false).folder;
     if (!folder)
         return std::nullopt;
-    return findIn(folder, path.names.last(), context);
+    return findIn(folder, path.names.back(), context);
 }
 
 FoundEntry PathResolver::resolveEntry(const WinPath &path, const ErrorContext &context)
@@ -240,4 +254,4 @@ void PathResolver::endOperation()
         m_kept.clear();
 }
 
-} // namespace platform
+} // namespace platform::wine

@@ -2,24 +2,27 @@
 
 #include "DriveMap.h"
 #include "HostFolder.h"
-#include "ListedFile.h"
-#include "PlatformError.h"
 
-#include <QHash>
-#include <QString>
-#include <QStringList>
+#include "platform/ListedFile.h"
+#include "platform/PlatformError.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
-namespace platform {
+namespace platform::wine {
 
 // A Windows path taken apart: its drive and its names below the drive's root, with ".", ".." and
 // empty names already applied (".." never climbs above the root).
 struct WinPath
 {
-    QChar drive;
-    QStringList names;
+    char16_t drive = u'C';
+    std::vector<std::u16string> names;
 };
 
 // An entry found in a folder reading.
@@ -31,11 +34,15 @@ struct FoundEntry
     [[nodiscard]] FolderEntry &entry() const { return reading->entries()[std::size_t(index)]; }
 };
 
-// What the platform keeps of a listed file between the operations on it.
-struct ListedFileState
+// What this platform keeps of a listed file between the operations on it, beside its path.
+struct ListedFileState final : ListedFile::State
 {
+    ListedFileState(std::u16string_view folderText, std::u16string_view name, FoundEntry entry)
+        : State(folderText, name, entry.folder->identity()), found(std::move(entry))
+    {
+    }
+
     FoundEntry found;
-    QString windowsPath;
     // The entry as measured or copied: a delete goes ahead only while the entry is still this.
     std::optional<FileIdentity> entryIdentity;
     // What the entry leads to (the target of a link), as measured: a copy reads only this file.
@@ -55,19 +62,19 @@ public:
 
     // Splits "C:\A\..\B" into drive and names; "C:name" and "C:" start at the drive's current folder,
     // a path without drive at the current drive. Throws for an unknown drive or a UNC path.
-    [[nodiscard]] WinPath parse(const QString &windowsPath, const ErrorContext &context) const;
+    [[nodiscard]] WinPath parse(std::u16string_view windowsPath, const ErrorContext &context) const;
 
     // The folder a path names; nullptr when a name is missing or is no folder. Throws for anything
-    // else (drive not ready, ambiguous name, permission denied, ...). `storedNames`, when given,
-    // receives the names as stored on disk.
+    // else (drive not ready, ambiguous name, permission denied, ...). `storedPath`, when given,
+    // receives the names as stored on disk, joined by '\'.
     [[nodiscard]] std::shared_ptr<HostFolder> findFolder(const WinPath &path, const ErrorContext &context,
-                                                         QStringList *storedNames = nullptr);
+                                                         std::u16string *storedPath = nullptr);
     // The entry a path with at least one name names; nullopt when missing.
     [[nodiscard]] std::optional<FoundEntry> findEntry(const WinPath &path, const ErrorContext &context);
     // As findEntry, a missing entry a failure too.
     [[nodiscard]] FoundEntry resolveEntry(const WinPath &path, const ErrorContext &context);
     // One name inside a folder; nullopt when missing.
-    [[nodiscard]] std::optional<FoundEntry> findIn(const std::shared_ptr<HostFolder> &folder, const QString &name,
+    [[nodiscard]] std::optional<FoundEntry> findIn(const std::shared_ptr<HostFolder> &folder, std::u16string_view name,
                                                    const ErrorContext &context);
 
     // Runs nest; the folders found stay open until the outermost run ends.
@@ -80,18 +87,29 @@ private:
     struct Kept
     {
         std::shared_ptr<HostFolder> folder;
-        QStringList storedNames;
-        quint64 lastUse = 0;
+        std::shared_ptr<const std::u16string> storedPath; // set when asked for, or within a run
+        std::uint64_t lastUse = 0;
+    };
+    // The keys are paths as spelt; looked up by parts of a longer path without copying them.
+    struct KeyHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view key) const noexcept
+        {
+            return std::hash<std::u16string_view>{}(key);
+        }
     };
 
-    [[nodiscard]] Kept walk(const WinPath &path, const ErrorContext &context);
-    [[nodiscard]] std::shared_ptr<HostFolder> openRoot(QChar letter, const ErrorContext &context) const;
-    void keep(const QString &key, Kept kept);
+    // The folder of the path's first `depth` names.
+    [[nodiscard]] Kept walk(const WinPath &path, std::size_t depth, const ErrorContext &context, bool wantStoredPath);
+    [[nodiscard]] std::shared_ptr<HostFolder> openRoot(char16_t letter, const ErrorContext &context) const;
+    void keep(std::u16string_view key, Kept kept);
 
     const DriveMap &m_drives; // non-owning: the file system object owns both
-    QHash<QString, Kept> m_kept; // by the path as spelt: "C:\FS98\GAUGES"
-    quint64 m_clock = 0;
+    std::unordered_map<std::u16string, Kept, KeyHash, std::equal_to<>> m_kept; // by path: "C:\FS98\GAUGES"
+    std::u16string m_upper; // the upper-case form of the name looked for, its storage kept
+    std::uint64_t m_clock = 0;
     int m_runDepth = 0;
 };
 
-} // namespace platform
+} // namespace platform::wine

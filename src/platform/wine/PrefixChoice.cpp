@@ -4,96 +4,104 @@
 #include "PrefixSearch.h"
 
 #include "platform/PlatformError.h"
+#include "platform/Text.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <cstdlib>
 
-using namespace Qt::StringLiterals;
+#include <sys/stat.h>
 
-namespace install {
+namespace platform::wine {
 
 namespace {
 
-const QString kUse = u"use the Wine prefix"_s;
+constexpr std::u16string_view kUse = u"use the Wine prefix";
+
+bool exists(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
 
 // A Wine prefix is a folder with its registry or its drives in it; anything else is a mistake of
 // the caller's that would otherwise quietly give a map with C: standing for "/".
-QString checkedPrefix(const QString &given)
+std::string checkedPrefix(const std::string &given)
 {
-    const std::optional<QString> absolute = absoluteHostPath(given);
+    const std::optional<std::string> absolute = absoluteHostPath(given);
     if (!absolute)
-        throw platform::PlatformError(kUse, given, u"The current folder is gone, so a relative path names nothing"_s);
-    const QFileInfo info(*absolute);
-    if (!info.exists())
-        throw platform::PlatformError(kUse, *absolute, u"No such folder"_s);
-    if (!info.isDir())
-        throw platform::PlatformError(kUse, *absolute, u"Not a folder"_s);
-    const QDir dir(*absolute);
-    if (!dir.exists(u"system.reg"_s) && !QFileInfo(dir.filePath(u"drive_c"_s)).isDir()
-        && !QFileInfo(dir.filePath(u"dosdevices"_s)).isDir())
-        throw platform::PlatformError(kUse, *absolute,
-                                      u"Not a Wine prefix: it holds no system.reg, drive_c or dosdevices"_s);
+        throw PlatformError(kUse, fromUtf8(given), u"The current folder is gone, so a relative path names nothing");
+    if (!exists(*absolute))
+        throw PlatformError(kUse, fromUtf8(*absolute), u"No such folder");
+    if (!isHostFolder(*absolute))
+        throw PlatformError(kUse, fromUtf8(*absolute), u"Not a folder");
+    if (!exists(*absolute + "/system.reg") && !isHostFolder(*absolute + "/drive_c")
+        && !isHostFolder(*absolute + "/dosdevices"))
+        throw PlatformError(kUse, fromUtf8(*absolute), u"Not a Wine prefix: it holds no system.reg, drive_c or dosdevices");
     return *absolute;
 }
 
 } // namespace
 
-PrefixPlaces placesOfThisProcess(std::optional<QString> option)
+PrefixPlaces placesOfThisProcess(std::optional<std::string> option)
 {
-    return {std::move(option), qEnvironmentVariable("WINEPREFIX"), QDir::homePath()};
+    const char *environment = std::getenv("WINEPREFIX");
+    return {std::move(option), environment ? std::string(environment) : std::string(), homeHostFolder()};
 }
 
 PrefixChoice choosePrefix(const PrefixPlaces &places)
 {
     if (places.option)
         return {checkedPrefix(*places.option), PrefixSource::Option, {}};
-    if (!places.environment.isEmpty())
+    if (!places.environment.empty())
         return {places.environment, PrefixSource::Environment, {}};
-    const QString homeWine = places.home + u"/.wine"_s;
+    const std::string homeWine = places.home + "/.wine";
     if (recordsInstallation(homeWine))
         return {homeWine, PrefixSource::HomeWine, {}};
-    QStringList found = prefixesRecordingInstallation(places.home);
-    if (found.isEmpty())
+    std::vector<std::string> found = prefixesRecordingInstallation(places.home);
+    if (found.empty())
         return {homeWine, PrefixSource::Default, {}};
-    const QString chosen = found.takeFirst();
-    return {chosen, PrefixSource::FrontEnd, found};
+    std::string chosen = std::move(found.front());
+    found.erase(found.begin());
+    return {std::move(chosen), PrefixSource::FrontEnd, std::move(found)};
 }
 
-QStringList choiceNotes(const PrefixChoice &choice)
+std::vector<std::u16string> choiceNotes(const PrefixChoice &choice)
 {
     if (choice.source != PrefixSource::FrontEnd)
         return {};
-    QStringList notes{u"using the Wine prefix %1, whose registry records Flight Simulator 98"_s.arg(choice.folder)};
-    for (const QString &other : choice.others)
-        notes.append(u"the Wine prefix %1 records it too (its system.reg changed earlier); --prefix %1 chooses it"_s
-                         .arg(other));
+    std::vector<std::u16string> notes{u"using the Wine prefix " + fromUtf8(choice.folder)
+                                      + u", whose registry records Flight Simulator 98"};
+    for (const std::string &other : choice.others) {
+        const std::u16string folder = fromUtf8(other);
+        notes.push_back(u"the Wine prefix " + folder + u" records it too (its system.reg changed earlier); --prefix "
+                        + folder + u" chooses it");
+    }
     return notes;
 }
 
-std::optional<PrefixChoice> choosePrefixOfThisProcess(std::optional<QString> option,
-                                                     const std::function<void(const QString &)> &tell)
+std::optional<PrefixChoice> choosePrefixOfThisProcess(std::optional<std::string> option,
+                                                      const std::function<void(std::u16string_view)> &tell)
 {
     PrefixChoice choice;
     try {
         choice = choosePrefix(placesOfThisProcess(std::move(option)));
-    } catch (const platform::PlatformError &error) {
+    } catch (const PlatformError &error) {
         tell(error.message());
         return std::nullopt;
     }
-    for (const QString &note : choiceNotes(choice))
+    for (const std::u16string &note : choiceNotes(choice))
         tell(note);
     return choice;
 }
 
-QString prefixHelp()
+std::u16string prefixHelp()
 {
     return u"The Wine prefix is the folder --prefix names, else the one WINEPREFIX names. Without either,\n"
-        "it is ~/.wine when its registry records Flight Simulator 98; else the first prefix of a Wine\n"
-        "front-end whose registry records it: Lutris (~/Games/*), Bottles\n"
-        "(~/.local/share/bottles/bottles/*), PlayOnLinux and Phoenicis (~/.PlayOnLinux/wineprefix/*),\n"
-        "Steam's Proton (steamapps/compatdata/*/pfx in each Steam library). When several record it,\n"
-        "the one whose system.reg changed last is used and the others are named on standard error.\n"
-        "Else ~/.wine. Nothing is written anywhere.\n"_s;
+           u"it is ~/.wine when its registry records Flight Simulator 98; else the first prefix of a Wine\n"
+           u"front-end whose registry records it: Lutris (~/Games/*), Bottles\n"
+           u"(~/.local/share/bottles/bottles/*), PlayOnLinux and Phoenicis (~/.PlayOnLinux/wineprefix/*),\n"
+           u"Steam's Proton (steamapps/compatdata/*/pfx in each Steam library). When several record it,\n"
+           u"the one whose system.reg changed last is used and the others are named on standard error.\n"
+           u"Else ~/.wine. Nothing is written anywhere.\n";
 }
 
-} // namespace install
+} // namespace platform::wine

@@ -1,14 +1,15 @@
-#include "WinFileSystem.h"
+#include "PrefixFileSystem.h"
 
-#include "Attributes.h"
 #include "DirSearch.h"
-#include "FaultSeam.h"
 #include "HostAttributes.h"
-#include "PlatformError.h"
+#include "HostFiles.h"
 #include "SafeCopy.h"
-#include "WinNames.h"
 
-#include <QFile>
+#include "platform/Attributes.h"
+#include "platform/FaultSeam.h"
+#include "platform/PlatformError.h"
+#include "platform/Text.h"
+#include "platform/WinNames.h"
 
 #include <algorithm>
 
@@ -17,15 +18,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace Qt::StringLiterals;
-
-namespace platform {
+namespace platform::wine {
 
 // Outside a run nothing that an operation found is kept past its end.
-class WinFileSystem::OperationEnd
+class PrefixFileSystem::OperationEnd
 {
 public:
-    explicit OperationEnd(const WinFileSystem &fs) : m_resolver(fs.m_resolver) {}
+    explicit OperationEnd(const PrefixFileSystem &fs) : m_resolver(fs.m_resolver) {}
     ~OperationEnd() { m_resolver.endOperation(); }
     OperationEnd(const OperationEnd &) = delete;
     OperationEnd &operator=(const OperationEnd &) = delete;
@@ -34,53 +33,91 @@ private:
     PathResolver &m_resolver;
 };
 
-WinFileSystem::WinFileSystem(DriveMap drives) : m_drives(std::move(drives)), m_resolver(m_drives) {}
+PrefixFileSystem::PrefixFileSystem(DriveMap drives) : m_drives(std::move(drives)), m_resolver(m_drives) {}
 
-WinFileSystem::~WinFileSystem() = default;
+PrefixFileSystem::~PrefixFileSystem() = default;
+
+void PrefixFileSystem::beginRun()
+{
+    m_resolver.beginRun();
+}
+
+void PrefixFileSystem::endRun()
+{
+    m_resolver.endRun();
+}
+
+// --- drives ---------------------------------------------------------------------------------------
+
+std::vector<DriveEntry> PrefixFileSystem::driveList() const
+{
+    std::vector<DriveEntry> list;
+    list.reserve(m_drives.drives().size());
+    for (const Drive &drive : m_drives.drives())
+        list.push_back({drive.letter, fromUtf8(drive.hostRoot), drive.ready});
+    return list;
+}
+
+char16_t PrefixFileSystem::currentDrive() const
+{
+    return m_drives.currentDrive();
+}
+
+std::u16string PrefixFileSystem::currentFolder(char16_t letter) const
+{
+    return m_drives.currentFolder(letter);
+}
 
 // --- paths ----------------------------------------------------------------------------------------
 
-std::shared_ptr<HostFolder> WinFileSystem::folderOf(const QString &windowsFolder, const ErrorContext &context,
-                                                    QStringList *storedNames) const
+std::shared_ptr<HostFolder> PrefixFileSystem::folderOf(std::u16string_view windowsFolder, const ErrorContext &context,
+                                                       std::u16string *storedPath) const
 {
     const WinPath path = m_resolver.parse(windowsFolder, context);
-    auto folder = m_resolver.findFolder(path, context, storedNames);
+    auto folder = m_resolver.findFolder(path, context, storedPath);
     if (!folder)
         context.fail(m_resolver.findEntry(path, context) ? ENOTDIR : ENOENT);
     return folder;
 }
 
-ListedFile WinFileSystem::listed(const QString &windowsPath, const ErrorContext &context) const
+ListedFileState PrefixFileSystem::listed(std::u16string_view windowsPath, const ErrorContext &context) const
 {
-    auto state = std::make_shared<ListedFileState>();
-    state->found = m_resolver.resolveEntry(m_resolver.parse(windowsPath, context), context);
-    state->windowsPath = windowsPath;
-    return ListedFile(std::move(state));
+    return ListedFileState(windowsPath, {}, m_resolver.resolveEntry(m_resolver.parse(windowsPath, context), context));
 }
 
-QByteArray WinFileSystem::hostPath(const QString &windowsPath, const QString &operation) const
+ListedFileState &PrefixFileSystem::stateOf(const ListedFile &file, const ErrorContext &context)
+{
+    // Only a file this backend listed carries what it needs to act on that very file.
+    auto *state = dynamic_cast<ListedFileState *>(file.state());
+    if (!state)
+        context.fail(u"It was not listed by this file system");
+    return *state;
+}
+
+std::string PrefixFileSystem::hostPath(std::u16string_view windowsPath, std::u16string_view operation) const
 {
     const OperationEnd end(*this);
     const ErrorContext context{operation, windowsPath};
     const WinPath path = m_resolver.parse(windowsPath, context);
-    if (path.names.isEmpty())
+    if (path.names.empty())
         return folderOf(windowsPath, context)->hostPath();
     const FoundEntry found = m_resolver.resolveEntry(path, context);
     return found.folder->childHostPath(found.entry().hostName);
 }
 
-QString WinFileSystem::canonicalFolder(const QString &windowsFolder) const
+std::u16string PrefixFileSystem::canonicalFolder(std::u16string_view windowsFolder) const
 {
     const OperationEnd end(*this);
     const ErrorContext context{Operation::Open, windowsFolder};
     checkFault(FileOp::List, context);
-    QStringList stored;
+    std::u16string stored;
     (void)folderOf(windowsFolder, context, &stored);
-    const QChar drive = m_resolver.parse(windowsFolder, context).drive;
-    return QString(drive) + u":\\"_s + stored.join(u'\\');
+    const char16_t drive = m_resolver.parse(windowsFolder, context).drive;
+    return std::u16string{drive, u':', u'\\'} + stored;
 }
 
-WinFileSystem::Listing WinFileSystem::listingOf(const QString &windowsFolder, const ErrorContext &context) const
+PrefixFileSystem::Listing PrefixFileSystem::listingOf(std::u16string_view windowsFolder,
+                                                      const ErrorContext &context) const
 {
     checkFault(FileOp::List, context);
     Listing listing{folderOf(windowsFolder, context), nullptr};
@@ -91,32 +128,32 @@ WinFileSystem::Listing WinFileSystem::listingOf(const QString &windowsFolder, co
     return listing;
 }
 
-QStringList WinFileSystem::subfolders(const QString &windowsFolder) const
+std::vector<std::u16string> PrefixFileSystem::subfolders(std::u16string_view windowsFolder) const
 {
     const OperationEnd end(*this);
     const Listing listing = listingOf(windowsFolder, {Operation::List, windowsFolder});
     // The reading's order is Wine's listing order already.
-    QStringList names;
+    std::vector<std::u16string> names;
     for (const int index : listing.reading->order()) {
         FolderEntry &entry = listing.reading->entries()[std::size_t(index)];
         if (!entry.removed && listing.folder->kindOf(entry) == EntryKind::Folder
             && listing.folder->listsEntry(entry, Attr::Directory))
-            names.append(entry.name);
+            names.emplace_back(entry.name);
     }
     return names;
 }
 
-bool WinFileSystem::exists(const QString &windowsPath)
+bool PrefixFileSystem::exists(std::u16string_view windowsPath)
 {
     const OperationEnd end(*this);
     const ErrorContext context{Operation::Open, windowsPath};
     const WinPath path = m_resolver.parse(windowsPath, context);
-    if (path.names.isEmpty())
+    if (path.names.empty())
         return true;
     return m_resolver.findEntry(path, context).has_value();
 }
 
-FolderIdentity WinFileSystem::folderIdentity(const QString &windowsFolder)
+FolderIdentity PrefixFileSystem::folderIdentity(std::u16string_view windowsFolder)
 {
     const OperationEnd end(*this);
     const ErrorContext context{Operation::ReadAttributes, windowsFolder};
@@ -124,23 +161,23 @@ FolderIdentity WinFileSystem::folderIdentity(const QString &windowsFolder)
     return folderOf(windowsFolder, context)->identity();
 }
 
-QStringList WinFileSystem::danglingLinks(const QString &windowsFolder)
+std::vector<std::u16string> PrefixFileSystem::danglingLinks(std::u16string_view windowsFolder)
 {
     const OperationEnd end(*this);
     const Listing listing = listingOf(windowsFolder, {Operation::List, windowsFolder});
-    QStringList names;
+    std::vector<std::u16string> names;
     for (const int index : listing.reading->order()) {
         FolderEntry &entry = listing.reading->entries()[std::size_t(index)];
         if (!entry.removed && (entry.isLink || entry.direntType == DT_UNKNOWN)
             && listing.folder->kindOf(entry) == EntryKind::DanglingLink)
-            names.append(entry.name);
+            names.emplace_back(entry.name);
     }
     return names;
 }
 
 // --- the directory search -------------------------------------------------------------------------
 
-QString WinFileSystem::findFirst(const QString &pattern, int attributeFilter)
+std::u16string PrefixFileSystem::findFirst(std::u16string_view pattern, int attributeFilter)
 {
     const OperationEnd end(*this);
     m_search.reset();
@@ -148,23 +185,21 @@ QString WinFileSystem::findFirst(const QString &pattern, int attributeFilter)
     return m_search->next();
 }
 
-QString WinFileSystem::findNext()
+std::u16string PrefixFileSystem::findNext()
 {
-    return m_search ? m_search->next() : QString();
+    return m_search ? m_search->next() : std::u16string();
 }
 
-ListedFile WinFileSystem::foundFile() const
+ListedFile PrefixFileSystem::foundFile() const
 {
-    const auto found = m_search ? m_search->current() : std::nullopt;
+    auto found = m_search ? m_search->current() : std::nullopt;
     if (!found)
         return {};
-    auto state = std::make_shared<ListedFileState>();
-    state->found = *found;
-    state->windowsPath = m_search->folderText() + found->entry().name;
-    return ListedFile(std::move(state));
+    const std::u16string_view name = found->entry().name;
+    return ListedFile(std::make_shared<ListedFileState>(m_search->folderText(), name, *std::move(found)));
 }
 
-bool WinFileSystem::foundIsFolder() const
+bool PrefixFileSystem::foundIsFolder() const
 {
     const auto found = m_search ? m_search->current() : std::nullopt;
     return found && found->entry().kind == EntryKind::Folder;
@@ -172,53 +207,53 @@ bool WinFileSystem::foundIsFolder() const
 
 // --- attributes -----------------------------------------------------------------------------------
 
-int WinFileSystem::wordOf(const FoundEntry &found, const ErrorContext &context) const
+int PrefixFileSystem::wordOf(const FoundEntry &found, const ErrorContext &context) const
 {
     FolderEntry &entry = found.entry();
+    const char *const name = entry.hostName.data();
     struct stat st {};
-    if (::fstatat(found.folder->fd(), entry.hostName.constData(), &st, 0) == 0)
+    if (::fstatat(found.folder->fd(), name, &st, 0) == 0)
         return attributeWord(st, found.folder->storedBitsOf(entry), entry.name);
     const int error = errno;
     struct stat link {};
-    if (::fstatat(found.folder->fd(), entry.hostName.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISLNK(link.st_mode))
+    if (::fstatat(found.folder->fd(), name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
         return kSystemEntryWord;
     context.fail(error);
 }
 
-int WinFileSystem::attributes(const QString &windowsPath)
+int PrefixFileSystem::attributes(std::u16string_view windowsPath)
 {
     const OperationEnd end(*this);
     const ErrorContext context{Operation::ReadAttributes, windowsPath};
     checkFault(FileOp::ReadAttributes, context);
     const WinPath path = m_resolver.parse(windowsPath, context);
-    if (path.names.isEmpty()) {
+    if (path.names.empty()) {
         struct stat st {};
         if (::fstat(folderOf(windowsPath, context)->fd(), &st) != 0)
             context.fail(errno);
-        return attributeWord(st, std::nullopt, QString());
+        return attributeWord(st, std::nullopt, {});
     }
     return wordOf(m_resolver.resolveEntry(path, context), context);
 }
 
-int WinFileSystem::attributes(const ListedFile &file)
+int PrefixFileSystem::attributes(const ListedFile &file)
 {
     const ErrorContext context{Operation::ReadAttributes, file.windowsPath()};
     checkFault(FileOp::ReadAttributes, context);
-    return wordOf(file.state().found, context);
+    return wordOf(stateOf(file, context).found, context);
 }
 
-void WinFileSystem::setWord(ListedFileState &file, int attributes, const ErrorContext &context)
+void PrefixFileSystem::setWord(ListedFileState &file, int attributes, const ErrorContext &context)
 {
     FolderEntry &entry = file.found.entry();
     struct stat before {};
     struct stat after {};
-    if (const int error = setEntryAttributes(file.found.folder->fd(), entry.hostName, attributes, before, after))
+    if (const int error = setEntryAttributes(file.found.folder->fd(), entry.hostName.data(), attributes, before, after))
         context.fail(error);
     if (S_ISLNK(before.st_mode))
         return;
     const int stored = attributes & (Attr::Hidden | Attr::System);
-    entry.storedBits = qint8(stored == 0 ? -2 : stored);
+    entry.storedBits = std::int8_t(stored == 0 ? -2 : stored);
     // This program's own change does not make the file another one.
     for (std::optional<FileIdentity> *identity : {&file.entryIdentity, &file.contentIdentity}) {
         if (*identity && **identity == FileIdentity::of(before))
@@ -226,29 +261,31 @@ void WinFileSystem::setWord(ListedFileState &file, int attributes, const ErrorCo
     }
 }
 
-void WinFileSystem::setAttributes(const QString &windowsPath, int attributes)
+void PrefixFileSystem::setAttributes(std::u16string_view windowsPath, int attributes)
 {
     const OperationEnd end(*this);
     const ErrorContext context{Operation::SetAttributes, windowsPath};
     checkFault(FileOp::SetAttributes, context);
-    setWord(listed(windowsPath, context).state(), attributes, context);
+    ListedFileState file = listed(windowsPath, context);
+    setWord(file, attributes, context);
 }
 
-void WinFileSystem::setAttributes(const ListedFile &file, int attributes)
+void PrefixFileSystem::setAttributes(const ListedFile &file, int attributes)
 {
     const ErrorContext context{Operation::SetAttributes, file.windowsPath()};
     checkFault(FileOp::SetAttributes, context);
-    setWord(file.state(), attributes, context);
+    setWord(stateOf(file, context), attributes, context);
 }
 
 // --- length ---------------------------------------------------------------------------------------
 
-qint64 WinFileSystem::measure(ListedFileState &file, const ErrorContext &context)
+std::int64_t PrefixFileSystem::measure(ListedFileState &file, const ErrorContext &context)
 {
     const FolderEntry &entry = file.found.entry();
     const int folder = file.found.folder->fd();
+    const char *const name = entry.hostName.data();
     struct stat st {};
-    if (::fstatat(folder, entry.hostName.constData(), &st, 0) != 0)
+    if (::fstatat(folder, name, &st, 0) != 0)
         context.fail(errno);
     if (S_ISDIR(st.st_mode))
         context.fail(EISDIR);
@@ -257,93 +294,101 @@ qint64 WinFileSystem::measure(ListedFileState &file, const ErrorContext &context
         file.entryIdentity = file.contentIdentity;
     } else {
         struct stat link {};
-        if (::fstatat(folder, entry.hostName.constData(), &link, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(folder, name, &link, AT_SYMLINK_NOFOLLOW) != 0)
             context.fail(errno);
         file.entryIdentity = FileIdentity::of(link);
     }
-    return qint64(st.st_size);
+    return std::int64_t(st.st_size);
 }
 
-qint64 WinFileSystem::fileLength(const QString &windowsPath)
+std::int64_t PrefixFileSystem::fileLength(std::u16string_view windowsPath)
 {
     const OperationEnd end(*this);
     const ErrorContext context{Operation::Length, windowsPath};
     checkFault(FileOp::Length, context);
-    return measure(listed(windowsPath, context).state(), context);
+    ListedFileState file = listed(windowsPath, context);
+    return measure(file, context);
 }
 
-qint64 WinFileSystem::fileLength(const ListedFile &file)
+std::int64_t PrefixFileSystem::fileLength(const ListedFile &file)
 {
     const ErrorContext context{Operation::Length, file.windowsPath()};
     checkFault(FileOp::Length, context);
-    return measure(file.state(), context);
+    return measure(stateOf(file, context), context);
 }
 
 // --- copy -----------------------------------------------------------------------------------------
 
-void WinFileSystem::copy(ListedFileState &source, const QString &destinationWindowsPath)
+void PrefixFileSystem::copy(ListedFileState &source, std::u16string_view destinationWindowsPath)
 {
-    const ErrorContext from{Operation::Copy, source.windowsPath};
+    const ErrorContext from{Operation::Copy, source.windowsPath()};
     const FolderEntry &entry = source.found.entry();
-    const UniqueFd input = openRegularFile(source.found.folder->fd(), entry.hostName, from);
+    // What the entry was; the reading may grow (and move its entries) when the copy is added to it.
+    const bool plainFile = entry.isPlainFile();
+    const UniqueFd input = openRegularFile(source.found.folder->fd(), entry.hostName.data(), from);
     struct stat st {};
     if (::fstat(input.get(), &st) != 0)
         from.fail(errno);
     const FileIdentity identity = FileIdentity::of(st);
     if (source.contentIdentity && identity != *source.contentIdentity)
-        from.fail(u"It changed after it was checked"_s);
+        from.fail(u"It changed after it was checked");
 
     const ErrorContext to{Operation::Copy, destinationWindowsPath};
     checkFault(FileOp::CopyWrite, to);
     WinPath destination = m_resolver.parse(destinationWindowsPath, to);
-    if (destination.names.isEmpty())
+    if (destination.names.empty())
         to.fail(EISDIR);
-    const QString name = destination.names.takeLast();
+    const std::u16string name = std::move(destination.names.back());
+    destination.names.pop_back();
     const auto folder = m_resolver.findFolder(destination, to);
     if (!folder)
         to.fail(ENOENT);
     if (!isReachableName(name))
-        to.fail(u"Invalid name"_s);
+        to.fail(u"Invalid name");
     // Any name that the destination would resolve to counts as taken, whatever its case.
     int error = 0;
     const auto reading = folder->current(error);
     if (!reading)
         to.fail(error);
-    if (!reading->withUpper(upperName(name)).empty())
+    if (reading->hasUpper(upperName(name)))
         to.fail(EEXIST);
 
+    const std::string hostName = toUtf8(name);
     folder->beforeChange();
-    SafeCopy(input.get(), identity, from, *folder, name.toUtf8(), to).run();
-    folder->afterAdding(name.toUtf8(), EntryKind::File);
+    SafeCopy(input.get(), identity, from, *folder, hostName, to).run();
+    folder->afterAdding(hostName, EntryKind::File);
     source.contentIdentity = identity;
-    if (entry.isPlainFile())
+    if (plainFile)
         source.entryIdentity = identity;
     source.copied = true;
 }
 
-void WinFileSystem::copyFile(const QString &sourceWindowsPath, const QString &destinationWindowsPath)
+void PrefixFileSystem::copyFile(std::u16string_view sourceWindowsPath, std::u16string_view destinationWindowsPath)
 {
     const OperationEnd end(*this);
     const ErrorContext context{Operation::Copy, sourceWindowsPath};
     checkFault(FileOp::CopyRead, context);
-    copy(listed(sourceWindowsPath, context).state(), destinationWindowsPath);
+    ListedFileState source = listed(sourceWindowsPath, context);
+    copy(source, destinationWindowsPath);
 }
 
-void WinFileSystem::copyFile(const ListedFile &source, const QString &destinationWindowsPath)
+void PrefixFileSystem::copyFile(const ListedFile &source, std::u16string_view destinationWindowsPath)
 {
     const OperationEnd end(*this);
-    checkFault(FileOp::CopyRead, {Operation::Copy, source.windowsPath()});
-    copy(source.state(), destinationWindowsPath);
+    const ErrorContext context{Operation::Copy, source.windowsPath()};
+    checkFault(FileOp::CopyRead, context);
+    copy(stateOf(source, context), destinationWindowsPath);
 }
 
 // --- delete ---------------------------------------------------------------------------------------
 
-void WinFileSystem::remove(ListedFileState &file, const ErrorContext &context)
+void PrefixFileSystem::remove(ListedFileState &file, const ErrorContext &context)
 {
     FolderEntry &entry = file.found.entry();
     HostFolder &folder = *file.found.folder;
+    const char *const name = entry.hostName.data();
     struct stat st {};
-    if (::fstatat(folder.fd(), entry.hostName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folder.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         context.fail(errno);
     if (S_ISDIR(st.st_mode))
         context.fail(EISDIR);
@@ -353,52 +398,53 @@ void WinFileSystem::remove(ListedFileState &file, const ErrorContext &context)
     if (!file.entryIdentity)
         file.entryIdentity = FileIdentity::of(st);
     if (FileIdentity::of(st) != *file.entryIdentity)
-        context.fail(file.copied ? u"It changed after its backup copy was made"_s
-                                 : u"It changed after it was checked"_s);
+        context.fail(file.copied ? u"It changed after its backup copy was made" : u"It changed after it was checked");
     folder.beforeChange();
-    if (::unlinkat(folder.fd(), entry.hostName.constData(), 0) != 0)
+    if (::unlinkat(folder.fd(), name, 0) != 0)
         context.fail(errno);
     entry.removed = true;
     folder.afterRemoving(entry.hostName);
 }
 
-void WinFileSystem::deleteFile(const QString &windowsPath)
+void PrefixFileSystem::deleteFile(std::u16string_view windowsPath)
 {
     const OperationEnd end(*this);
     const ErrorContext context{Operation::Delete, windowsPath};
     checkFault(FileOp::Delete, context);
-    remove(listed(windowsPath, context).state(), context);
+    ListedFileState file = listed(windowsPath, context);
+    remove(file, context);
 }
 
-void WinFileSystem::deleteFile(const ListedFile &file)
+void PrefixFileSystem::deleteFile(const ListedFile &file)
 {
     const ErrorContext context{Operation::Delete, file.windowsPath()};
     checkFault(FileOp::Delete, context);
-    remove(file.state(), context);
+    remove(stateOf(file, context), context);
 }
 
 // --- text -----------------------------------------------------------------------------------------
 
-TextFileReader WinFileSystem::read(const ListedFileState &file, const ErrorContext &context)
+TextFileReader PrefixFileSystem::read(const ListedFileState &file, const ErrorContext &context)
 {
-    qint64 size = 0;
-    UniqueFd input = openRegularFile(file.found.folder->fd(), file.found.entry().hostName, context, &size);
-    return TextFileReader(std::move(input), file.windowsPath, size);
+    std::int64_t size = 0;
+    UniqueFd input = openRegularFile(file.found.folder->fd(), file.found.entry().hostName.data(), context, &size);
+    auto source = std::make_unique<FileByteSource>(std::move(input), file.windowsPath(), std::uint64_t(size));
+    return TextFileReader(std::move(source), file.windowsPath());
 }
 
-TextFileReader WinFileSystem::openText(const QString &windowsPath)
+TextFileReader PrefixFileSystem::openText(std::u16string_view windowsPath)
 {
     const OperationEnd end(*this);
     const ErrorContext context{Operation::Open, windowsPath};
     checkFault(FileOp::OpenText, context);
-    return read(listed(windowsPath, context).state(), context);
+    return read(listed(windowsPath, context), context);
 }
 
-TextFileReader WinFileSystem::openText(const ListedFile &file)
+TextFileReader PrefixFileSystem::openText(const ListedFile &file)
 {
     const ErrorContext context{Operation::Open, file.windowsPath()};
     checkFault(FileOp::OpenText, context);
-    return read(file.state(), context);
+    return read(stateOf(file, context), context);
 }
 
-} // namespace platform
+} // namespace platform::wine

@@ -64,7 +64,26 @@ private:
     void beginRun() override;
     void endRun() override;
 
-    // (the backend's own helpers, as today's implementation has them)
+    class OperationEnd;
+    struct Listing
+    {
+        std::shared_ptr<HostFolder> folder;
+        std::shared_ptr<FolderReading> reading;
+    };
+
+    [[nodiscard]] std::shared_ptr<HostFolder> folderOf(std::u16string_view windowsFolder, const ErrorContext &context,
+                                                       std::u16string *storedPath = nullptr) const;
+    // The entry a path names, as a listed file of its own.
+    [[nodiscard]] ListedFileState listed(std::u16string_view windowsPath, const ErrorContext &context) const;
+    [[nodiscard]] Listing listingOf(std::u16string_view windowsFolder, const ErrorContext &context) const;
+    // The state of a file this file system listed; a failure for any other.
+    [[nodiscard]] static ListedFileState &stateOf(const ListedFile &file, const ErrorContext &context);
+    [[nodiscard]] int wordOf(const FoundEntry &found, const ErrorContext &context) const;
+    void setWord(ListedFileState &file, int attributes, const ErrorContext &context);
+    [[nodiscard]] std::int64_t measure(ListedFileState &file, const ErrorContext &context);
+    void copy(ListedFileState &source, std::u16string_view destinationWindowsPath);
+    void remove(ListedFileState &file, const ErrorContext &context);
+    [[nodiscard]] static TextFileReader read(const ListedFileState &file, const ErrorContext &context);
 
     DriveMap m_drives;
     mutable PathResolver m_resolver; // what a run found is kept, a cache as seen from outside

@@ -1,82 +1,100 @@
 #include "PrefixSearch.h"
 
-#include "Installation.h"
+#include "HostPath.h"
 #include "SteamLibraries.h"
+#include "WineRegistry.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
+#include "install/Installation.h"
+#include "platform/Text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <utility>
-#include <vector>
 
-using namespace Qt::StringLiterals;
+#include <dirent.h>
+#include <sys/stat.h>
 
-namespace install {
+namespace platform::wine {
 
 namespace {
 
-// The folders directly inside `folder`, links to folders included, sorted by name.
-QStringList subfolders(const QString &folder)
+// The folders directly inside `folder`, links to folders included, sorted by name; names starting
+// with a dot are left out.
+std::vector<std::string> subfolders(const std::string &folder)
 {
-    QStringList found;
-    const QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        found.append(dir.filePath(name));
-    return found;
+    std::vector<std::pair<std::u16string, std::string>> found; // sorted by the name as text
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+        return {};
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const std::string_view name = entry->d_name;
+        const std::string path = folder + '/' + std::string(name);
+        if (!name.starts_with('.') && isHostFolder(path))
+            found.emplace_back(fromUtf8(name), path);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> paths;
+    for (auto &[name, path] : found)
+        paths.push_back(std::move(path));
+    return paths;
 }
 
-QDateTime registryChanged(const QString &prefixFolder)
+// When the prefix's system.reg last changed, to the millisecond; -1 when it cannot be told.
+std::int64_t registryChanged(const std::string &prefixFolder)
 {
-    return QFileInfo(prefixFolder + u"/system.reg"_s).lastModified();
+    struct stat st {};
+    if (::stat((prefixFolder + "/system.reg").c_str(), &st) != 0)
+        return -1;
+    return std::int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
 }
 
 } // namespace
 
-QStringList frontEndPrefixes(const QString &home)
+std::vector<std::string> frontEndPrefixes(const std::string &home)
 {
-    QStringList candidates;
-    candidates += subfolders(home + u"/Games"_s);
-    candidates += subfolders(home + u"/.local/share/bottles/bottles"_s);
-    candidates += subfolders(home + u"/.PlayOnLinux/wineprefix"_s);
-    for (const QString &library : steamLibraries(home)) {
-        for (const QString &game : subfolders(library + u"/steamapps/compatdata"_s)) {
-            if (QFileInfo(game + u"/pfx"_s).isDir())
-                candidates.append(game + u"/pfx"_s);
+    std::vector<std::string> candidates;
+    for (const char *place : {"/Games", "/.local/share/bottles/bottles", "/.PlayOnLinux/wineprefix"}) {
+        for (std::string &folder : subfolders(home + place))
+            candidates.push_back(std::move(folder));
+    }
+    for (const std::string &library : steamLibraries(home)) {
+        for (const std::string &game : subfolders(library + "/steamapps/compatdata")) {
+            if (isHostFolder(game + "/pfx"))
+                candidates.push_back(game + "/pfx");
         }
     }
     // A prefix reached twice, through a link, is one prefix.
-    QStringList prefixes;
-    QStringList seen;
-    for (const QString &candidate : std::as_const(candidates)) {
-        const QString real = QFileInfo(candidate).canonicalFilePath();
-        if (real.isEmpty() || seen.contains(real))
+    std::vector<std::string> prefixes;
+    std::vector<std::string> seen;
+    for (const std::string &candidate : candidates) {
+        const std::string real = canonicalHostPath(candidate);
+        if (real.empty() || std::find(seen.begin(), seen.end(), real) != seen.end())
             continue;
-        seen.append(real);
-        prefixes.append(candidate);
+        seen.push_back(real);
+        prefixes.push_back(candidate);
     }
     return prefixes;
 }
 
-bool recordsInstallation(const QString &prefixFolder)
+bool recordsInstallation(const std::string &prefixFolder)
 {
-    return !GauModule::GetFS98Path(prefixFolder).isEmpty();
+    return !GauModule::GetFS98Path(WineRegistry::load(prefixFolder)).empty();
 }
 
-QStringList prefixesRecordingInstallation(const QString &home)
+std::vector<std::string> prefixesRecordingInstallation(const std::string &home)
 {
-    std::vector<std::pair<QString, QDateTime>> recording;
-    for (const QString &prefix : frontEndPrefixes(home)) {
+    std::vector<std::pair<std::string, std::int64_t>> recording;
+    for (const std::string &prefix : frontEndPrefixes(home)) {
         if (recordsInstallation(prefix))
             recording.emplace_back(prefix, registryChanged(prefix));
     }
     std::stable_sort(recording.begin(), recording.end(),
                      [](const auto &a, const auto &b) { return a.second > b.second; });
-    QStringList prefixes;
-    for (const auto &entry : recording)
-        prefixes.append(entry.first);
+    std::vector<std::string> prefixes;
+    for (auto &entry : recording)
+        prefixes.push_back(std::move(entry.first));
     return prefixes;
 }
 
-} // namespace install
+} // namespace platform::wine

@@ -1,7 +1,8 @@
 #include "SafeCopy.h"
 
-#include "FaultSeam.h"
 #include "UniqueFd.h"
+
+#include "platform/FaultSeam.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,16 +10,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace Qt::StringLiterals;
-
-namespace platform {
+namespace platform::wine {
 
 namespace {
 
-constexpr qsizetype chunkSize = 1 << 16;
+constexpr std::size_t chunkSize = 1 << 16;
 
 // --- the temporary name of a file system without unnamed files -----------------------------------
 
@@ -44,9 +44,9 @@ extern "C" void removeTemporaryAndDie(int signal)
 class TemporaryName
 {
 public:
-    TemporaryName(int folderFd, const QByteArray &name) : m_folderFd(folderFd)
+    TemporaryName(int folderFd, const std::string &name) : m_folderFd(folderFd)
     {
-        std::snprintf(pending.name, sizeof pending.name, "%s", name.constData());
+        std::snprintf(pending.name, sizeof pending.name, "%s", name.c_str());
         pending.folderFd = folderFd;
         pending.active = 1;
         struct sigaction action {};
@@ -76,11 +76,11 @@ private:
 };
 
 // A dot name, so a listing never shows a half-written copy.
-QByteArray temporaryName(int attempt)
+std::string temporaryName(int attempt)
 {
     static std::atomic<unsigned> counter{0};
-    return ".dialtrim-copy-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(counter++) + '-'
-        + QByteArray::number(attempt);
+    return ".dialtrim-copy-" + std::to_string(::getpid()) + '-' + std::to_string(counter++) + '-'
+           + std::to_string(attempt);
 }
 
 bool lacksUnnamedFiles(int error)
@@ -88,25 +88,25 @@ bool lacksUnnamedFiles(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
-ssize_t readSome(int fd, char *buffer, qsizetype size)
+ssize_t readSome(int fd, char *buffer, std::size_t size)
 {
     ssize_t got = 0;
     do {
-        got = ::read(fd, buffer, size_t(size));
+        got = ::read(fd, buffer, size);
     } while (got < 0 && errno == EINTR);
     return got;
 }
 
-int writeAll(int fd, const char *data, qsizetype size)
+int writeAll(int fd, const char *data, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t put = ::write(fd, data, size_t(size));
+        const ssize_t put = ::write(fd, data, size);
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0)
             return errno;
         data += put;
-        size -= put;
+        size -= std::size_t(put);
     }
     return 0;
 }
@@ -115,8 +115,8 @@ int writeAll(int fd, const char *data, qsizetype size)
 // else with AT_EMPTY_PATH, which needs the capability to search any folder.
 int nameUnnamed(int target, int folderFd, const char *name)
 {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(target);
-    if (::linkat(AT_FDCWD, self.constData(), folderFd, name, AT_SYMLINK_FOLLOW) == 0)
+    const std::string self = "/proc/self/fd/" + std::to_string(target);
+    if (::linkat(AT_FDCWD, self.c_str(), folderFd, name, AT_SYMLINK_FOLLOW) == 0)
         return 0;
     if (errno != ENOENT)
         return errno;
@@ -144,24 +144,24 @@ int nameTemporary(int folderFd, const char *temporary, const char *final, bool &
 } // namespace
 
 SafeCopy::SafeCopy(int sourceFd, const FileIdentity &sourceIdentity, ErrorContext source, const HostFolder &folder,
-                   QByteArray name, ErrorContext destination)
-    : m_sourceFd(sourceFd), m_sourceIdentity(sourceIdentity), m_source(std::move(source)), m_folder(folder),
-      m_name(std::move(name)), m_destination(std::move(destination))
+                   std::string name, ErrorContext destination)
+    : m_sourceFd(sourceFd), m_sourceIdentity(sourceIdentity), m_source(source), m_folder(folder),
+      m_name(std::move(name)), m_destination(destination)
 {
 }
 
 void SafeCopy::copyBytes(int target) const
 {
-    QByteArray buffer(chunkSize, Qt::Uninitialized);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(chunkSize);
     for (;;) {
         checkFault(FileOp::CopyRead, m_source);
-        const ssize_t got = readSome(m_sourceFd, buffer.data(), buffer.size());
+        const ssize_t got = readSome(m_sourceFd, buffer.get(), chunkSize);
         if (got < 0)
             failSource(errno);
         if (got == 0)
             break;
         checkFault(FileOp::CopyWrite, m_destination);
-        if (const int error = writeAll(target, buffer.constData(), got))
+        if (const int error = writeAll(target, buffer.get(), std::size_t(got)))
             failDestination(error);
     }
     // A file written to while it was read may be torn: such a copy must not count.
@@ -169,7 +169,7 @@ void SafeCopy::copyBytes(int target) const
     if (::fstat(m_sourceFd, &after) != 0)
         failSource(errno);
     if (FileIdentity::of(after) != m_sourceIdentity)
-        m_source.fail(u"The file changed while it was copied"_s);
+        m_source.fail(u"The file changed while it was copied");
 
     // Windows keeps the last write time and the read-only state with a copy.
     const timespec times[2] = {{0, UTIME_OMIT}, after.st_mtim};
@@ -193,7 +193,7 @@ void SafeCopy::run() const
     }
     if (target.valid()) {
         copyBytes(target.get());
-        if (const int error = nameUnnamed(target.get(), folderFd, m_name.constData()))
+        if (const int error = nameUnnamed(target.get(), folderFd, m_name.c_str()))
             failDestination(error);
     } else {
         if (!lacksUnnamedFiles(unnamedError))
@@ -210,10 +210,10 @@ void SafeCopy::run() const
 void SafeCopy::copyThroughTemporaryName(int folderFd) const
 {
     UniqueFd target;
-    QByteArray name;
+    std::string name;
     for (int attempt = 0; !target.valid() && attempt < 100; ++attempt) {
         name = temporaryName(attempt);
-        target = UniqueFd(::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        target = UniqueFd(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!target.valid() && errno != EEXIST)
             failDestination(errno);
     }
@@ -224,10 +224,10 @@ void SafeCopy::copyThroughTemporaryName(int folderFd) const
     if (target.close() != 0)
         failDestination(errno);
     bool temporaryGone = false;
-    if (const int error = nameTemporary(folderFd, temporary.name(), m_name.constData(), temporaryGone))
+    if (const int error = nameTemporary(folderFd, temporary.name(), m_name.c_str(), temporaryGone))
         failDestination(error);
     if (temporaryGone)
         temporary.release();
 }
 
-} // namespace platform
+} // namespace platform::wine

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "HostFolder.h"
-#include "PlatformError.h"
 
-#include <QByteArray>
+#include "platform/PlatformError.h"
 
-namespace platform {
+#include <string>
+
+namespace platform::wine {
 
 // One open regular file copied into a folder under a new name without ever replacing a file there.
 // The bytes go to an unnamed file in the destination folder (O_TMPFILE), are flushed to disk, and
@@ -16,8 +17,9 @@ namespace platform {
 class SafeCopy
 {
 public:
+    // The contexts refer to texts that outlive the copy (see ErrorContext).
     SafeCopy(int sourceFd, const FileIdentity &sourceIdentity, ErrorContext source, const HostFolder &folder,
-             QByteArray name, ErrorContext destination);
+             std::string name, ErrorContext destination);
 
     void run() const;
 
@@ -31,8 +33,8 @@ private:
     FileIdentity m_sourceIdentity;
     ErrorContext m_source;
     const HostFolder &m_folder; // non-owning: the caller holds it for the copy
-    QByteArray m_name;
+    std::string m_name;
     ErrorContext m_destination;
 };
 
-} // namespace platform
+} // namespace platform::wine

@@ -1,26 +1,29 @@
 #include "SteamLibraries.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "HostPath.h"
+#include "UniqueFd.h"
 
+#include <algorithm>
 #include <optional>
 
-using namespace Qt::StringLiterals;
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-namespace install {
+namespace platform::wine {
 
 namespace {
 
 // More than any real libraryfolders.vdf: a bigger file is not read at all.
-constexpr qint64 kMaxVdfBytes = 4 * 1024 * 1024;
+constexpr std::int64_t kMaxVdfBytes = 4 * 1024 * 1024;
 
 enum class TokenKind { Text, Open, Close };
 
 struct Token
 {
     TokenKind kind;
-    QByteArray text;
+    std::string text;
 };
 
 // Valve's KeyValues text: quoted or bare texts, braces, and // comments. Reading stops (nullopt) at
@@ -28,7 +31,7 @@ struct Token
 class VdfTokens
 {
 public:
-    explicit VdfTokens(const QByteArray &text) : m_text(text) {}
+    explicit VdfTokens(std::string_view text) : m_text(text) {}
 
     std::optional<Token> next()
     {
@@ -51,9 +54,9 @@ private:
         while (m_at < m_text.size()) {
             if (isSpace(m_text[m_at])) {
                 ++m_at;
-            } else if (m_text.mid(m_at, 2) == "//") {
-                const qsizetype end = m_text.indexOf('\n', m_at);
-                m_at = end < 0 ? m_text.size() : end + 1;
+            } else if (m_text.substr(m_at, 2) == "//") {
+                const std::size_t end = m_text.find('\n', m_at);
+                m_at = end == std::string_view::npos ? m_text.size() : end + 1;
             } else {
                 return;
             }
@@ -62,8 +65,8 @@ private:
 
     std::optional<Token> quoted()
     {
-        QByteArray value;
-        for (qsizetype i = m_at + 1; i < m_text.size(); ++i) {
+        std::string value;
+        for (std::size_t i = m_at + 1; i < m_text.size(); ++i) {
             const char c = m_text[i];
             if (c == '"') {
                 m_at = i + 1;
@@ -81,56 +84,77 @@ private:
 
     std::optional<Token> bare()
     {
-        const qsizetype start = m_at;
+        const std::size_t start = m_at;
         while (m_at < m_text.size() && !isSpace(m_text[m_at]) && m_text[m_at] != '{' && m_text[m_at] != '}'
                && m_text[m_at] != '"')
             ++m_at;
-        return Token{TokenKind::Text, m_text.mid(start, m_at - start)};
+        return Token{TokenKind::Text, std::string(m_text.substr(start, m_at - start))};
     }
 
-    const QByteArray &m_text;
-    qsizetype m_at = 0;
+    std::string_view m_text;
+    std::size_t m_at = 0;
 };
 
-bool isNumber(const QByteArray &key)
+bool isNumber(std::string_view key)
 {
-    if (key.isEmpty())
-        return false;
-    for (const char c : key) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
+    return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void addFolder(QStringList &folders, const QByteArray &value)
+// ASCII only, as Valve's keys are.
+bool equalsIgnoringCase(std::string_view text, std::string_view lower)
 {
-    const QString folder = QString::fromUtf8(value);
-    if (QDir::isAbsolutePath(folder) && !folders.contains(folder))
-        folders.append(folder);
+    return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+               return ((a >= 'A' && a <= 'Z') ? char(a - 'A' + 'a') : a) == b;
+           });
 }
 
-std::optional<QString> existingFolder(const QString &path)
+void addFolder(std::vector<std::string> &folders, const std::string &folder)
 {
-    const QFileInfo info(path);
-    if (!info.isDir())
+    if (folder.starts_with('/') && std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(folder);
+}
+
+std::optional<std::string> existingFolder(const std::string &path)
+{
+    if (!isHostFolder(path))
         return std::nullopt;
-    return info.canonicalFilePath();
+    return canonicalHostPath(path);
+}
+
+// The file's bytes when it is a regular file no bigger than `most`; never blocks on anything else.
+std::optional<std::string> smallFile(const std::string &path, std::int64_t most)
+{
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > most)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer, std::size_t(got));
+    }
 }
 
 } // namespace
 
-QStringList libraryFoldersFromVdf(const QByteArray &text)
+std::vector<std::string> libraryFoldersFromVdf(std::string_view text)
 {
-    QStringList folders;
+    std::vector<std::string> folders;
     VdfTokens tokens(text);
     // The keys of the open blocks, outermost first.
-    QList<QByteArray> open;
+    std::vector<std::string> open;
     while (const std::optional<Token> key = tokens.next()) {
         if (key->kind == TokenKind::Close) {
-            if (open.isEmpty())
+            if (open.empty())
                 break;
-            open.removeLast();
+            open.pop_back();
             continue;
         }
         if (key->kind != TokenKind::Text)
@@ -139,12 +163,12 @@ QStringList libraryFoldersFromVdf(const QByteArray &text)
         if (!value || value->kind == TokenKind::Close)
             break;
         if (value->kind == TokenKind::Open) {
-            if (open.isEmpty() && key->text.toLower() != "libraryfolders")
+            if (open.empty() && !equalsIgnoringCase(key->text, "libraryfolders"))
                 break;
-            open.append(key->text);
+            open.push_back(key->text);
             continue;
         }
-        if (open.size() == 2 && isNumber(open[1]) && key->text.toLower() == "path")
+        if (open.size() == 2 && isNumber(open[1]) && equalsIgnoringCase(key->text, "path"))
             addFolder(folders, value->text);
         else if (open.size() == 1 && isNumber(key->text))
             addFolder(folders, value->text);
@@ -152,28 +176,29 @@ QStringList libraryFoldersFromVdf(const QByteArray &text)
     return folders;
 }
 
-QStringList steamLibraries(const QString &home)
+std::vector<std::string> steamLibraries(const std::string &home)
 {
-    QStringList libraries;
-    QStringList seen;
-    const auto add = [&](const QString &folder) {
-        const std::optional<QString> real = existingFolder(folder);
-        if (!real || seen.contains(*real))
+    std::vector<std::string> libraries;
+    std::vector<std::string> seen;
+    const auto add = [&](const std::string &folder) {
+        const std::optional<std::string> real = existingFolder(folder);
+        if (!real || std::find(seen.begin(), seen.end(), *real) != seen.end())
             return;
-        seen.append(*real);
-        libraries.append(folder);
+        seen.push_back(*real);
+        libraries.push_back(folder);
     };
-    const QStringList roots{home + u"/.steam/steam"_s, home + u"/.local/share/Steam"_s};
-    for (const QString &root : roots)
+    const std::string roots[] = {home + "/.steam/steam", home + "/.local/share/Steam"};
+    for (const std::string &root : roots)
         add(root);
-    for (const QString &root : roots) {
-        QFile vdf(root + u"/steamapps/libraryfolders.vdf"_s);
-        if (!existingFolder(root) || vdf.size() > kMaxVdfBytes || !vdf.open(QIODevice::ReadOnly))
+    for (const std::string &root : roots) {
+        if (!existingFolder(root))
             continue;
-        for (const QString &folder : libraryFoldersFromVdf(vdf.readAll()))
-            add(folder);
+        if (const auto vdf = smallFile(root + "/steamapps/libraryfolders.vdf", kMaxVdfBytes)) {
+            for (const std::string &folder : libraryFoldersFromVdf(*vdf))
+                add(folder);
+        }
     }
     return libraries;
 }
 
-} // namespace install
+} // namespace platform::wine

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace platform::wine {
 
 // Owns one file descriptor; move-only, closes on destruction.
 class UniqueFd
@@ -45,4 +45,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace platform
+} // namespace platform::wine

@@ -1,9 +1,11 @@
 #include "WineRegistry.h"
 
-#include "PlatformError.h"
-#include "TextFileReader.h"
+#include "HostFiles.h"
 
-#include <QByteArrayView>
+#include "platform/PlatformError.h"
+#include "platform/Text.h"
+#include "platform/TextFileReader.h"
+#include "platform/WinNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,28 +13,27 @@
 #include <utility>
 #include <vector>
 
-using namespace Qt::StringLiterals;
-
-namespace platform {
+namespace platform::wine {
 
 namespace {
 
-constexpr QByteArrayView kSignature = "WINE REGISTRY Version 2";
-constexpr QByteArrayView kWin64 = "#arch=win64";
+constexpr std::string_view kSignature = "WINE REGISTRY Version 2";
+constexpr std::string_view kWin64 = "#arch=win64";
 constexpr int kRegSz = 1;
 constexpr int kRegExpandSz = 2;
 
 // The next line of system.reg from pos, without its LF (or CR LF: a copy may have been edited).
-QByteArrayView nextLine(QByteArrayView text, qsizetype &pos)
+std::string_view nextLine(std::string_view text, std::size_t &pos)
 {
-    const qsizetype start = pos;
+    const std::size_t start = pos;
     // An empty registry has no data pointer at all, and memchr must not be handed a null one.
-    const void *found =
-        start < text.size() ? std::memchr(text.data() + start, '\n', static_cast<size_t>(text.size() - start)) : nullptr;
-    const qsizetype end = found ? static_cast<const char *>(found) - text.data() : text.size();
+    const void *found = start < text.size() ? std::memchr(text.data() + start, '\n', text.size() - start) : nullptr;
+    const std::size_t end = found ? std::size_t(static_cast<const char *>(found) - text.data()) : text.size();
     pos = found ? end + 1 : end;
-    QByteArrayView line = text.sliced(start, end - start);
-    return line.endsWith('\r') ? line.chopped(1) : line;
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return line;
 }
 
 bool isSpace(char c)
@@ -40,7 +41,7 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-qsizetype skipSpaces(QByteArrayView line, qsizetype pos)
+std::size_t skipSpaces(std::string_view line, std::size_t pos)
 {
     while (pos < line.size() && isSpace(line[pos]))
         ++pos;
@@ -60,7 +61,7 @@ int digitValue(char c, int base)
 }
 
 // Up to maxDigits digits of the base at pos; the fallback when there is none.
-char16_t readNumber(QByteArrayView line, qsizetype &pos, int base, int maxDigits, char16_t fallback)
+char16_t readNumber(std::string_view line, std::size_t &pos, int base, int maxDigits, char16_t fallback)
 {
     int value = 0;
     int digits = 0;
@@ -72,7 +73,7 @@ char16_t readNumber(QByteArrayView line, qsizetype &pos, int base, int maxDigits
 }
 
 // The character an escape stands for; pos is just after the backslash and within the line.
-char16_t readEscape(QByteArrayView line, qsizetype &pos)
+char16_t readEscape(std::string_view line, std::size_t &pos)
 {
     const char c = line[pos++];
     switch (c) {
@@ -91,45 +92,45 @@ char16_t readEscape(QByteArrayView line, qsizetype &pos)
         --pos;
         return readNumber(line, pos, 8, 3, 0);
     }
-    return static_cast<uchar>(c); // \\ \" \[ \] and any other character stand for themselves
+    return static_cast<unsigned char>(c); // \\ \" \[ \] and any other character stand for themselves
 }
 
 // An escaped text from pos up to the unescaped `close`, pos then just after it; nullopt when the
 // line ends first. Wine writes ASCII only; other bytes are taken as a text file's would be.
-std::optional<QString> readEscaped(QByteArrayView line, qsizetype &pos, char close)
+std::optional<std::u16string> readEscaped(std::string_view line, std::size_t &pos, char close)
 {
-    QString text;
-    qsizetype runStart = pos;
+    std::u16string text;
+    std::size_t runStart = pos;
     while (pos < line.size()) {
         const char c = line[pos];
         if (c != close && c != '\\') {
             ++pos;
             continue;
         }
-        text += decodeText(line.sliced(runStart, pos - runStart));
+        text += decodeText(line.substr(runStart, pos - runStart));
         ++pos;
         if (c == close)
             return text;
         if (pos == line.size())
             return std::nullopt;
-        text += QChar(readEscape(line, pos));
+        text += readEscape(line, pos);
         runStart = pos;
     }
     return std::nullopt;
 }
 
-QString untilNul(QString text)
+std::u16string untilNul(std::u16string text)
 {
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    if (nul >= 0)
-        text.truncate(nul);
+    const std::size_t nul = text.find(u'\0');
+    if (nul != std::u16string::npos)
+        text.resize(nul);
     return text;
 }
 
 // Hex bytes "41,00,42,00" from pos; a '\' at the end of a line continues on the next one.
-std::optional<QByteArray> readHexBytes(QByteArrayView text, qsizetype &next, QByteArrayView line, qsizetype pos)
+std::optional<std::string> readHexBytes(std::string_view text, std::size_t &next, std::string_view line, std::size_t pos)
 {
-    QByteArray bytes;
+    std::string bytes;
     for (;;) {
         pos = skipSpaces(line, pos);
         while (pos < line.size() && digitValue(line[pos], 16) >= 0) {
@@ -146,7 +147,7 @@ std::optional<QByteArray> readHexBytes(QByteArrayView text, qsizetype &next, QBy
         const bool lastLine = next == text.size();
         if (pos == line.size() || line[pos] != '\\') {
             // Wine ends every line; a last line without its end may have lost bytes of the value.
-            if (lastLine && !text.endsWith('\n'))
+            if (lastLine && !text.ends_with('\n'))
                 return std::nullopt;
             return bytes;
         }
@@ -157,13 +158,13 @@ std::optional<QByteArray> readHexBytes(QByteArrayView text, qsizetype &next, QBy
     }
 }
 
-QString fromUtf16Le(const QByteArray &bytes)
+std::u16string fromUtf16Le(std::string_view bytes)
 {
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto low = static_cast<uchar>(bytes[2 * i]);
-        const auto high = static_cast<uchar>(bytes[2 * i + 1]);
-        text[i] = QChar(static_cast<char16_t>(low | (high << 8)));
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto low = static_cast<unsigned char>(bytes[2 * i]);
+        const auto high = static_cast<unsigned char>(bytes[2 * i + 1]);
+        text[i] = static_cast<char16_t>(low | (high << 8));
     }
     return text;
 }
@@ -174,64 +175,65 @@ bool isTextType(int type)
 }
 
 // The type number of "str(N):" or "hex(N):" with pos just after '('; pos then after the colon.
-std::optional<int> readType(QByteArrayView line, qsizetype &pos)
+std::optional<int> readType(std::string_view line, std::size_t &pos)
 {
     int type = 0;
     int digits = 0;
     for (int digit = 0; pos < line.size() && (digit = digitValue(line[pos], 16)) >= 0; ++pos, ++digits)
         type = std::min(type * 16 + digit, 0x10000);
-    if (digits == 0 || !line.sliced(pos).startsWith("):"))
+    if (digits == 0 || !line.substr(pos).starts_with("):"))
         return std::nullopt;
     pos += 2;
     return type;
 }
 
 // "str(N):" data with pos just after the type: its text when N is a text type.
-std::optional<QString> readStrData(QByteArrayView line, qsizetype pos, int type)
+std::optional<std::u16string> readStrData(std::string_view line, std::size_t pos, int type)
 {
-    if (!line.sliced(pos).startsWith('"'))
+    if (!line.substr(pos).starts_with('"'))
         return std::nullopt;
     ++pos;
-    std::optional<QString> value = readEscaped(line, pos, '"');
-    return (value && !isTextType(type)) ? QString() : value;
+    std::optional<std::u16string> value = readEscaped(line, pos, '"');
+    return (value && !isTextType(type)) ? std::u16string() : value;
 }
 
 // "hex(N):" data with pos just after the type: UTF-16LE text when N is a text type.
-std::optional<QString> readHexData(QByteArrayView text, qsizetype &next, QByteArrayView line, qsizetype pos, int type)
+std::optional<std::u16string> readHexData(std::string_view text, std::size_t &next, std::string_view line,
+                                          std::size_t pos, int type)
 {
-    const std::optional<QByteArray> bytes = readHexBytes(text, next, line, pos);
+    const std::optional<std::string> bytes = readHexBytes(text, next, line, pos);
     if (!bytes)
         return std::nullopt;
-    return isTextType(type) ? fromUtf16Le(*bytes) : QString();
+    return isTextType(type) ? fromUtf16Le(*bytes) : std::u16string();
 }
 
 // A value's data from pos: its text, the empty text for data that is not text, nullopt when damaged.
-std::optional<QString> readData(QByteArrayView text, qsizetype &next, QByteArrayView line, qsizetype pos)
+std::optional<std::u16string> readData(std::string_view text, std::size_t &next, std::string_view line, std::size_t pos)
 {
-    const QByteArrayView rest = line.sliced(pos);
-    if (rest.startsWith('"')) {
+    const std::string_view rest = line.substr(pos);
+    if (rest.starts_with('"')) {
         ++pos;
         return readEscaped(line, pos, '"');
     }
-    const bool isStr = rest.startsWith("str(");
-    if (isStr || rest.startsWith("hex(")) {
+    const bool isStr = rest.starts_with("str(");
+    if (isStr || rest.starts_with("hex(")) {
         pos += 4;
         const std::optional<int> type = readType(line, pos);
         if (!type)
             return std::nullopt;
         return isStr ? readStrData(line, pos, *type) : readHexData(text, next, line, pos, *type);
     }
-    if (rest.startsWith("hex:") || rest.startsWith("dword:"))
-        return QString();
+    if (rest.starts_with("hex:") || rest.starts_with("dword:"))
+        return std::u16string();
     return std::nullopt;
 }
 
 // The name of a value line ("Name"= or @=), pos then at its data; nullopt for any other line.
-std::optional<QString> readValueName(QByteArrayView line, qsizetype &pos)
+std::optional<std::u16string> readValueName(std::string_view line, std::size_t &pos)
 {
-    std::optional<QString> name;
+    std::optional<std::u16string> name;
     if (line[pos] == '@') {
-        name = QString();
+        name = std::u16string();
         ++pos;
     } else if (line[pos] == '"') {
         ++pos;
@@ -247,60 +249,61 @@ std::optional<QString> readValueName(QByteArrayView line, qsizetype &pos)
 }
 
 // The keys to look in, in the order they are tried, in upper case.
-std::vector<QString> candidateKeys(const QString &keyPath, bool win64)
+std::vector<std::u16string> candidateKeys(std::u16string_view keyPath, bool win64)
 {
-    const QString key = keyPath.toUpper();
-    const QString software = u"SOFTWARE\\"_s;
-    std::vector<QString> keys;
-    if (win64 && key.startsWith(software))
-        keys.push_back(software + u"WOW6432NODE\\"_s + key.sliced(software.size()));
+    const std::u16string key = upperName(keyPath);
+    constexpr std::u16string_view software = u"SOFTWARE\\";
+    std::vector<std::u16string> keys;
+    if (win64 && key.starts_with(software))
+        keys.push_back(std::u16string(software) + u"WOW6432NODE\\" + key.substr(software.size()));
     keys.push_back(key);
     return keys;
 }
 
 // Checks the first line and reads the header up to the first key; nullopt when it is not a
 // registry file, else whether the prefix is a 64-bit one.
-std::optional<bool> readHeader(QByteArrayView text, qsizetype &next)
+std::optional<bool> readHeader(std::string_view text, std::size_t &next)
 {
     if (nextLine(text, next) != kSignature)
         return std::nullopt;
     bool win64 = false;
     while (next < text.size()) {
-        qsizetype pos = next;
-        const QByteArrayView line = nextLine(text, pos);
-        const qsizetype start = skipSpaces(line, 0);
+        std::size_t pos = next;
+        const std::string_view line = nextLine(text, pos);
+        const std::size_t start = skipSpaces(line, 0);
         if (start < line.size() && line[start] == '[')
             break;
-        win64 = win64 || line.sliced(start) == kWin64;
+        win64 = win64 || line.substr(start) == kWin64;
         next = pos;
     }
     return win64;
 }
 
 // Which of the keys a section line "[escaped\\path] seconds" opens, or -1.
-qsizetype sectionIndex(QByteArrayView line, qsizetype pos, const std::vector<QString> &keys)
+std::ptrdiff_t sectionIndex(std::string_view line, std::size_t pos, const std::vector<std::u16string> &keys)
 {
     ++pos;
-    const std::optional<QString> name = readEscaped(line, pos, ']');
+    const std::optional<std::u16string> name = readEscaped(line, pos, ']');
     if (!name)
         return -1;
-    const QString upper = name->toUpper();
+    const std::u16string upper = upperName(*name);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] == upper)
-            return static_cast<qsizetype>(i);
+            return std::ptrdiff_t(i);
     }
     return -1;
 }
 
 // One pass over the keys' sections: the value as each key holds it (the later of two wins).
-std::vector<std::optional<QString>> findValues(QByteArrayView text, qsizetype next, const std::vector<QString> &keys,
-                                               const QString &upperValueName)
+std::vector<std::optional<std::u16string>> findValues(std::string_view text, std::size_t next,
+                                                      const std::vector<std::u16string> &keys,
+                                                      const std::u16string &upperValueName)
 {
-    std::vector<std::optional<QString>> found(keys.size());
-    qsizetype current = -1;
+    std::vector<std::optional<std::u16string>> found(keys.size());
+    std::ptrdiff_t current = -1;
     while (next < text.size()) {
-        const QByteArrayView line = nextLine(text, next);
-        qsizetype pos = skipSpaces(line, 0);
+        const std::string_view line = nextLine(text, next);
+        std::size_t pos = skipSpaces(line, 0);
         if (pos == line.size())
             continue;
         if (line[pos] == '[') {
@@ -309,49 +312,49 @@ std::vector<std::optional<QString>> findValues(QByteArrayView text, qsizetype ne
         }
         if (current < 0)
             continue;
-        const std::optional<QString> name = readValueName(line, pos);
-        if (!name || name->toUpper() != upperValueName)
+        const std::optional<std::u16string> name = readValueName(line, pos);
+        if (!name || upperName(*name) != upperValueName)
             continue;
-        if (std::optional<QString> data = readData(text, next, line, pos))
-            found[static_cast<std::size_t>(current)] = untilNul(*std::move(data));
+        if (std::optional<std::u16string> data = readData(text, next, line, pos))
+            found[std::size_t(current)] = untilNul(*std::move(data));
     }
     return found;
 }
 
 } // namespace
 
-WineRegistry WineRegistry::load(const QString &prefixFolder)
+WineRegistry WineRegistry::load(const std::string &prefixFolder)
 {
-    if (prefixFolder.isEmpty())
+    if (prefixFolder.empty())
         return {};
-    const QString path = prefixFolder + u"/system.reg"_s;
+    const std::string path = prefixFolder + "/system.reg";
     try {
-        return fromBytes(readHostFile(path, path));
+        return fromBytes(readHostFile(path, fromUtf8(path)));
     } catch (const PlatformError &) {
         return {}; // an unreadable registry holds nothing, like a missing one
     }
 }
 
-WineRegistry WineRegistry::fromBytes(QByteArray systemReg)
+WineRegistry WineRegistry::fromBytes(std::string systemReg)
 {
     WineRegistry registry;
     registry.m_text = std::move(systemReg);
     return registry;
 }
 
-QString WineRegistry::localMachineValue(const QString &keyPath, const QString &valueName) const
+std::u16string WineRegistry::localMachineValue(std::u16string_view keyPath, std::u16string_view valueName) const
 {
-    const QByteArrayView text(m_text);
-    qsizetype next = 0;
+    const std::string_view text(m_text);
+    std::size_t next = 0;
     const std::optional<bool> win64 = readHeader(text, next);
     if (!win64)
         return {};
-    const std::vector<QString> keys = candidateKeys(keyPath, *win64);
-    for (std::optional<QString> &value : findValues(text, next, keys, valueName.toUpper())) {
+    const std::vector<std::u16string> keys = candidateKeys(keyPath, *win64);
+    for (std::optional<std::u16string> &value : findValues(text, next, keys, upperName(valueName))) {
         if (value)
             return *std::move(value);
     }
     return {};
 }
 
-} // namespace platform
+} // namespace platform::wine

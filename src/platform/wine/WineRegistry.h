@@ -28,8 +28,7 @@ public:
                                                    std::u16string_view valueName) const override;
 
 private:
-    std::string m_source; // the file to read, or
-    std::string m_text;   // the bytes themselves
+    std::string m_text; // system.reg's bytes
 };
 
 } // namespace platform::wine

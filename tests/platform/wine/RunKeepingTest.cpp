@@ -1,21 +1,23 @@
 // What a run keeps of the folders it found: read once, trusted for names it holds, read again when a
 // name is missing and the folder changed, and never swapped for another folder put in its place.
 #include "platform/PlatformError.h"
-#include "platform/WinFileSystem.h"
+#include "platform/Text.h"
+#include "platform/WinNames.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixFileSystem.h"
 
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
-using namespace Qt::StringLiterals;
-using platform::DriveMap;
 using platform::PlatformError;
 using platform::WinFileSystem;
+using platform::wine::DriveMap;
+using platform::wine::PrefixFileSystem;
 
 namespace {
 
@@ -24,79 +26,104 @@ class RunKeepingTest : public ::testing::Test
 protected:
     RunKeepingTest() : fs(DriveMap::fromPrefix(tree.makeWinePrefix())) {}
 
-    QString onC(const QString &relative, const QByteArray &content = "gauge")
+    std::string onC(const std::string &relative, std::string_view content = "gauge")
     {
-        return tree.writeFile(u"prefix/drive_c/"_s + relative, content);
+        return tree.writeFile("prefix/drive_c/" + relative, content);
     }
-    [[nodiscard]] QByteArray hostC(const QString &relative) const
+    [[nodiscard]] std::string hostC(const std::string &relative) const
     {
-        return QFile::encodeName(tree.path(u"prefix/drive_c/"_s + relative));
+        return tree.path("prefix/drive_c/" + relative);
     }
 
     // The failure's reason, or "no failure".
-    template<typename Action>
+    template <typename Action>
     static std::string reasonOf(Action action)
     {
         try {
             action();
         } catch (const PlatformError &error) {
-            return error.reason().toStdString();
+            return platform::toUtf8(error.reason());
         }
         return "no failure";
     }
 
     TempTree tree;
-    WinFileSystem fs;
+    PrefixFileSystem fs;
 };
 
 TEST_F(RunKeepingTest, MissingNameIsLookedForAgainOnceTheFolderChanged)
 {
-    onC(u"FS98/GAUGES/Clock.gau"_s);
+    onC("FS98/GAUGES/Clock.gau");
     const WinFileSystem::RunScope run(fs);
-    EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\CLOCK.GAU"_s), 5);
-    EXPECT_FALSE(fs.exists(u"C:\\FS98\\GAUGES\\RADIO.GAU"_s));
-    onC(u"FS98/GAUGES/Radio.gau"_s, "radio gauge");
-    EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\RADIO.GAU"_s), 11);
+    EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\CLOCK.GAU"), 5);
+    EXPECT_FALSE(fs.exists(u"C:\\FS98\\GAUGES\\RADIO.GAU"));
+    onC("FS98/GAUGES/Radio.gau", "radio gauge");
+    EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\RADIO.GAU"), 11);
 }
 
 TEST_F(RunKeepingTest, FolderPutInThePlaceOfAnotherDuringARunIsNotSwappedIn)
 {
-    onC(u"FS98/GAUGES/Clock.gau"_s, "clock");
-    onC(u"FS98/OTHER/CLOCK.GAu"_s, "another clock");
+    onC("FS98/GAUGES/Clock.gau", "clock");
+    onC("FS98/OTHER/CLOCK.GAu", "another clock");
     {
         const WinFileSystem::RunScope run(fs);
-        EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\CLOCK.GAU"_s), 5);
-        ASSERT_EQ(std::rename(hostC(u"FS98/GAUGES"_s).constData(), hostC(u"FS98/GAUGES.old"_s).constData()), 0);
-        ASSERT_EQ(std::rename(hostC(u"FS98/OTHER"_s).constData(), hostC(u"FS98/GAUGES"_s).constData()), 0);
-        EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\CLOCK.GAU"_s), 5);
+        EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\CLOCK.GAU"), 5);
+        ASSERT_EQ(std::rename(hostC("FS98/GAUGES").c_str(), hostC("FS98/GAUGES.old").c_str()), 0);
+        ASSERT_EQ(std::rename(hostC("FS98/OTHER").c_str(), hostC("FS98/GAUGES").c_str()), 0);
+        EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\CLOCK.GAU"), 5);
     }
     // A new run finds the folder that is there now.
-    EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\CLOCK.GAU"_s), 13);
+    EXPECT_EQ(fs.fileLength(u"C:\\FS98\\GAUGES\\CLOCK.GAU"), 13);
 }
 
 TEST_F(RunKeepingTest, OutsideARunNamesAddedAreSeenAtOnce)
 {
-    onC(u"FS98/GAUGES/Clock.gau"_s);
-    const QString path = u"C:\\FS98\\GAUGES\\CLOCK.GAU"_s;
+    onC("FS98/GAUGES/Clock.gau");
+    const std::u16string path = u"C:\\FS98\\GAUGES\\CLOCK.GAU";
     EXPECT_EQ(fs.fileLength(path), 5);
-    onC(u"FS98/GAUGES/clock.GAU"_s, "longer gauge");
+    onC("FS98/GAUGES/clock.GAU", "longer gauge");
     EXPECT_EQ(reasonOf([&] { (void)fs.fileLength(path); }), "Ambiguous name");
 }
 
 // The run's own copies are in what it keeps, so a second name of the same letters is refused.
 TEST_F(RunKeepingTest, OwnCopiesStayInTheKeptReading)
 {
-    onC(u"FS98/GAUGES/Clock.gau"_s);
-    onC(u"FS98/GAUGES/CLOCK.GAU"_s);
-    tree.makeFolder(u"prefix/drive_c/Backup"_s);
+    onC("FS98/GAUGES/Clock.gau");
+    onC("FS98/GAUGES/CLOCK.GAU");
+    tree.makeFolder("prefix/drive_c/Backup");
     const WinFileSystem::RunScope run(fs);
-    EXPECT_FALSE(fs.exists(u"C:\\Backup\\Clock.GAU"_s));
-    fs.copyFile(u"C:\\FS98\\GAUGES\\Clock.gau"_s, u"C:\\Backup\\Clock.GAU"_s);
-    EXPECT_TRUE(fs.exists(u"C:\\Backup\\clock.gau"_s));
-    EXPECT_EQ(reasonOf([&] { fs.copyFile(u"C:\\FS98\\GAUGES\\CLOCK.GAU"_s, u"C:\\Backup\\CLOCK.gau"_s); }),
+    EXPECT_FALSE(fs.exists(u"C:\\Backup\\Clock.GAU"));
+    fs.copyFile(u"C:\\FS98\\GAUGES\\Clock.gau", u"C:\\Backup\\Clock.GAU");
+    EXPECT_TRUE(fs.exists(u"C:\\Backup\\clock.gau"));
+    EXPECT_EQ(reasonOf([&] { fs.copyFile(u"C:\\FS98\\GAUGES\\CLOCK.GAU", u"C:\\Backup\\CLOCK.gau"); }),
               "File exists");
-    fs.deleteFile(u"C:\\Backup\\Clock.GAU"_s);
-    EXPECT_FALSE(fs.exists(u"C:\\Backup\\CLOCK.GAU"_s));
+    fs.deleteFile(u"C:\\Backup\\Clock.GAU");
+    EXPECT_FALSE(fs.exists(u"C:\\Backup\\CLOCK.GAU"));
+}
+
+// A run that adds many names to a folder it listed keeps every name it read before, and the new
+// ones, in listing order, whatever storage the names were given.
+TEST_F(RunKeepingTest, NamesAddedDuringARunKeepTheReadingWhole)
+{
+    onC("FS98/GAUGES/Clock.gau");
+    tree.makeFolder("prefix/drive_c/Backup");
+    for (int i = 0; i < 100; i += 2)
+        onC("Backup/Old" + std::to_string(1000 + i) + ".GAU");
+    const WinFileSystem::RunScope run(fs);
+    EXPECT_EQ(fs.findFirst(u"C:\\Backup\\*.GAU", 0), u"Old1000.GAU");
+    for (int i = 1; i < 100; i += 2)
+        fs.copyFile(u"C:\\FS98\\GAUGES\\Clock.gau", u"C:\\Backup\\New" + platform::decimal(1000 + i) + u".GAU");
+    std::vector<std::u16string> names;
+    for (std::u16string name = fs.findFirst(u"C:\\Backup\\*.GAU", 0); !name.empty(); name = fs.findNext())
+        names.push_back(name);
+    ASSERT_EQ(names.size(), 100u);
+    EXPECT_EQ(names.front(), u"New1001.GAU");
+    EXPECT_EQ(names[49], u"New1099.GAU");
+    EXPECT_EQ(names[50], u"Old1000.GAU");
+    EXPECT_EQ(names.back(), u"Old1098.GAU");
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    for (const std::u16string &name : names)
+        EXPECT_EQ(fs.fileLength(u"c:\\backup\\" + platform::upperName(name)), 5);
 }
 
 } // namespace
