@@ -1,62 +1,44 @@
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"
+#include "platform/Text.h"
 #include "platform/TextFileReader.h"
 
-#include "TempTree.h"
-
-#include <QFile>
-#include <QStringList>
+#include "TestFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <iomanip>
-#include <ostream>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-
-QT_BEGIN_NAMESPACE
-// Readable failures: control and non-ASCII characters as \uXXXX.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"';
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
-            *os << static_cast<char>(c.unicode());
-        else
-            *os << "\\u" << std::hex << std::setw(4) << std::setfill('0') << static_cast<unsigned>(c.unicode()) << std::dec;
-    }
-    *os << '"';
-}
-QT_END_NAMESPACE
+#include <unistd.h>
+#endif
 
 namespace {
 
 using platform::PlatformError;
 using platform::TextFileReader;
 using namespace std::string_literals;
-using namespace Qt::Literals::StringLiterals;
 
-QByteArray bytes(const std::string &s)
-{
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
-}
+using Lines = std::vector<std::u16string>;
 
-QStringList allLines(TextFileReader &reader)
+Lines allLines(TextFileReader &reader)
 {
-    QStringList lines;
+    Lines lines;
     while (!reader.atEnd())
-        lines << reader.readLine();
+        lines.push_back(reader.readLine());
     return lines;
 }
 
 struct LinesCase
 {
     std::string name;
-    QByteArray input;
-    QStringList lines;
+    std::string input;
+    Lines lines;
     bool utf8;
 };
 
@@ -65,46 +47,59 @@ void PrintTo(const LinesCase &c, std::ostream *os)
     *os << c.name;
 }
 
-const QString kDeja = u"D\u00E9j\u00E0"_s;
+const std::u16string kDeja = u"D\u00E9j\u00E0";
 
 const LinesCase kLinesCases[] = {
-    {"Empty", bytes(""s), {}, true},
-    {"NoTerminator", bytes("gauge00=a, 1"s), {u"gauge00=a, 1"_s}, true},
-    {"CrLfEnd", bytes("a\r\n"s), {u"a"_s}, true},
-    {"CrEnd", bytes("a\r"s), {u"a"_s}, true},
-    {"LfEnd", bytes("a\n"s), {u"a"_s}, true},
-    {"CrLfEmptyLineBetween", bytes("a\r\n\r\nb"s), {u"a"_s, QString(), u"b"_s}, true},
-    {"CrAlone", bytes("a\rb\rc"s), {u"a"_s, u"b"_s, u"c"_s}, true},
-    {"LfAlone", bytes("a\nb\nc\n"s), {u"a"_s, u"b"_s, u"c"_s}, true},
-    {"Mixed", bytes("a\rb\nc\r\nd"s), {u"a"_s, u"b"_s, u"c"_s, u"d"_s}, true},
-    {"LfCrIsTwoEnds", bytes("a\n\rb"s), {u"a"_s, QString(), u"b"_s}, true},
-    {"OnlyTerminators", bytes("\r\r\n\n"s), {QString(), QString(), QString()}, true},
-    {"CrCrLf", bytes("a\r\r\nb"s), {u"a"_s, QString(), u"b"_s}, true},
-    {"Nuls", bytes("a\0b\r\n\0\0"s), {QString(u"a\0b"_s), QString(u"\0\0"_s)}, true},
-    {"ControlBytes", bytes("\x01\x1A\x7F\tx"s), {QString(u"\x01\x1A\x7F\tx"_s)}, true},
-    {"Bom", bytes("\xEF\xBB\xBFgauge00=x\r\n"s), {u"gauge00=x"_s}, true},
-    {"BomOnly", bytes("\xEF\xBB\xBF"s), {}, true},
-    {"BomThenWindows1252", bytes("\xEF\xBB\xBF" "D\xE9j\xE0"s), {kDeja}, false},
-    {"BomAtLineStartSkipped", bytes("a\n\xEF\xBB\xBF" "b"s), {u"a"_s, u"b"_s}, true},
-    {"BomInsideLineKept", bytes("a\xEF\xBB\xBF" "b"s), {u"a\uFEFFb"_s}, true},
-    {"ThirdBomAtFileStartKept", bytes("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" "a"s), {u"\uFEFFa"_s}, true},
-    {"SecondBomAtLineStartKept", bytes("a\n\xEF\xBB\xBF\xEF\xBB\xBF"s), {u"a"_s, u"\uFEFF"_s}, true},
-    {"Utf8", bytes("D\xC3\xA9j\xC3\xA0\r\n"s), {kDeja}, true},
-    {"Utf8FourBytes", bytes("\xF0\x9F\x9B\xA9"s), {u"\U0001F6E9"_s}, true},
-    {"Windows1252", bytes("D\xE9j\xE0\r\n"s), {kDeja}, false},
-    {"Windows1252High", bytes("\x80\x8A\x9F\xA0\xFF"s), {u"\u20AC\u0160\u0178\u00A0\u00FF"_s}, false},
-    {"Windows1252Undefined", bytes("\x81\x8D\x8F\x90\x9D"s), {u"\u0081\u008D\u008F\u0090\u009D"_s},
+    {"Empty", ""s, {}, true},
+    {"NoTerminator", "gauge00=a, 1"s, {u"gauge00=a, 1"s}, true},
+    {"CrLfEnd", "a\r\n"s, {u"a"s}, true},
+    {"CrEnd", "a\r"s, {u"a"s}, true},
+    {"LfEnd", "a\n"s, {u"a"s}, true},
+    {"CrLfEmptyLineBetween", "a\r\n\r\nb"s, {u"a"s, u""s, u"b"s}, true},
+    {"CrAlone", "a\rb\rc"s, {u"a"s, u"b"s, u"c"s}, true},
+    {"LfAlone", "a\nb\nc\n"s, {u"a"s, u"b"s, u"c"s}, true},
+    {"Mixed", "a\rb\nc\r\nd"s, {u"a"s, u"b"s, u"c"s, u"d"s}, true},
+    {"LfCrIsTwoEnds", "a\n\rb"s, {u"a"s, u""s, u"b"s}, true},
+    {"OnlyTerminators", "\r\r\n\n"s, {u""s, u""s, u""s}, true},
+    {"CrCrLf", "a\r\r\nb"s, {u"a"s, u""s, u"b"s}, true},
+    {"Nuls", "a\0b\r\n\0\0"s, {u"a\0b"s, u"\0\0"s}, true},
+    {"ControlBytes", "\x01\x1A\x7F\tx"s, {u"\x01\x1A\x7F\tx"s}, true},
+    {"Bom", "\xEF\xBB\xBFgauge00=x\r\n"s, {u"gauge00=x"s}, true},
+    {"BomOnly", "\xEF\xBB\xBF"s, {}, true},
+    {"BomThenWindows1252", "\xEF\xBB\xBF" "D\xE9j\xE0"s, {kDeja}, false},
+    {"BomAtLineStartSkipped", "a\n\xEF\xBB\xBF" "b"s, {u"a"s, u"b"s}, true},
+    {"BomInsideLineKept", "a\xEF\xBB\xBF" "b"s, {u"a\uFEFFb"s}, true},
+    {"ThirdBomAtFileStartKept", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" "a"s, {u"\uFEFFa"s}, true},
+    {"SecondBomAtLineStartKept", "a\n\xEF\xBB\xBF\xEF\xBB\xBF"s, {u"a"s, u"\uFEFF"s}, true},
+    {"Utf8", "D\xC3\xA9j\xC3\xA0\r\n"s, {kDeja}, true},
+    {"Utf8FourBytes", "\xF0\x9F\x9B\xA9"s, {u"\U0001F6E9"s}, true},
+    {"Windows1252", "D\xE9j\xE0\r\n"s, {kDeja}, false},
+    {"Windows1252High", "\x80\x8A\x9F\xA0\xFF"s, {u"\u20AC\u0160\u0178\u00A0\u00FF"s}, false},
+    {"Windows1252Undefined", "\x81\x8D\x8F\x90\x9D"s, {u"\u0081\u008D\u008F\u0090\u009D"s},
      false},
-    {"OneBadByteMakesWholeFile1252", bytes("D\xC3\xA9j\xC3\xA0\r\nD\xE9j\xE0"s),
-     {u"D\u00C3\u00A9j\u00C3\u00A0"_s, kDeja}, false},
-    {"OverlongIsNotUtf8", bytes("\xC0\xAF"s), {u"\u00C0\u00AF"_s}, false},
-    {"SurrogateIsNotUtf8", bytes("\xED\xA0\x80"s), {u"\u00ED\u00A0\u20AC"_s}, false},
-    {"AboveUnicodeIsNotUtf8", bytes("\xF4\x90\x80\x80"s), {u"\u00F4\u0090\u20AC\u20AC"_s}, false},
-    {"CutSequenceIsNotUtf8", bytes("ab\xE2\x82"s), {u"ab\u00E2\u201A"_s}, false},
-    {"CutSequenceBeforeLineEnd", bytes("\xC3\r\n\xA9"s), {u"\u00C3"_s, u"\u00A9"_s}, false},
+    {"OneBadByteMakesWholeFile1252", "D\xC3\xA9j\xC3\xA0\r\nD\xE9j\xE0"s,
+     {u"D\u00C3\u00A9j\u00C3\u00A0"s, kDeja}, false},
+    {"OverlongIsNotUtf8", "\xC0\xAF"s, {u"\u00C0\u00AF"s}, false},
+    {"SurrogateIsNotUtf8", "\xED\xA0\x80"s, {u"\u00ED\u00A0\u20AC"s}, false},
+    {"AboveUnicodeIsNotUtf8", "\xF4\x90\x80\x80"s, {u"\u00F4\u0090\u20AC\u20AC"s}, false},
+    {"CutSequenceIsNotUtf8", "ab\xE2\x82"s, {u"ab\u00E2\u201A"s}, false},
+    {"CutSequenceBeforeLineEnd", "\xC3\r\n\xA9"s, {u"\u00C3"s, u"\u00A9"s}, false},
+};
+// The files are read through the platform's file system, as the programs read them.
+class TextFileTest : public ::testing::Test
+{
+protected:
+    // A file on drive C: with the given bytes, and the reader of it.
+    TextFileReader fileWith(const std::string &relative, const std::string &content)
+    {
+        files.add({{relative, content}});
+        return files.fs().openText(files.windows(relative));
+    }
+
+    TestFileSystem files;
 };
 
-class TextFileReaderLines : public ::testing::TestWithParam<LinesCase>
+class TextFileReaderLines : public TextFileTest, public ::testing::WithParamInterface<LinesCase>
 {
 };
 
@@ -113,14 +108,12 @@ TEST_P(TextFileReaderLines, FromBytes)
     TextFileReader reader = TextFileReader::fromBytes(GetParam().input);
     EXPECT_EQ(reader.isUtf8(), GetParam().utf8);
     EXPECT_EQ(allLines(reader), GetParam().lines);
-    EXPECT_EQ(reader.readLine(), QString()); // reading past the end stays harmless
+    EXPECT_EQ(reader.readLine(), u""); // reading past the end stays harmless
 }
 
 TEST_P(TextFileReaderLines, FromFile)
 {
-    TempTree tree;
-    const QString host = tree.writeFile(u"panel.cfg"_s, GetParam().input);
-    TextFileReader reader(host, u"C:\\FS98\\AIRCRAFT\\panel.cfg"_s);
+    TextFileReader reader = fileWith("FS98/AIRCRAFT/panel.cfg", GetParam().input);
     EXPECT_EQ(allLines(reader), GetParam().lines);
 }
 
@@ -129,28 +122,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextFileReaderLines, ::testing::ValuesIn(kLinesC
 
 TEST(TextFileReader, SingleHugeLineIsReadWhole)
 {
-    QByteArray big(50 * 1024 * 1024, 'x');
+    std::string big(50 * 1024 * 1024, 'x');
     big[17] = '\xE9'; // not UTF-8: the Windows-1252 path is the one that decodes byte by byte
     big.append("\r\nlast");
     TextFileReader reader = TextFileReader::fromBytes(std::move(big));
     ASSERT_FALSE(reader.atEnd());
-    const QString first = reader.readLine();
-    EXPECT_EQ(first.size(), 50 * 1024 * 1024);
-    EXPECT_EQ(first[17], QChar(0xE9));
-    EXPECT_EQ(reader.readLine(), u"last"_s);
+    const std::u16string first = reader.readLine();
+    EXPECT_EQ(first.size(), 50u * 1024 * 1024);
+    EXPECT_EQ(first[17], char16_t(0xE9));
+    EXPECT_EQ(reader.readLine(), u"last");
     EXPECT_TRUE(reader.atEnd());
 }
 
-TEST(TextFileReader, ManyLinesFromFile)
+TEST_F(TextFileTest, ManyLinesFromFile)
 {
-    QByteArray content;
+    std::string content;
     for (int i = 0; i < 100000; ++i)
-        content += "gauge" + QByteArray::number(i) + (i % 3 == 0 ? "\r" : i % 3 == 1 ? "\n" : "\r\n");
-    TempTree tree;
-    TextFileReader reader(tree.writeFile(u"panel.cfg"_s, content), u"C:\\panel.cfg"_s);
-    const QStringList lines = allLines(reader);
-    ASSERT_EQ(lines.size(), 100000);
-    EXPECT_EQ(lines.last(), u"gauge99999"_s);
+        content += "gauge" + std::to_string(i) + (i % 3 == 0 ? "\r" : i % 3 == 1 ? "\n" : "\r\n");
+    TextFileReader reader = fileWith("panel.cfg", content);
+    const Lines lines = allLines(reader);
+    ASSERT_EQ(lines.size(), 100000u);
+    EXPECT_EQ(lines.back(), u"gauge99999");
 }
 
 // A file too big to be read whole is streamed: its lines, whatever falls on the edges of what is
@@ -167,28 +159,27 @@ void PrintTo(const StreamCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class TextFileReaderStream : public ::testing::TestWithParam<StreamCase>
+class TextFileReaderStream : public TextFileTest, public ::testing::WithParamInterface<StreamCase>
 {
 };
 
 TEST_P(TextFileReaderStream, GivesTheLinesOfTheBytesInMemory)
 {
-    QByteArray content;
+    std::string content;
     const char *const terminators[] = {"\r\n", "\n", "\r", "\r\n\xEF\xBB\xBF"};
     for (int i = 0; content.size() < 3 * 1024 * 1024; ++i) {
-        content += "gauge" + QByteArray::number(i) + "=D\xC3\xA9j\xC3\xA0 \xF0\x9F\x9B\xA9" + QByteArray(i % 37, 'x')
+        content += "gauge" + std::to_string(i) + "=D\xC3\xA9j\xC3\xA0 \xF0\x9F\x9B\xA9" + std::string(std::size_t(i % 37), 'x')
                    + ",1" + terminators[i % 4];
     }
     if (GetParam().strayByteAtTheEnd)
-        content.insert(content.size() - 10, '\xE9');
-    TempTree tree;
-    TextFileReader streamed(tree.writeFile(u"panel.cfg"_s, content), u"C:\\panel.cfg"_s);
+        content.insert(content.size() - 10, 1, '\xE9');
+    TextFileReader streamed = fileWith("panel.cfg", content);
     TextFileReader inMemory = TextFileReader::fromBytes(content);
     EXPECT_EQ(streamed.isUtf8(), !GetParam().strayByteAtTheEnd);
     EXPECT_EQ(inMemory.isUtf8(), !GetParam().strayByteAtTheEnd);
-    const QStringList lines = allLines(streamed);
+    const Lines lines = allLines(streamed);
     EXPECT_EQ(lines, allLines(inMemory));
-    EXPECT_GT(lines.size(), 50000);
+    EXPECT_GT(lines.size(), 50000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextFileReaderStream,
@@ -197,43 +188,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextFileReaderStream,
 
 // Pieces of one line come in order, and once the reader is told to stop, the rest of the line is
 // passed over.
-TEST(TextFileReader, LineInPiecesAndSkippedRest)
+TEST_F(TextFileTest, LineInPiecesAndSkippedRest)
 {
-    QByteArray content = "head" + QByteArray(3 * 1024 * 1024, 'y') + "\r\nnext\n";
-    TempTree tree;
-    TextFileReader reader(tree.writeFile(u"panel.cfg"_s, content), u"C:\\panel.cfg"_s);
-    QString first;
+    TextFileReader reader = fileWith("panel.cfg", "head" + std::string(3 * 1024 * 1024, 'y') + "\r\nnext\n");
+    std::u16string first;
     int pieces = 0;
-    reader.readLine([&](QStringView piece) {
-        first += piece;
+    reader.readLineBytes([&](std::string_view piece) {
+        reader.decodeInto(piece, first);
         ++pieces;
         return first.size() < 10;
     });
-    EXPECT_TRUE(first.startsWith(u"heady"_s));
+    EXPECT_TRUE(first.starts_with(u"heady"));
     EXPECT_EQ(pieces, 1);
-    EXPECT_EQ(reader.readLine(), u"next"_s);
+    EXPECT_EQ(reader.readLine(), u"next");
     EXPECT_TRUE(reader.atEnd());
+}
+
+// Every piece ends with a whole character, wherever the reads fall in a long UTF-8 line.
+TEST_F(TextFileTest, PiecesOfALongLineEndWithWholeCharacters)
+{
+    std::string line;
+    while (line.size() < 3 * 1024 * 1024)
+        line += "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x9B\xA9";
+    TextFileReader reader = fileWith("panel.cfg", line + "\nnext");
+    std::u16string whole;
+    int pieces = 0;
+    reader.readLineBytes([&](std::string_view piece) {
+        EXPECT_EQ(platform::toUtf8(platform::fromUtf8(piece)), piece) << "piece " << pieces;
+        reader.decodeInto(piece, whole);
+        ++pieces;
+        return true;
+    });
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(whole, platform::fromUtf8(line));
+    EXPECT_EQ(reader.readLine(), u"next");
 }
 
 TEST(TextFileReader, DecodeTextChoosesPerText)
 {
-    EXPECT_EQ(platform::decodeText(bytes("D\xC3\xA9j\xC3\xA0"s)), kDeja);
-    EXPECT_EQ(platform::decodeText(bytes("D\xE9j\xE0"s)), kDeja);
-    EXPECT_EQ(platform::decodeText(bytes("\xEF\xBB\xBFx"s)), u"x"_s);
-    EXPECT_EQ(platform::decodeText(QByteArray()), QString());
+    EXPECT_EQ(platform::decodeText("D\xC3\xA9j\xC3\xA0"s), kDeja);
+    EXPECT_EQ(platform::decodeText("D\xE9j\xE0"s), kDeja);
+    EXPECT_EQ(platform::decodeText("\xEF\xBB\xBFx"s), u"x");
+    EXPECT_EQ(platform::decodeText(std::string()), u"");
 }
 
 // --- failures ----------------------------------------------------------------------------------
 
-const QString kWindowsPath = u"C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg"_s;
+const std::string kPanel = "FS98/AIRCRAFT/Cessna/panel.cfg";
+const std::u16string kWindowsPath = u"C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg";
 
 struct FailureCase
 {
     std::string name;
     platform::FileOp failingOp;
     int error;
-    QString operation;
-    QString reason;
+    std::u16string operation;
+    std::u16string reason;
 };
 
 void PrintTo(const FailureCase &c, std::ostream *os)
@@ -242,88 +252,95 @@ void PrintTo(const FailureCase &c, std::ostream *os)
 }
 
 const FailureCase kFailureCases[] = {
-    {"OpenDenied", platform::FileOp::OpenText, EACCES, u"open"_s, u"Permission denied"_s},
-    {"ReadFails", platform::FileOp::ReadText, EIO, u"read"_s, u"Input/output error"_s},
+    {"OpenDenied", platform::FileOp::OpenText, EACCES, u"open", u"Permission denied"},
+    {"ReadFails", platform::FileOp::ReadText, EIO, u"read", u"Input/output error"},
 };
 
-class TextFileReaderFailure : public ::testing::TestWithParam<FailureCase>
+class TextFileReaderFailure : public TextFileTest, public ::testing::WithParamInterface<FailureCase>
 {
 };
 
 TEST_P(TextFileReaderFailure, ThrowsNamingTheWindowsPath)
 {
-    TempTree tree;
-    const QString host = tree.writeFile(u"panel.cfg"_s, "gauge00=a,1\r\n");
-    QStringList asked;
-    const platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &path) {
-        asked << path;
+    files.add({{kPanel, "gauge00=a,1\r\n"}});
+    std::vector<std::u16string> asked;
+    const platform::ScopedFaultHook hook([&](platform::FileOp op, std::u16string_view path) {
+        asked.emplace_back(path);
         return op == GetParam().failingOp ? GetParam().error : 0;
     });
     try {
-        TextFileReader reader(host, kWindowsPath);
+        TextFileReader reader = files.fs().openText(kWindowsPath);
         FAIL() << "no failure";
     } catch (const PlatformError &error) {
         EXPECT_EQ(error.operation(), GetParam().operation);
         EXPECT_EQ(error.windowsPath(), kWindowsPath);
         EXPECT_EQ(error.reason(), GetParam().reason);
     }
-    EXPECT_FALSE(asked.isEmpty());
-    EXPECT_TRUE(std::all_of(asked.cbegin(), asked.cend(), [](const QString &p) { return p == kWindowsPath; }));
+    EXPECT_FALSE(asked.empty());
+    EXPECT_TRUE(std::all_of(asked.cbegin(), asked.cend(), [](const std::u16string &p) { return p == kWindowsPath; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seam, TextFileReaderFailure, ::testing::ValuesIn(kFailureCases),
                          [](const auto &info) { return info.param.name; });
 
-// The open fails whatever the host holds in place of a readable file; nothing blocks.
-class TextFileReaderBadHostFile : public ::testing::TestWithParam<std::string>
+// The open fails whatever the disk holds in place of a readable file; nothing blocks.
+class TextFileReaderBadFile : public TextFileTest, public ::testing::WithParamInterface<std::string>
 {
 };
 
-TEST_P(TextFileReaderBadHostFile, OpenFails)
+TEST_P(TextFileReaderBadFile, OpenFails)
 {
-    TempTree tree;
-    QString host = tree.path(u"panel.cfg"_s);
+    files.add({{"FS98/AIRCRAFT/Cessna/", {}}});
+    const std::string host = files.host(kPanel);
     const std::string kind = GetParam();
-    if (kind == "Folder")
-        tree.makeFolder(u"panel.cfg"_s);
-    else if (kind == "Pipe")
-        ASSERT_EQ(::mkfifo(QFile::encodeName(host).constData(), 0600), 0);
-    else if (kind == "Device")
-        host = u"/dev/zero"_s;
+    if (kind == "Folder") {
+        files.add({{kPanel + "/", {}}});
+#ifndef _WIN32
+    } else if (kind == "Pipe") {
+        ASSERT_EQ(::mkfifo(host.c_str(), 0600), 0);
+    } else if (kind == "Device") {
+        ASSERT_EQ(::symlink("/dev/zero", host.c_str()), 0);
+#endif
+    }
     try {
-        TextFileReader reader(host, kWindowsPath);
+        TextFileReader reader = files.fs().openText(kWindowsPath);
         FAIL() << "no failure";
     } catch (const PlatformError &error) {
-        EXPECT_EQ(error.operation(), u"open"_s);
-        EXPECT_TRUE(error.message().startsWith(u"Cannot open "_s + kWindowsPath + u": "_s)) << error.what();
-        EXPECT_FALSE(error.reason().isEmpty());
+        EXPECT_EQ(error.operation(), u"open");
+        EXPECT_TRUE(error.message().starts_with(u"Cannot open " + kWindowsPath + u": ")) << error.what();
+        EXPECT_FALSE(error.reason().empty());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TextFileReaderBadHostFile, ::testing::Values("Missing", "Folder", "Pipe", "Device"),
+const std::string kBadFiles[] = {
+    "Missing", "Folder",
+#ifndef _WIN32
+    "Pipe", "Device",
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TextFileReaderBadFile, ::testing::ValuesIn(kBadFiles),
                          [](const auto &info) { return info.param; });
 
-TEST(TextFileReader, MissingFileGivesSystemReason)
+TEST_F(TextFileTest, MissingFileGivesSystemReason)
 {
-    TempTree tree;
     try {
-        TextFileReader reader(tree.path(u"nothing.cfg"_s), kWindowsPath);
+        TextFileReader reader = files.fs().openText(u"C:\\nothing.cfg");
         FAIL() << "no failure";
     } catch (const PlatformError &error) {
-        EXPECT_EQ(error.message(), u"Cannot open "_s + kWindowsPath + u": No such file or directory"_s);
+        EXPECT_EQ(error.message(), u"Cannot open C:\\nothing.cfg: No such file or directory");
     }
 }
 
-TEST(TextFileReader, SeamCanRemoveTheFileBeforeItOpens)
+TEST_F(TextFileTest, SeamCanRemoveTheFileBeforeItOpens)
 {
-    TempTree tree;
-    const QString host = tree.writeFile(u"panel.cfg"_s, "x");
-    const platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &) {
+    files.add({{kPanel, "x"}});
+    const platform::ScopedFaultHook hook([&](platform::FileOp op, std::u16string_view) {
         if (op == platform::FileOp::OpenText)
-            QFile::remove(host);
+            std::remove(files.host(kPanel).c_str());
         return 0;
     });
-    EXPECT_THROW(TextFileReader(host, kWindowsPath), PlatformError);
+    EXPECT_THROW((void)files.fs().openText(kWindowsPath), PlatformError);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
+#include "platform/Text.h"
 #include "platform/Wildcard.h"
 
 #include <gtest/gtest.h>
-
-#include <QString>
 
 namespace {
 
@@ -20,8 +19,8 @@ class WildcardTest : public ::testing::TestWithParam<Case>
 TEST_P(WildcardTest, MatchesWholeNameWithoutRegardToCase)
 {
     const Case &c = GetParam();
-    EXPECT_EQ(platform::wildcardMatch(QStringView(c.pattern), QStringView(c.name)), c.matches)
-        << QString::fromUtf16(c.pattern).toStdString() << " vs " << QString::fromUtf16(c.name).toStdString();
+    EXPECT_EQ(platform::wildcardMatch(c.pattern, c.name), c.matches)
+        << platform::toUtf8(c.pattern) << " vs " << platform::toUtf8(c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WildcardTest, ::testing::Values(
@@ -50,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WildcardTest, ::testing::Values(
     Case{u"éclair.gau", u"ÉCLAIR.GAU", true},  // Unicode case, not just ASCII
     Case{u"straße", u"STRASSE", false},        // one character to one, as Windows: ß stays ß
     Case{u"straße", u"STRAßE", true},
+    Case{u"ıdot.gau", u"IDOT.GAU", false},     // nothing outside ASCII maps into ASCII: ı stays
+    Case{u"ſ.gau", u"S.GAU", false},           // and so does ſ
     Case{u"?", u".", true},
     Case{u"?", u"..", false}));
 

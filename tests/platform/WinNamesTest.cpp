@@ -1,27 +1,20 @@
+#include "platform/Text.h"
+#include "platform/UpperCaseTable.h"
 #include "platform/WinNames.h"
-
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-using namespace Qt::StringLiterals;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
-QT_END_NAMESPACE
+#include <string>
+#include <vector>
 
 namespace {
 
 struct UpperCase
 {
     const char *name;
-    QString text;
-    QString upper;
+    std::u16string text;
+    std::u16string upper;
 };
 
 void PrintTo(const UpperCase &c, std::ostream *os)
@@ -29,23 +22,29 @@ void PrintTo(const UpperCase &c, std::ostream *os)
     *os << c.name;
 }
 
-// One to one per UTF-16 code unit, with Unicode's simple mapping, as Windows' and Wine's tables.
+// One to one per UTF-16 code unit, with Unicode's simple mapping, as Windows' and Wine's tables;
+// nothing outside ASCII maps into ASCII.
 const UpperCase kUpper[] = {
-    {"Empty", QString(), QString()},
-    {"Lower", u"clock.gau"_s, u"CLOCK.GAU"_s},
-    {"Upper", u"CLOCK.GAU"_s, u"CLOCK.GAU"_s},
-    {"Mixed", u"Alt_Main 2.Gau"_s, u"ALT_MAIN 2.GAU"_s},
-    {"PunctuationAroundLetters", u"`a{z}@[Z]~"_s, u"`A{Z}@[Z]~"_s},
-    {"SharpSStays", u"stra\u00dfe"_s, u"STRA\u00dfE"_s},
-    {"Ligature", u"\ufb00x"_s, u"\ufb00X"_s},
-    {"AccentAfterLower", u"caf\u00e9"_s, u"CAF\u00c9"_s},
-    {"AccentBeforeLower", u"\u00e9t\u00e9"_s, u"\u00c9T\u00c9"_s},
-    {"Greek", u"ABC\u03b1\u03c2"_s, u"ABC\u0391\u03a3"_s},
-    {"DotlessI", u"\u0131nfo"_s, u"INFO"_s},
-    {"YWithDiaeresis", u"\u00ff"_s, u"\u0178"_s},
-    {"SurrogatePairUnchanged", u"x\U00010428"_s, u"X\U00010428"_s},
-    {"LoneSurrogateUnchanged", u"a"_s + QChar(0xd800), u"A"_s + QChar(0xd800)},
-    {"ReplacementCharacter", u"d\ufffdsseldorf"_s, u"D\ufffdSSELDORF"_s},
+    {"Empty", u"", u""},
+    {"Lower", u"clock.gau", u"CLOCK.GAU"},
+    {"Upper", u"CLOCK.GAU", u"CLOCK.GAU"},
+    {"Mixed", u"Alt_Main 2.Gau", u"ALT_MAIN 2.GAU"},
+    {"PunctuationAroundLetters", u"`a{z}@[Z]~", u"`A{Z}@[Z]~"},
+    {"SharpSStays", u"stra\u00dfe", u"STRA\u00dfE"},
+    {"Ligature", u"\ufb00x", u"\ufb00X"},
+    {"AccentAfterLower", u"caf\u00e9", u"CAF\u00c9"},
+    {"AccentBeforeLower", u"\u00e9t\u00e9", u"\u00c9T\u00c9"},
+    {"Greek", u"ABC\u03b1\u03c2", u"ABC\u0391\u03a3"},
+    {"DotlessIStays", u"\u0131nfo", u"\u0131NFO"},
+    {"LongSStays", u"\u017fun", u"\u017fUN"},
+    {"DottedCapitalIStays", u"\u0130x", u"\u0130X"},
+    {"KelvinSignStays", u"\u212a", u"\u212a"},
+    {"YWithDiaeresis", u"\u00ff", u"\u0178"},
+    {"Cyrillic", u"\u0436\u0443\u043a", u"\u0416\u0423\u041a"},
+    {"FullwidthLetter", u"\uff41", u"\uff21"},
+    {"SurrogatePairUnchanged", u"x\U00010428", u"X\U00010428"},
+    {"LoneSurrogateUnchanged", std::u16string(u"a") + char16_t(0xd800), std::u16string(u"A") + char16_t(0xd800)},
+    {"ReplacementCharacter", u"d\ufffdsseldorf", u"D\ufffdSSELDORF"},
 };
 
 class UpperName : public testing::TestWithParam<UpperCase>
@@ -56,95 +55,97 @@ TEST_P(UpperName, MapsEachCodeUnitOnItsOwn)
 {
     const UpperCase &c = GetParam();
     EXPECT_EQ(platform::upperName(c.text), c.upper);
-    EXPECT_EQ(platform::upperName(QStringView(c.text)), c.upper);
+    std::u16string reused = u"longer storage kept from before";
+    platform::upperNameInto(c.text, reused);
+    EXPECT_EQ(reused, c.upper);
     EXPECT_EQ(platform::upperName(c.text).size(), c.text.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpperName, testing::ValuesIn(kUpper));
 
+// No code unit outside ASCII has an upper case inside it: a name Windows cannot reach by an ASCII
+// spelling is never found by one ("IDOT.GAU" does not find "ıdot.gau").
+TEST(UpperChar, NothingOutsideAsciiMapsIntoAscii)
+{
+    for (unsigned c = 0x80; c <= 0xFFFF; ++c)
+        EXPECT_GE(platform::upperChar(char16_t(c)), 0x80u) << std::hex << c;
+    for (char16_t c = 0; c < 0x80; ++c)
+        EXPECT_EQ(platform::upperChar(c), (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c);
+}
+
+TEST(UpperChar, UpperCaseIsItsOwnUpperCase)
+{
+    for (unsigned c = 0; c <= 0xFFFF; ++c) {
+        const char16_t upper = platform::upperChar(char16_t(c));
+        EXPECT_EQ(platform::upperChar(upper), upper) << std::hex << c;
+    }
+}
+
 TEST(CodeUnitLess, OrdersByUtf16CodeUnits)
 {
-    std::vector<QString> texts;
+    std::vector<std::u16string> texts;
     for (const UpperCase &c : kUpper)
         texts.push_back(c.text);
-    texts.push_back(QString(QChar(0xffff)));
-    texts.push_back(u"\ue000"_s);
-    texts.push_back(u"clock"_s);
-    for (const QString &a : texts) {
-        for (const QString &b : texts) {
-            const bool expected =
-                std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
-            EXPECT_EQ(platform::codeUnitLess(a, b), expected) << a.toStdString() << " < " << b.toStdString();
+    texts.push_back(std::u16string(1, char16_t(0xffff)));
+    texts.push_back(u"\ue000");
+    texts.push_back(u"clock");
+    for (const std::u16string &a : texts) {
+        for (const std::u16string &b : texts) {
+            const bool expected = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+            EXPECT_EQ(platform::codeUnitLess(a, b), expected) << platform::toUtf8(a) << " < " << platform::toUtf8(b);
         }
     }
 }
 
-TEST(ListingLess, SortsAsWineLists)
-{
-    QStringList names{u"Zulu"_s, u"b"_s, u"_x"_s, u"B2"_s, u"9b"_s, u"Alpha"_s, u"#a"_s, u"STRASSE"_s,
-                      u"stra\u00dfe"_s, u"\u00e9t\u00e9"_s, u"\u00c9T\u00c9"_s};
-    std::sort(names.begin(), names.end(), platform::listingLess);
-    EXPECT_EQ(names, (QStringList{u"#a"_s, u"9b"_s, u"Alpha"_s, u"b"_s, u"B2"_s, u"STRASSE"_s, u"stra\u00dfe"_s,
-                                  u"Zulu"_s, u"_x"_s, u"\u00c9T\u00c9"_s, u"\u00e9t\u00e9"_s}));
-}
-
-struct ListedCase
+struct OrderCase
 {
     const char *name;
-    QByteArray host;
-    QString listed;
+    std::vector<std::u16string> names;
+    std::vector<std::u16string> sorted;
 };
 
-void PrintTo(const ListedCase &c, std::ostream *os)
+void PrintTo(const OrderCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-// As Wine 8 lists them: a broken sequence is one U+FFFD, up to the byte that showed it broken; a
-// sequence cut off by the end takes in the rest of the name; forbidden characters stay.
-const ListedCase kListed[] = {
-    {"Ascii", "Clock.GAU", u"Clock.GAU"_s},
-    {"Utf8", "Caf\xC3\xA9.gau", u"Caf\u00e9.gau"_s},
-    {"FourBytes", "\xF0\x9F\x9B\xA9.gau", u"\U0001F6E9.gau"_s},
-    {"Colon", "Cessna: 172", u"Cessna: 172"_s},
-    {"Forbidden", "a?b*c<d>e|f\"g\\h", u"a?b*c<d>e|f\"g\\h"_s},
-    {"ControlCharacter", "a\tb", u"a\tb"_s},
-    {"Latin1Byte", "D\xFCsseldorf", u"D\ufffdsseldorf"_s},
-    {"LeadThenAscii", "a\xC3(", u"a\ufffd("_s},
-    {"CutSequence", "b\xE2\x82.GAU", u"b\ufffd.GAU"_s},
-    {"CutFourBytes", "c\xF0\x9F\x98.GAU", u"c\ufffd.GAU"_s},
-    {"CutSequenceThenAscii", "j\xE2\x82x.GAU", u"j\ufffdx.GAU"_s},
-    {"EncodedSurrogate", "d\xED\xA0\x80", u"d\ufffd\ufffd"_s},
-    {"Overlong", "e\xC0\xAF", u"e\ufffd\ufffd"_s},
-    {"OverlongThreeBytes", "k\xE0\x80\x80", u"k\ufffd\ufffd"_s},
-    {"OverlongFourBytes", "l\xF0\x80\x80\x80", u"l\ufffd\ufffd\ufffd"_s},
-    {"AboveUnicode", "f\xF4\x90\x80\x80", u"f\ufffd\ufffd\ufffd"_s},
-    {"StrayContinuation", "g\x80", u"g\ufffd"_s},
-    {"InvalidLead", "m\xF5\x80", u"m\ufffd\ufffd"_s},
-    {"FiveByteForm", "D\xF8\x88\x80\x80\x80", u"D\ufffd\ufffd\ufffd\ufffd\ufffd"_s},
-    {"EndTakesTheRest", "q\xE2x", u"q\ufffd"_s},
-    {"EndTakesTheRestOfFour", "r\xF0\x9Fx", u"r\ufffd"_s},
-    {"EnoughLeftKeepsTheRest", "w\xE2xy", u"w\ufffdxy"_s},
-    {"LastScalars", "A\xF4\x8F\xBF\xBF", u"A\U0010ffff"_s},
-    {"ByteOrderMarkKept", "\xEF\xBB\xBF" "Bom", u"\ufeffBom"_s},
-    {"TrailingSpaceAndDot", "Tail. ", u"Tail. "_s},
-};
-
-class ListedName : public testing::TestWithParam<ListedCase>
+class ListingLess : public testing::TestWithParam<OrderCase>
 {
 };
 
-TEST_P(ListedName, AsWineShowsIt)
+TEST_P(ListingLess, SortsAsWineLists)
 {
-    EXPECT_EQ(platform::listedName(GetParam().host), GetParam().listed);
+    std::vector<std::u16string> names = GetParam().names;
+    std::sort(names.begin(), names.end(), platform::listingLess);
+    EXPECT_EQ(names, GetParam().sorted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ListedName, testing::ValuesIn(kListed));
+// By upper-case form code unit by code unit, ties by the exact names: what stays itself in upper
+// case (ı, ſ, ß) sorts by its own code unit, after every ASCII letter.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListingLess,
+    testing::Values(
+        OrderCase{"Ascii",
+                  {u"Zulu", u"b", u"_x", u"B2", u"9b", u"Alpha", u"#a"},
+                  {u"#a", u"9b", u"Alpha", u"b", u"B2", u"Zulu", u"_x"}},
+        OrderCase{"SharpSAfterDoubleS",
+                  {u"stra\u00dfe", u"STRASSE", u"Strasse"},
+                  {u"STRASSE", u"Strasse", u"stra\u00dfe"}},
+        OrderCase{"AccentedTiesByExactName",
+                  {u"\u00e9t\u00e9", u"Zulu", u"\u00c9T\u00c9", u"_x"},
+                  {u"Zulu", u"_x", u"\u00c9T\u00c9", u"\u00e9t\u00e9"}},
+        OrderCase{"DotlessIAfterEveryLetter",
+                  {u"\u0131dot", u"idot", u"IDOT", u"zulu", u"_x"},
+                  {u"IDOT", u"idot", u"zulu", u"_x", u"\u0131dot"}},
+        OrderCase{"LongSAfterDotlessI",
+                  {u"\u017fun", u"sun", u"\u0131n", u"\u00e9"},
+                  {u"sun", u"\u00e9", u"\u0131n", u"\u017fun"}}),
+    [](const testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
 
 struct ReachCase
 {
     const char *name;
-    QString text;
+    std::u16string text;
     bool reachable;
 };
 
@@ -154,24 +155,24 @@ void PrintTo(const ReachCase &c, std::ostream *os)
 }
 
 const ReachCase kReach[] = {
-    {"Plain", u"Cessna"_s, true},
-    {"Colon", u"Cessna: 172"_s, true},
-    {"Replacement", u"D\ufffdsseldorf"_s, true},
-    {"TrailingSpaces", u"Cessna  "_s, true},
-    {"LeadingSpace", u" Cessna"_s, true},
-    {"InnerDot", u"Clock.GAU"_s, true},
-    {"Empty", QString(), false},
-    {"EndsInDot", u"Cessna."_s, false},
-    {"Less", u"a<b"_s, false},
-    {"Greater", u"a>b"_s, false},
-    {"Bar", u"a|b"_s, false},
-    {"Quote", u"a\"b"_s, false},
-    {"Question", u"a?b"_s, false},
-    {"Star", u"a*b"_s, false},
-    {"Backslash", u"a\\b"_s, false},
-    {"Slash", u"a/b"_s, false},
-    {"Tab", u"a\tb"_s, false},
-    {"Nul", QString(QChar(0)), false},
+    {"Plain", u"Cessna", true},
+    {"Colon", u"Cessna: 172", true},
+    {"Replacement", u"D\ufffdsseldorf", true},
+    {"TrailingSpaces", u"Cessna  ", true},
+    {"LeadingSpace", u" Cessna", true},
+    {"InnerDot", u"Clock.GAU", true},
+    {"Empty", u"", false},
+    {"EndsInDot", u"Cessna.", false},
+    {"Less", u"a<b", false},
+    {"Greater", u"a>b", false},
+    {"Bar", u"a|b", false},
+    {"Quote", u"a\"b", false},
+    {"Question", u"a?b", false},
+    {"Star", u"a*b", false},
+    {"Backslash", u"a\\b", false},
+    {"Slash", u"a/b", false},
+    {"Tab", u"a\tb", false},
+    {"Nul", std::u16string(1, u'\0'), false},
 };
 
 class ReachableName : public testing::TestWithParam<ReachCase>
