@@ -2,33 +2,34 @@
 
 #include "analysis/Views.h"
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 // A main window without widgets that keeps only what the benchmark checks: how many entries the
 // gauge list got, the space text and how many message boxes were asked for.
 class HeadlessMain : public GauModule::MainView
 {
 public:
-    explicit HeadlessMain(QString dirPath) : m_dirPath(std::move(dirPath)) {}
+    explicit HeadlessMain(std::u16string dirPath) : m_dirPath(std::move(dirPath)) {}
 
-    [[nodiscard]] QString dirPath() const override { return m_dirPath; }
+    [[nodiscard]] std::u16string dirPath() const override { return m_dirPath; }
     void clearGauList() override { m_gauListCount = 0; }
-    void addGauListItem(const QString &) override { ++m_gauListCount; }
-    void setSpaceText(const QString &text) override { m_spaceText = text; }
+    void addGauListItem(std::u16string_view) override { ++m_gauListCount; }
+    void setSpaceText(std::u16string_view text) override { m_spaceText = text; }
     void refresh() override {}
-    int msgBox(const QString &, int, const QString &) override
+    int msgBox(std::u16string_view, int, std::u16string_view) override
     {
         ++m_messages;
         return GauModule::Msg::AnswerOk;
     }
 
     [[nodiscard]] int gauListCount() const noexcept { return m_gauListCount; }
-    [[nodiscard]] const QString &spaceText() const noexcept { return m_spaceText; }
+    [[nodiscard]] const std::u16string &spaceText() const noexcept { return m_spaceText; }
     [[nodiscard]] int messages() const noexcept { return m_messages; }
 
 private:
-    QString m_dirPath;
+    std::u16string m_dirPath;
     int m_gauListCount = 0;
-    QString m_spaceText;
+    std::u16string m_spaceText;
     int m_messages = 0;
 };

@@ -9,7 +9,9 @@
 #include "analysis/CleanRun.h"
 #include "analysis/SilentProgress.h"
 #include "analysis/GaugeInventory.h"
-#include "platform/WinFileSystem.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "ui/qt/QtText.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +21,15 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using QtText::qt;
+using QtText::u16;
 
 namespace {
+
+platform::wine::DriveMap drivesOf(const QString &prefix)
+{
+    return platform::wine::DriveMap::fromPrefix(QFile::encodeName(prefix).toStdString());
+}
 
 // Every panel names one gauge that is not installed, one of 97 names.
 int expectedUsedNames(const InstallationShape &shape)
@@ -48,7 +57,7 @@ void SizeBench::check(bool holds, const QString &problem)
 
 void SizeBench::checkSpaceText(const QString &what, const QString &text)
 {
-    const QString expected = GauModule::spaceText(m_installation.unusedBytes());
+    const QString expected = qt(GauModule::spaceText(m_installation.unusedBytes()));
     check(text == expected, what + u": space text \""_s + text + u"\", not \""_s +
                                 expected + u'"');
 }
@@ -61,8 +70,8 @@ Timing SizeBench::timed(const std::function<void()> &work) const
 void SizeBench::measureAnalysis()
 {
     const InstallationShape &shape = m_installation.shape();
-    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(m_installation.prefix()));
-    HeadlessMain main(SyntheticInstallation::windowsFolder());
+    platform::wine::PrefixFileSystem fs(drivesOf(m_installation.prefix()));
+    HeadlessMain main(u16(SyntheticInstallation::windowsFolder()));
     GauModule::SilentProgress progress;
     GauModule::MainFields fields;
     m_figures.analysis = timed([&] { GauModule::runAnalysis(fs, main, progress, fields); });
@@ -75,7 +84,7 @@ void SizeBench::measureAnalysis()
     check(GauModule::colGauUsed().count() == expectedUsedNames(shape), u"analysis: wrong number of used names"_s);
     check(main.gauListCount() == shape.gaugeFiles && main.messages() == 0,
           u"analysis: wrong gauge list or a message box"_s);
-    checkSpaceText(u"analysis"_s, main.spaceText());
+    checkSpaceText(u"analysis"_s, qt(main.spaceText()));
 }
 
 void SizeBench::measureFloor()
@@ -133,7 +142,7 @@ Timing SizeBench::timeClean(int extensions)
 {
     const InstallationShape &shape = m_installation.shape();
     std::unique_ptr<SyntheticInstallation> fresh;
-    std::unique_ptr<platform::WinFileSystem> fs;
+    std::unique_ptr<platform::wine::PrefixFileSystem> fs;
     GauModule::MainFields fields;
     std::unique_ptr<HeadlessMain> main;
     GauModule::SilentProgress progress;
@@ -141,10 +150,10 @@ Timing SizeBench::timeClean(int extensions)
         fs.reset();
         fresh = std::make_unique<SyntheticInstallation>(shape, m_options.parentFolder,
                                                         SyntheticInstallation::Extensions(extensions));
-        fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromPrefix(fresh->prefix()));
-        main = std::make_unique<HeadlessMain>(SyntheticInstallation::windowsFolder());
+        fs = std::make_unique<platform::wine::PrefixFileSystem>(drivesOf(fresh->prefix()));
+        main = std::make_unique<HeadlessMain>(u16(SyntheticInstallation::windowsFolder()));
         fields = GauModule::MainFields();
-        fields.cPathBackup = SyntheticInstallation::windowsBackupFolder();
+        fields.cPathBackup = u16(SyntheticInstallation::windowsBackupFolder());
     };
     const Timing timing = timedFresh(prepare, [&] {
         GauModule::runClean(*fs, *main, progress, fields, GauModule::Confirmation::Given);

@@ -1,11 +1,14 @@
 #include "WindowedAnalysis.h"
 
-#include "ui/MainForm.h"
-#include "ui/SortedListBox.h"
+#include "ui/qt/MainForm.h"
+#include "ui/qt/QtText.h"
+#include "ui/qt/SortedListBox.h"
 
 #include "analysis/Views.h"
+#include "platform/wine/DriveMap.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
@@ -29,8 +32,9 @@ WindowedAnalysis::WindowedAnalysis(const QString &prefix)
           m_messages.append(prompt);
           return GauModule::Msg::AnswerOk;
       }),
-      m_fs(platform::DriveMap::fromPrefix(prefix)),
-      m_form(std::make_unique<MainForm>(m_fs))
+      m_fs(platform::wine::DriveMap::fromPrefix(QFile::encodeName(prefix).toStdString())),
+      m_registry(platform::wine::WineRegistry::load(m_fs.driveMap().prefixFolder())),
+      m_form(std::make_unique<MainForm>(m_fs, m_registry))
 {
     m_form->load();
     m_form->show();
@@ -46,7 +50,7 @@ void WindowedAnalysis::analyse()
 
 QString WindowedAnalysis::dirPath() const
 {
-    return m_form->dirPath();
+    return QtText::qt(m_form->dirPath());
 }
 
 int WindowedAnalysis::gauListCount() const

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ui/MsgBox.h"
+#include "ui/qt/MsgBox.h"
 
-#include "platform/WinFileSystem.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "platform/wine/WineRegistry.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,7 @@ public:
 private:
     QStringList m_messages;
     MsgBox::ScopedHook m_hook;
-    platform::WinFileSystem m_fs;
+    platform::wine::PrefixFileSystem m_fs;
+    platform::wine::WineRegistry m_registry;
     std::unique_ptr<MainForm> m_form;
 };

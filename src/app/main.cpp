@@ -1,18 +1,22 @@
-#include "install/PrefixChoice.h"
-#include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
-#include "platform/WinFileSystem.h"
-#include "ui/MainForm.h"
-#include "ui/WindowSetup.h"
+#include "platform/Text.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixChoice.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "platform/wine/WineRegistry.h"
+#include "ui/qt/MainForm.h"
+#include "ui/qt/WindowSetup.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -29,82 +33,84 @@ enum class Request { Window, Help, Version };
 struct Options
 {
     Request request = Request::Window;
-    std::optional<QString> prefix;
+    std::optional<std::string> prefix; // the host's bytes, as given
 };
 
 struct UsageError
 {
-    QString reason;
+    std::u16string reason;
 };
 
-const QString kUsage = u"usage: dialtrim [--prefix DIR]\n"
-                       u"       dialtrim --help | --version"_s;
+constexpr std::u16string_view kUsage = u"usage: dialtrim [--prefix DIR]\n"
+                                       u"       dialtrim --help | --version";
 
-std::variant<Options, UsageError> parseArguments(const QStringList &arguments)
+std::variant<Options, UsageError> parseArguments(const std::vector<std::string> &arguments)
 {
+    constexpr std::string_view prefixOption = "--prefix";
+    constexpr std::string_view prefixAssigned = "--prefix=";
     Options options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == u"--help"_s) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (argument == "--help") {
             options.request = Request::Help;
             return options;
         }
-        if (argument == u"--version"_s) {
+        if (argument == "--version") {
             options.request = Request::Version;
             return options;
         }
-        if (argument == u"--prefix"_s || argument.startsWith(u"--prefix="_s)) {
-            if (argument == u"--prefix"_s && i + 1 >= arguments.size())
-                return UsageError{u"--prefix needs a folder"_s};
-            options.prefix = argument == u"--prefix"_s ? arguments[++i] : argument.mid(9);
-            if (options.prefix->isEmpty())
-                return UsageError{u"--prefix needs a folder"_s};
-        } else if (argument.startsWith(u'-')) {
-            return UsageError{u"unknown option "_s + argument};
+        if (argument == prefixOption || argument.starts_with(prefixAssigned)) {
+            if (argument == prefixOption && i + 1 >= arguments.size())
+                return UsageError{u"--prefix needs a folder"};
+            options.prefix = argument == prefixOption ? arguments[++i] : argument.substr(prefixAssigned.size());
+            if (options.prefix->empty())
+                return UsageError{u"--prefix needs a folder"};
+        } else if (argument.starts_with('-')) {
+            return UsageError{u"unknown option " + platform::fromUtf8(argument)};
         } else {
-            return UsageError{u"no folder or other argument is taken: "_s + argument};
+            return UsageError{u"no folder or other argument is taken: " + platform::fromUtf8(argument)};
         }
     }
     return options;
 }
 
-QString helpText()
+std::u16string helpText()
 {
-    return kUsage + u"\n\n"
-                    u"Opens Dialtrim's window on a Flight Simulator 98 installation run under Wine: it lists the\n"
-                    u"gauges that no aircraft panel uses and removes them on request. The window starts at the\n"
-                    u"installation folder recorded in the Wine prefix's registry.\n"
-                    u"\n"_s
-        + install::prefixHelp()
-        + u"\n"
-          u"  --prefix DIR  the Wine prefix to use: a folder holding system.reg, drive_c or dosdevices\n"
-          u"  --help        this text\n"
-          u"  --version     the program's name and version\n"
-          u"\n"
-          u"Exit status: 0 when the window was closed; 2 wrong usage, or a --prefix that is no Wine prefix.\n"
-          u"dialtrim-report(1) does the same analysis without a window.\n"_s;
+    return std::u16string(kUsage)
+           + u"\n\n"
+             u"Opens Dialtrim's window on a Flight Simulator 98 installation run under Wine: it lists the\n"
+             u"gauges that no aircraft panel uses and removes them on request. The window starts at the\n"
+             u"installation folder recorded in the Wine prefix's registry.\n"
+             u"\n"
+           + platform::wine::prefixHelp()
+           + u"\n"
+             u"  --prefix DIR  the Wine prefix to use: a folder holding system.reg, drive_c or dosdevices\n"
+             u"  --help        this text\n"
+             u"  --version     the program's name and version\n"
+             u"\n"
+             u"Exit status: 0 when the window was closed; 2 wrong usage, or a --prefix that is no Wine prefix.\n"
+             u"dialtrim-report(1) does the same analysis without a window.\n";
 }
 
 // Whether all of it reached standard output; errno says why not.
-bool writeOut(const QString &text)
+bool writeOut(std::u16string_view text)
 {
-    const QByteArray bytes = text.toUtf8();
-    const std::size_t size = static_cast<std::size_t>(bytes.size());
-    const bool written = std::fwrite(bytes.constData(), 1, size, stdout) == size;
+    const std::string bytes = platform::toUtf8(text);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     return std::fflush(stdout) == 0 && written;
 }
 
-void tell(const QString &message)
+void tell(std::u16string_view message)
 {
-    std::fputs((u"dialtrim: "_s + message + u'\n').toUtf8().constData(), stderr);
+    std::u16string line = u"dialtrim: ";
+    line += message;
+    line += u'\n';
+    std::fputs(platform::toUtf8(line).c_str(), stderr);
 }
 
-QStringList argumentsOf(int argc, char *argv[])
+std::vector<std::string> argumentsOf(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QFile::decodeName(argv[i]));
-    return arguments;
+    return {argv + std::min(argc, 1), argv + argc};
 }
 
 } // namespace
@@ -114,17 +120,18 @@ int main(int argc, char *argv[])
     // Read before any window system is reached, so that --help and the refusals need no display.
     const auto parsed = parseArguments(argumentsOf(argc, argv));
     if (const auto *usage = std::get_if<UsageError>(&parsed)) {
-        tell(usage->reason + u'\n' + kUsage);
+        tell(usage->reason + u'\n' + std::u16string(kUsage));
         return WrongUsage;
     }
     const Options &options = std::get<Options>(parsed);
     if (options.request != Request::Window) {
-        if (writeOut(options.request == Request::Help ? helpText() : u"dialtrim " DIALTRIM_VERSION "\n"_s))
+        if (writeOut(options.request == Request::Help ? helpText() : u"dialtrim " DIALTRIM_VERSION "\n"))
             return Done;
-        tell(platform::PlatformError::fromErrno(u"write"_s, u"standard output"_s, errno).message());
+        tell(platform::PlatformError::fromErrno(u"write", u"standard output", errno).message());
         return Failed;
     }
-    const std::optional<install::PrefixChoice> prefix = install::choosePrefixOfThisProcess(options.prefix, tell);
+    const std::optional<platform::wine::PrefixChoice> prefix =
+        platform::wine::choosePrefixOfThisProcess(options.prefix, tell);
     if (!prefix)
         return WrongUsage;
 
@@ -137,8 +144,9 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(u"invalid.example.dialtrim"_s);
     WindowSetup::useProgramIcon();
 
-    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix->folder));
-    MainForm mainForm(fs);
+    platform::wine::PrefixFileSystem fs(platform::wine::DriveMap::fromPrefix(prefix->folder));
+    const platform::wine::WineRegistry registry = platform::wine::WineRegistry::load(fs.driveMap().prefixFolder());
+    MainForm mainForm(fs, registry);
     mainForm.load();
     mainForm.show();
     // The program ends when its last window closes; an open About box keeps it running.

@@ -12,8 +12,9 @@ extern const std::uint16_t kUpperDeltas[][256];
 } // namespace detail
 
 // The upper case of one UTF-16 code unit as Windows and Wine match file names: Unicode's simple
-// mapping, one unit to one, surrogates unchanged, and nothing outside ASCII mapped into ASCII
-// ("ı" and "ſ" stay; "ß" stays "ß").
+// mapping where it goes both ways, one unit to one, surrogates unchanged. Nothing outside ASCII maps
+// into ASCII ("ı" and "ſ" stay), "ß" stays "ß", and neither title-case nor variant forms change
+// ("ǅ", "µ", "ς" stay).
 [[nodiscard]] inline char16_t upperChar(char16_t c) noexcept
 {
     if (c < 0x80)

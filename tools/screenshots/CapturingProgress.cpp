@@ -1,7 +1,8 @@
 #include "CapturingProgress.h"
 
 #include "LabelFit.h"
-#include "ui/MsgForm.h"
+#include "ui/qt/MsgForm.h"
+#include "ui/qt/QtText.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -53,9 +54,9 @@ void CapturingProgress::showModeless()
     m_window.showModeless();
 }
 
-void CapturingProgress::setText(const QString &text)
+void CapturingProgress::setText(std::u16string_view text)
 {
-    m_text = text;
+    m_text = QtText::qt(text);
     m_window.setText(text);
 }
 

@@ -26,7 +26,7 @@ public:
 
     void load() override;
     void showModeless() override;
-    void setText(const QString &text) override;
+    void setText(std::u16string_view text) override;
     void refresh() override;
     void hide() override;
     void unload() override;

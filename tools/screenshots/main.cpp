@@ -8,12 +8,13 @@
 #include "LabelFit.h"
 
 #include "analysis/AnalysisRun.h"
-#include "platform/DriveMap.h"
-#include "platform/WinFileSystem.h"
-#include "ui/MainForm.h"
-#include "ui/MsgForm.h"
-#include "ui/WindowSetup.h"
-#include "ui/frmAbout.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "platform/wine/WineRegistry.h"
+#include "ui/qt/MainForm.h"
+#include "ui/qt/MsgForm.h"
+#include "ui/qt/WindowSetup.h"
+#include "ui/qt/frmAbout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,8 +142,9 @@ int main(int argc, char *argv[])
     }
     watchForMessageBoxes(folder);
 
-    platform::WinFileSystem fs(platform::DriveMap::fromEnvironment());
-    MainForm mainForm(fs);
+    platform::wine::PrefixFileSystem fs(platform::wine::DriveMap::fromEnvironment());
+    const platform::wine::WineRegistry registry = platform::wine::WineRegistry::load(fs.driveMap().prefixFolder());
+    MainForm mainForm(fs, registry);
     mainForm.load();
     mainForm.show();
     if (!QTest::qWaitForWindowExposed(&mainForm))

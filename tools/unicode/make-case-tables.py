@@ -8,8 +8,10 @@ value for every UTF-16 code unit:
 
 - UpperCaseTable.cpp, from UnicodeData.txt: the upper case that Windows and Wine match file names
   by. A code unit maps to the simple uppercase mapping of its code point when both lie in the Basic
-  Multilingual Plane and are not surrogates. No character outside ASCII maps into ASCII there (Wine
-  8: "IDOT.GAU" does not find "ıdot.gau", nor "SUN.GAU" "ſun.GAU"), so such mappings are left out.
+  Multilingual Plane, are not surrogates, and the mapping goes back: the upper case's own simple
+  lowercase mapping is the code unit. That is Wine 8's table exactly (RtlUpcaseUnicodeChar, all
+  65536 units compared): it leaves out ı and ſ, which would map into ASCII ("IDOT.GAU" does not
+  find "ıdot.gau"), the title-case digraphs such as ǅ, and variant forms such as µ, ς and ϑ.
 - CaseFoldTable.cpp, from CaseFolding.txt (its common and simple foldings): what the gauge list
   sorts by, alphabetically without regard to case.
 """
@@ -25,16 +27,18 @@ def usable(code, mapped):
 
 
 def upper_mappings():
-    upper = {}
+    upper, lower = {}, {}
     with open(os.path.join(source, "UnicodeData.txt"), encoding="utf-8") as data:
         for line in data:
             fields = line.rstrip("\n").split(";")
-            if len(fields) < 15 or not fields[12]:
+            if len(fields) < 15:
                 continue
-            code, mapped = int(fields[0], 16), int(fields[12], 16)
-            if usable(code, mapped) and not (code >= 0x80 and mapped < 0x80):
-                upper[code] = mapped
-    return upper
+            code = int(fields[0], 16)
+            if fields[12]:
+                upper[code] = int(fields[12], 16)
+            if fields[13]:
+                lower[code] = int(fields[13], 16)
+    return {code: mapped for code, mapped in upper.items() if usable(code, mapped) and lower.get(mapped) == code}
 
 
 def fold_mappings():

@@ -2,6 +2,7 @@
 
 #include "DirListBox.h"
 #include "DriveListBox.h"
+#include "QtText.h"
 #include "Twips.h"
 #include "WindowSetup.h"
 
@@ -35,7 +36,7 @@ void BackupDirForm::createControls(platform::WinFileSystem &fs)
     Label1->adjustSize();
 
     // Neither list is set here: both show where the process stands.
-    Drive = new DriveListBox(fs.drives(), this);
+    Drive = new DriveListBox(fs, this);
     Drive->setObjectName(u"Drive"_s);
     Twips::place(Drive, 240, 480, 855, 315);
 
@@ -74,7 +75,7 @@ void BackupDirForm::Drive_Change()
 
 void BackupDirForm::cmdConfirm_Click()
 {
-    m_lblBackupDir.setText(Dir->path());
+    m_lblBackupDir.setText(QtText::qt(Dir->path()));
     done(QDialog::Accepted);
 }
 

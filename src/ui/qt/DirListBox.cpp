@@ -1,5 +1,7 @@
 #include "DirListBox.h"
 
+#include "QtText.h"
+
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 #include "platform/WinPaths.h"
@@ -8,18 +10,20 @@
 #include <QKeyEvent>
 #include <QStyle>
 
+using QtText::qt;
+
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-bool isDriveText(const QString &text)
+bool isDriveText(std::u16string_view text)
 {
-    return platform::startsWithDrive(text) && (text.size() == 2 || text.at(2) == u' ');
+    return platform::startsWithDrive(text) && (text.size() == 2 || text[2] == u' ');
 }
 
 QString joined(const QString &folder, const QString &name)
 {
-    return platform::withTrailingBackslash(folder) + name;
+    return qt(platform::withTrailingBackslash(QtText::view(folder))) + name;
 }
 
 } // namespace
@@ -34,21 +38,21 @@ DirListBox::DirListBox(platform::WinFileSystem &fs, QWidget *parent) : QTreeWidg
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { openRow(item); });
     try {
-        const QString folder = m_fs.canonicalFolder(folderOf(QString(m_fs.drives().currentDrive()) + u':'));
+        const std::u16string folder = m_fs.canonicalFolder(folderOf(std::u16string{m_fs.currentDrive(), u':'}));
         display(folder, m_fs.subfolders(folder));
     } catch (const platform::PlatformError &) {
         // A current drive that cannot be read leaves the list empty until a folder is opened.
     }
 }
 
-QString DirListBox::path() const
+std::u16string DirListBox::path() const
 {
     return m_path;
 }
 
-void DirListBox::setPath(const QString &text)
+void DirListBox::setPath(std::u16string_view text)
 {
-    const QString folder = m_fs.canonicalFolder(folderOf(text));
+    const std::u16string folder = m_fs.canonicalFolder(folderOf(text));
     if (folder == m_path)
         return;
     display(folder, m_fs.subfolders(folder));
@@ -58,7 +62,7 @@ void DirListBox::setPath(const QString &text)
 void DirListBox::followDrive(const QString &drive)
 {
     try {
-        setPath(drive);
+        setPath(QtText::view(drive));
     } catch (const platform::PlatformError &) {
         // A drive that is not ready, as a drive with no medium: the user picks another.
     }
@@ -78,26 +82,27 @@ void DirListBox::drawBranches(QPainter *, const QRect &, const QModelIndex &) co
 {
 }
 
-QString DirListBox::folderOf(const QString &text) const
+std::u16string DirListBox::folderOf(std::u16string_view text) const
 {
-    return isDriveText(text) ? m_fs.drives().currentFolder(text.at(0).toUpper()) : text;
+    return isDriveText(text) ? m_fs.currentFolder(platform::upperDriveLetter(text[0])) : std::u16string(text);
 }
 
-void DirListBox::display(const QString &folder, const QStringList &subfolders)
+void DirListBox::display(const std::u16string &folder, const std::vector<std::u16string> &subfolders)
 {
     clear();
     m_path = folder;
     // "C:\FS98\AIRCRAFT": the root "C:\", then one row per name down to the open folder.
-    const QString root = folder.left(3);
+    const QString path = qt(folder);
+    const QString root = path.left(3);
     QTreeWidgetItem *row = addRow(nullptr, root, root, true);
     QString current = root;
-    for (const QString &name : folder.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
+    for (const QString &name : path.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
         current = joined(current, name);
         row = addRow(row, name, current, true);
     }
     QTreeWidgetItem *open = row;
-    for (const QString &name : subfolders)
-        (void)addRow(open, name, joined(folder, name), false);
+    for (const std::u16string &name : subfolders)
+        (void)addRow(open, qt(name), joined(path, qt(name)), false);
     expandAll();
     setCurrentItem(open);
     scrollToItem(open);
@@ -117,7 +122,7 @@ void DirListBox::openRow(const QTreeWidgetItem *item)
     if (!item)
         return;
     try {
-        setPath(item->data(0, kPathRole).toString());
+        setPath(QtText::view(item->data(0, kPathRole).toString()));
     } catch (const platform::PlatformError &) {
         // A folder that went away or cannot be read: the list stays where it was.
         QApplication::beep();

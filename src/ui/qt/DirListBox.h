@@ -4,6 +4,10 @@
 
 #include <QTreeWidget>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace platform {
 class WinFileSystem;
 }
@@ -19,11 +23,11 @@ public:
     // Opens the current folder of the current drive (the list stays empty if that cannot be read).
     explicit DirListBox(platform::WinFileSystem &fs, QWidget *parent = nullptr);
 
-    [[nodiscard]] QString path() const override;
+    [[nodiscard]] std::u16string path() const override;
     // "D:" (or a drive list's value "d: [...]") opens that drive's current folder; a folder path
     // opens that folder. Opening the folder already open is no change. Throws
     // platform::PlatformError, changing nothing, when the folder cannot be read.
-    void setPath(const QString &text) override;
+    void setPath(std::u16string_view text) override;
     // Opens the current folder of the drive a drive list's value names; a drive that is not ready
     // leaves the list where it was, and nothing is said.
     void followDrive(const QString &drive);
@@ -37,12 +41,12 @@ protected:
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
 
 private:
-    [[nodiscard]] QString folderOf(const QString &text) const;
-    void display(const QString &folder, const QStringList &subfolders);
+    [[nodiscard]] std::u16string folderOf(std::u16string_view text) const;
+    void display(const std::u16string &folder, const std::vector<std::u16string> &subfolders);
     [[nodiscard]] QTreeWidgetItem *addRow(QTreeWidgetItem *parent, const QString &name, const QString &folder,
                                           bool open);
     void openRow(const QTreeWidgetItem *item);
 
     platform::WinFileSystem &m_fs; // non-owning: one file system serves the whole program
-    QString m_path;
+    std::u16string m_path;
 };

@@ -1,25 +1,28 @@
 #include "DriveListBox.h"
 
-#include "platform/DriveMap.h"
+#include "QtText.h"
+
 #include "platform/PlatformError.h"
+#include "platform/WinFileSystem.h"
 #include "platform/WinPaths.h"
 
 using namespace Qt::StringLiterals;
+using QtText::qt;
 
 namespace {
 
-QString entryText(const platform::Drive &drive)
+QString entryText(const platform::DriveEntry &drive)
 {
-    return drive.letter.toLower() + u": ["_s + drive.hostRoot + u']';
+    return QChar(drive.letter).toLower() + u": ["_s + qt(drive.detail) + u']';
 }
 
 } // namespace
 
-DriveListBox::DriveListBox(const platform::DriveMap &drives, QWidget *parent) : QComboBox(parent)
+DriveListBox::DriveListBox(const platform::WinFileSystem &fs, QWidget *parent) : QComboBox(parent)
 {
-    for (const platform::Drive &drive : drives.drives())
-        addItem(entryText(drive), drive.letter);
-    const int current = findData(drives.currentDrive());
+    for (const platform::DriveEntry &drive : fs.driveList())
+        addItem(entryText(drive), QChar(drive.letter));
+    const int current = findData(QChar(fs.currentDrive()));
     setCurrentIndex(current >= 0 ? current : 0);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveListBox::changed);
 }
@@ -33,13 +36,13 @@ void DriveListBox::setDrive(const QString &text)
 {
     const int row = rowOf(text);
     if (row < 0)
-        throw platform::PlatformError(u"select drive"_s, text, u"No such drive"_s);
+        throw platform::PlatformError(u"select drive", QtText::view(text), u"No such drive");
     setCurrentIndex(row);
 }
 
 int DriveListBox::rowOf(const QString &text) const
 {
-    if (!platform::startsWithDrive(text))
+    if (!platform::startsWithDrive(QtText::view(text)))
         return -1;
     return findData(text.at(0).toUpper());
 }

@@ -3,7 +3,7 @@
 #include <QComboBox>
 
 namespace platform {
-class DriveMap;
+class WinFileSystem;
 }
 
 // The drives of the machine, one entry each ("c: [/home/user/.wine/drive_c]"). Its value begins
@@ -14,8 +14,8 @@ class DriveListBox : public QComboBox
     Q_OBJECT
 
 public:
-    // Lists the map's drives and selects the current drive.
-    explicit DriveListBox(const platform::DriveMap &drives, QWidget *parent = nullptr);
+    // Lists the file system's drives and selects the current drive.
+    explicit DriveListBox(const platform::WinFileSystem &fs, QWidget *parent = nullptr);
 
     // The selected entry's text; empty when there are no drives.
     [[nodiscard]] QString drive() const;

@@ -4,6 +4,7 @@
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "MsgBox.h"
+#include "QtText.h"
 #include "SortedListBox.h"
 #include "Twips.h"
 #include "WindowSetup.h"
@@ -24,9 +25,9 @@
 #include <exception>
 
 using namespace Qt::StringLiterals;
+using QtText::qt;
 
 namespace {
-
 
 // The captions were sized for MS Sans Serif, which is narrower than the usual Linux fonts.
 void semiCondense(QWidget *window)
@@ -48,9 +49,16 @@ void condenseToFit(QWidget *widget)
     }
 }
 
+// GauList's order, on the texts as the list holds them.
+bool gauListLess(const QString &a, const QString &b)
+{
+    return GauModule::gauListLess(QtText::view(a), QtText::view(b));
+}
+
 } // namespace
 
-MainForm::MainForm(platform::WinFileSystem &fs, QWidget *parent) : QWidget(parent), m_fs(fs)
+MainForm::MainForm(platform::WinFileSystem &fs, const platform::Registry &registry, QWidget *parent)
+    : QWidget(parent), m_fs(fs), m_registry(registry)
 {
     setWindowTitle(u"Dialtrim v1.3"_s);
     WindowSetup::useDialogFont(this);
@@ -83,14 +91,12 @@ void MainForm::runCommand(const std::function<void()> &command)
     const auto leave = qScopeGuard([this] { --m_commandDepth; });
     try {
         command();
-    } catch (const platform::PlatformError &error) {
-        reportFailure(error.message());
     } catch (const std::exception &error) {
-        reportFailure(QString::fromLocal8Bit(error.what()));
+        reportFailure(platform::messageOf(error));
     }
 }
 
-void MainForm::reportFailure(const QString &message)
+void MainForm::reportFailure(std::u16string_view message)
 {
     m_msgForm.unload();
     refresh();
@@ -106,7 +112,7 @@ void MainForm::createSelectors()
                                      {120, 120, 5355, 255});
     lblFS98->setWordWrap(true);
 
-    Drive = new DriveListBox(m_fs.drives(), this);
+    Drive = new DriveListBox(m_fs, this);
     Drive->setObjectName(u"Drive"_s);
     Twips::place(Drive, 120, 480, 855, 315);
 
@@ -147,7 +153,7 @@ void MainForm::createResults()
                                     {1440, 2880, 3210, 195});
     Label3->adjustSize();
 
-    GauList = new SortedListBox(&GauModule::gauListLess, this);
+    GauList = new SortedListBox(&gauListLess, this);
     GauList->setObjectName(u"GauList"_s);
     Twips::place(GauList, 120, 3120, 5295, 1035);
 
@@ -175,7 +181,7 @@ void MainForm::connectHandlers()
 
 // --- what the runs use -------------------------------------------------------------------------------
 
-QString MainForm::dirPath() const
+std::u16string MainForm::dirPath() const
 {
     return Dir->path();
 }
@@ -185,14 +191,14 @@ void MainForm::clearGauList()
     GauList->clear();
 }
 
-void MainForm::addGauListItem(const QString &item)
+void MainForm::addGauListItem(std::u16string_view item)
 {
-    GauList->addSorted(item);
+    GauList->addSorted(qt(item));
 }
 
-void MainForm::setSpaceText(const QString &text)
+void MainForm::setSpaceText(std::u16string_view text)
 {
-    lblSpace->setText(text);
+    lblSpace->setText(qt(text));
 }
 
 void MainForm::refresh()
@@ -201,9 +207,9 @@ void MainForm::refresh()
         repaint();
 }
 
-int MainForm::msgBox(const QString &prompt, int flags, const QString &title)
+int MainForm::msgBox(std::u16string_view prompt, int flags, std::u16string_view title)
 {
-    return MsgBox::show(this, prompt, flags, title);
+    return MsgBox::show(this, qt(prompt), flags, qt(title));
 }
 
 // --- handlers --------------------------------------------------------------------------------------
@@ -214,7 +220,7 @@ void MainForm::Form_Load()
     m_fields.cPathBackup.clear();
     m_fields.nGauToClean = 0;
     Drive->setDrive(u"C:"_s);
-    GauModule::SetStartDir(m_fs.drives(), *Dir);
+    GauModule::SetStartDir(m_registry, *Dir);
 }
 
 void MainForm::Drive_Change()
@@ -249,7 +255,7 @@ void MainForm::chkBackup_Click()
     // A fresh dialog for every selection; it is gone when exec() returns, however it was closed.
     BackupDirForm form(m_fs, *lblBackupDir, *chkBackup);
     form.exec();
-    m_fields.cPathBackup = lblBackupDir->text();
+    m_fields.cPathBackup = QtText::u16(lblBackupDir->text());
 }
 
 void MainForm::cmdAbout_Click()

@@ -16,8 +16,9 @@ class QPushButton;
 class SortedListBox;
 
 namespace platform {
+class Registry;
 class WinFileSystem;
-}
+} // namespace platform
 
 // The start-up window: the installation folder chosen with a drive and a directory list, the
 // commands "&Test", "&Clean now!!!" and "&About", the backup choice, the gauges found and the space
@@ -27,7 +28,8 @@ class MainForm : public QWidget, public GauModule::MainView
     Q_OBJECT
 
 public:
-    explicit MainForm(platform::WinFileSystem &fs, QWidget *parent = nullptr);
+    // The registry tells where the simulator is installed (see Form_Load).
+    MainForm(platform::WinFileSystem &fs, const platform::Registry &registry, QWidget *parent = nullptr);
     ~MainForm() override;
 
     // Form_Load as the program starts it: before the window is first shown, a failure reported.
@@ -38,12 +40,12 @@ public:
     void runCommand(const std::function<void()> &command);
 
     // --- what the runs use (GauModule::MainView) -----------------------------------------------
-    [[nodiscard]] QString dirPath() const override;
+    [[nodiscard]] std::u16string dirPath() const override;
     void clearGauList() override;
-    void addGauListItem(const QString &item) override;
-    void setSpaceText(const QString &text) override;
+    void addGauListItem(std::u16string_view item) override;
+    void setSpaceText(std::u16string_view text) override;
     void refresh() override;
-    int msgBox(const QString &prompt, int flags, const QString &title) override;
+    int msgBox(std::u16string_view prompt, int flags, std::u16string_view title) override;
 
 private:
     // --- handlers ------------------------------------------------------------------------------
@@ -59,9 +61,10 @@ private:
     void createCommands();
     void createResults();
     void connectHandlers();
-    void reportFailure(const QString &message);
+    void reportFailure(std::u16string_view message);
 
     platform::WinFileSystem &m_fs; // non-owning: one file system serves the whole program
+    const platform::Registry &m_registry; // non-owning: the program's, as the file system
     GauModule::MainFields m_fields;
     MsgForm m_msgForm;
     int m_commandDepth = 0;

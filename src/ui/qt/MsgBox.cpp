@@ -1,5 +1,7 @@
 #include "MsgBox.h"
 
+#include "QtText.h"
+
 #include "analysis/Views.h"
 
 #include <QMessageBox>
@@ -42,7 +44,8 @@ int MsgBox::show(QWidget *parent, const QString &prompt, int flags, const QStrin
     if (const Hook &hook = currentHook())
         return hook(prompt, flags, title);
 
-    QMessageBox box(iconFor(flags), title, GauModule::withLineFeeds(prompt), QMessageBox::NoButton, parent);
+    QMessageBox box(iconFor(flags), title, QtText::qt(GauModule::withLineFeeds(QtText::view(prompt))),
+                    QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     if (isYesNo(flags)) {

@@ -1,5 +1,6 @@
 #include "MsgForm.h"
 
+#include "QtText.h"
 #include "Twips.h"
 #include "WindowSetup.h"
 
@@ -46,10 +47,10 @@ void MsgForm::showModeless()
         waitUntilExposed();
 }
 
-void MsgForm::setText(const QString &text)
+void MsgForm::setText(std::u16string_view text)
 {
     load();
-    m_lblMsg->setText(GauModule::withLineFeeds(text));
+    m_lblMsg->setText(QtText::qt(GauModule::withLineFeeds(text)));
 }
 
 void MsgForm::refresh()

@@ -22,7 +22,7 @@ public:
     // Shows the window and, when it was hidden, waits until the display has it on screen (within a
     // bound), so that the texts that follow are painted where the user sees them.
     void showModeless() override;
-    void setText(const QString &text) override;
+    void setText(std::u16string_view text) override;
     // Paints the text now, whatever was painted just before, and lets paint and window events
     // through; user input waits.
     void refresh() override;

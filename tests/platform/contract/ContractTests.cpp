@@ -391,17 +391,21 @@ class CopyKilled : public Contract, public testing::WithParamInterface<bool>
 {
 };
 
+// The copy runs in a child process forked from this one, so that it works in this test's folders
+// and this test looks at what the killed child left in them.
 TEST_P(CopyKilled, LeavesNoTemporaryFile)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");
     const bool unnamedFiles = GetParam();
     files.add({{"GAUGES/Big.GAU", std::string(300 * 1024 + 11, 'b')}});
     EXPECT_EXIT(
         {
+            // Killed between two writes: the copy's file holds some of the bytes by then.
+            int writes = 0;
             const ScopedFaultHook hook([&](FileOp op, std::u16string_view) {
                 if (op == FileOp::CopyUnnamed && !unnamedFiles)
                     return EOPNOTSUPP;
-                if (op == FileOp::CopyWrite)
+                if (op == FileOp::CopyWrite && ++writes == 3)
                     std::raise(SIGTERM);
                 return 0;
             });

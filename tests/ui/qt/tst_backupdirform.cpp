@@ -1,11 +1,13 @@
-#include "platform/DriveMap.h"
-#include "platform/WinFileSystem.h"
-#include "ui/BackupDirForm.h"
-#include "ui/DirListBox.h"
-#include "ui/DriveListBox.h"
-#include "ui/Twips.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "ui/qt/BackupDirForm.h"
+#include "ui/qt/DirListBox.h"
+#include "ui/qt/DriveListBox.h"
+#include "ui/qt/QtText.h"
+#include "ui/qt/Twips.h"
 
 #include "Controls.h"
+#include "QtFixtures.h"
 #include "TempTree.h"
 
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+using QtText::qt;
 
 // The dialog on its own, with a label and a check box standing in for the main window's.
 class tst_BackupDirForm : public QObject
@@ -51,7 +54,7 @@ private:
 
     std::unique_ptr<TempTree> m_tree;
     QString m_savedCurrent;
-    std::unique_ptr<platform::WinFileSystem> m_fs;
+    std::unique_ptr<platform::wine::PrefixFileSystem> m_fs;
     std::unique_ptr<QWidget> m_main; // holds the stand-ins
     QLabel *m_lblBackupDir = nullptr;
     QCheckBox *m_chkBackup = nullptr;
@@ -62,12 +65,12 @@ void tst_BackupDirForm::init()
 {
     m_savedCurrent = QDir::currentPath();
     m_tree = std::make_unique<TempTree>();
-    const QString prefix = m_tree->makeWinePrefix();
-    m_tree->add({{u"prefix/drive_c/Start/Sub/"_s, {}}, {u"prefix/drive_c/Backup/"_s, {}}, {u"d/Saves/"_s, {}}});
-    m_tree->addDrive(u'd', m_tree->path(u"d"_s));
-    m_tree->addDrive(u'e', m_tree->path(u"no-medium"_s));
-    QVERIFY(QDir::setCurrent(m_tree->path(u"prefix/drive_c/Start"_s)));
-    m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromPrefix(prefix));
+    const std::string prefix = m_tree->makeWinePrefix();
+    m_tree->add({{"prefix/drive_c/Start/Sub/", {}}, {"prefix/drive_c/Backup/", {}}, {"d/Saves/", {}}});
+    m_tree->addDrive('d', m_tree->path("d"));
+    m_tree->addDrive('e', m_tree->path("no-medium"));
+    QVERIFY(QDir::setCurrent(qtText(m_tree->path("prefix/drive_c/Start"))));
+    m_fs = std::make_unique<platform::wine::PrefixFileSystem>(platform::wine::DriveMap::fromPrefix(prefix));
     m_main = std::make_unique<QWidget>();
     m_lblBackupDir = new QLabel(u"C:\\Earlier"_s, m_main.get());
     m_chkBackup = new QCheckBox(m_main.get());
@@ -158,10 +161,10 @@ void tst_BackupDirForm::startsAtTheProcessCurrentFolder()
     QFETCH(QString, current);
     QFETCH(QString, drive);
     QFETCH(QString, folder);
-    QVERIFY(QDir::setCurrent(m_tree->path(current)));
+    QVERIFY(QDir::setCurrent(qtText(m_tree->path(bytes(current)))));
     makeDialog();
     QVERIFY(control<DriveListBox>(u"Drive"_s)->drive().startsWith(drive));
-    QCOMPARE(dir()->path(), folder);
+    QCOMPARE(qt(dir()->path()), folder);
     // The label is the main window's and stays as it was until a button is pressed.
     QCOMPARE(m_lblBackupDir->text(), u"C:\\Earlier"_s);
 }
@@ -223,7 +226,7 @@ void tst_BackupDirForm::confirmTakesTheOpenFolder()
     BackupDirForm &dialog = makeDialog();
     dialog.show();
     if (!opened.isEmpty())
-        dir()->setPath(opened);
+        dir()->setPath(QtText::view(opened));
     if (!highlighted.isEmpty()) {
         const QList<QTreeWidgetItem *> rows = dir()->findItems(highlighted.section(u'\\', -1), Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(rows.size(), 1);
@@ -244,11 +247,11 @@ void tst_BackupDirForm::driveNotReadyIsIgnored()
     auto *drive = control<DriveListBox>(u"Drive"_s);
     drive->setCurrentIndex(drive->findText(u"e:"_s, Qt::MatchStartsWith)); // as the user picks it
     QVERIFY(drive->drive().startsWith(u"e:"_s));
-    QCOMPARE(dir()->path(), u"C:\\Start"_s);
+    QCOMPARE(qt(dir()->path()), u"C:\\Start"_s);
     QVERIFY(dialog.isVisible());
 
     drive->setCurrentIndex(drive->findText(u"d:"_s, Qt::MatchStartsWith));
-    QCOMPARE(dir()->path(), u"D:\\"_s);
+    QCOMPARE(qt(dir()->path()), u"D:\\"_s);
 }
 
 // Unchecking runs the main window's handler while the dialog is still open, before the label is

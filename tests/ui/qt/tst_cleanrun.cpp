@@ -1,15 +1,18 @@
 #include "analysis/Views.h"
-#include "platform/DriveMap.h"
 #include "platform/FaultSeam.h"
-#include "platform/WinFileSystem.h"
-#include "ui/BackupDirForm.h"
-#include "ui/DirListBox.h"
-#include "ui/MainForm.h"
-#include "ui/MsgBox.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "platform/wine/WineRegistry.h"
+#include "ui/qt/BackupDirForm.h"
+#include "ui/qt/DirListBox.h"
+#include "ui/qt/MainForm.h"
+#include "ui/qt/MsgBox.h"
+#include "ui/qt/QtText.h"
 
 #include "Controls.h"
 #include "Fixtures.h"
 #include "MsgBoxRecorder.h"
+#include "QtFixtures.h"
 #include "TempTree.h"
 
 #include <QApplication>
@@ -24,8 +27,11 @@
 #include <cerrno>
 #include <functional>
 
+#include <unistd.h>
+
 namespace Msg = GauModule::Msg;
 using namespace Qt::StringLiterals;
+using QtText::qt;
 
 namespace {
 
@@ -33,18 +39,18 @@ const QString kQuestion = u"Are you sure?"_s;
 const QString kComplete = u"Operation complete"_s;
 const QString kNothingToRemove =
     u"There aren't gauges to remove...\rAnyway, if you want to recover some disk space, you can delete me. :-)"_s;
-const QString kDriveC = u"prefix/drive_c"_s;
-const QString kInstallation = u"prefix/drive_c/FS98/"_s;
-const QString kBackup = u"prefix/drive_c/Backup"_s;
+const std::string kDriveC = "prefix/drive_c";
+const std::string kInstallation = "prefix/drive_c/FS98/";
+const std::string kBackup = "prefix/drive_c/Backup";
 
-const QByteArray kPanelUsingAll =
+const std::string kPanelUsingAll =
     fixtures::cessnaPanel() + "gauge02=Radio,3,3\r\ngauge03=ZULU,4,4\r\ngauge04=alpha,5,5\r\n";
 
 // The sample gauges and an unused Alpha.
 fixtures::Gauges withAlpha()
 {
     fixtures::Gauges gauges = fixtures::sampleGauges();
-    gauges.emplace(u"Alpha.GAU"_s, QByteArray(10, 'a'));
+    gauges.emplace("Alpha.GAU", std::string(10, 'a'));
     return gauges;
 }
 
@@ -72,7 +78,7 @@ QStringList allGauges()
 {
     QStringList names;
     for (const auto &[name, content] : kGauges)
-        names << name;
+        names << qtText(name);
     return names;
 }
 
@@ -108,8 +114,16 @@ private:
     }
     [[nodiscard]] QStringList gauList() const { return rowsOf(control<QListWidget>(u"GauList"_s)); }
     [[nodiscard]] QString label(const QString &name) const { return control<QLabel>(name)->text(); }
-    [[nodiscard]] QStringList filesIn(const QString &folder) const { return fixtures::filesIn(m_tree->path(folder)); }
-    [[nodiscard]] QStringList gaugeFiles() const { return filesIn(kInstallation + u"GAUGES"_s); }
+    [[nodiscard]] QStringList filesIn(const std::string &folder) const
+    {
+        return qtTexts(fixtures::filesIn(m_tree->path(folder)));
+    }
+    [[nodiscard]] QStringList gaugeFiles() const { return filesIn(kInstallation + "GAUGES"); }
+    // The bytes of a file below the tree.
+    [[nodiscard]] std::string read(const std::string &folder, const QString &name) const
+    {
+        return m_tree->read(folder + bytes(name));
+    }
     // Gauge files on drive C: outside GAUGES and the backup folder, by path below drive_c.
     [[nodiscard]] QStringList strayGaugeFiles() const;
     [[nodiscard]] const QList<MsgBoxRecorder::Box> &boxes() const { return m_recorder->boxes(); }
@@ -120,7 +134,8 @@ private:
 
     std::unique_ptr<TempTree> m_tree;
     QString m_savedCurrent;
-    std::unique_ptr<platform::WinFileSystem> m_fs;
+    std::unique_ptr<platform::wine::PrefixFileSystem> m_fs;
+    std::unique_ptr<platform::wine::WineRegistry> m_registry;
     std::unique_ptr<MainForm> m_form;
     std::unique_ptr<MsgBoxRecorder> m_recorder; // answers a question as told, Yes at first
     QStringList m_dialogStarts; // where each dialog's Dir stood when it opened
@@ -130,13 +145,13 @@ void tst_CleanRun::init()
 {
     m_savedCurrent = QDir::currentPath();
     m_tree = std::make_unique<TempTree>();
-    const QString prefix = m_tree->makeWinePrefix();
+    const std::string prefix = m_tree->makeWinePrefix();
     m_tree->add(fixtures::installation(kInstallation, fixtures::cessnaPanel(), kGauges));
-    m_tree->add({{kBackup + u"/"_s, {}}, {u"prefix/drive_c/Start/"_s, {}}});
-    QFile::setPermissions(m_tree->path(kInstallation + u"GAUGES/Radio.gau"_s), QFile::ReadOwner | QFile::ReadGroup);
-    m_tree->writeFile(u"prefix/system.reg"_s, fixtures::registryWithPath(u"C:\\FS98"_s));
-    qputenv("WINEPREFIX", QFile::encodeName(prefix));
-    QVERIFY(QDir::setCurrent(m_tree->path(u"prefix/drive_c/Start"_s)));
+    m_tree->add({{kBackup + "/", {}}, {"prefix/drive_c/Start/", {}}});
+    QFile::setPermissions(qtText(m_tree->path(kInstallation + "GAUGES/Radio.gau")), QFile::ReadOwner | QFile::ReadGroup);
+    m_tree->writeFile("prefix/system.reg", fixtures::registryWithPath("C:\\FS98"));
+    qputenv("WINEPREFIX", QByteArray::fromStdString(prefix));
+    QVERIFY(QDir::setCurrent(qtText(m_tree->path("prefix/drive_c/Start"))));
     m_dialogStarts.clear();
     m_recorder = std::make_unique<MsgBoxRecorder>();
     makeForm();
@@ -145,6 +160,7 @@ void tst_CleanRun::init()
 void tst_CleanRun::cleanup()
 {
     m_form.reset();
+    m_registry.reset();
     m_fs.reset();
     m_recorder.reset();
     QDir::setCurrent(m_savedCurrent);
@@ -152,19 +168,22 @@ void tst_CleanRun::cleanup()
     m_tree.reset();
 }
 
+// As the program makes them.
 void tst_CleanRun::makeForm()
 {
-    m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromEnvironment());
-    m_form = std::make_unique<MainForm>(*m_fs);
+    m_fs = std::make_unique<platform::wine::PrefixFileSystem>(platform::wine::DriveMap::fromEnvironment());
+    m_registry = std::make_unique<platform::wine::WineRegistry>(
+        platform::wine::WineRegistry::load(m_fs->driveMap().prefixFolder()));
+    m_form = std::make_unique<MainForm>(*m_fs, *m_registry);
     m_form->load();
     m_form->show();
-    QCOMPARE(m_form->dirPath(), u"C:\\FS98"_s);
+    QCOMPARE(qt(m_form->dirPath()), u"C:\\FS98"_s);
 }
 
 bool tst_CleanRun::clickBackup(const std::function<void(BackupDirForm &)> &inDialog)
 {
     return ::clickBackup(m_form.get(), [&](BackupDirForm &dialog) {
-        m_dialogStarts << requireChild<DirListBox>(&dialog, u"Dir"_s)->path();
+        m_dialogStarts << qt(requireChild<DirListBox>(&dialog, u"Dir"_s)->path());
         inDialog(dialog);
     });
 }
@@ -179,7 +198,7 @@ void tst_CleanRun::confirmFolder(const QString &folder)
 
 QStringList tst_CleanRun::strayGaugeFiles() const
 {
-    const QDir driveC(m_tree->path(kDriveC));
+    const QDir driveC(qtText(m_tree->path(kDriveC)));
     QStringList stray;
     QDirIterator files(driveC.path(), {u"*.gau"_s}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -229,7 +248,7 @@ void tst_CleanRun::cleanRun()
     QFETCH(QStringList, shownAfter);
 
     if (everyGaugeUsed)
-        m_tree->writeFile(kInstallation + u"AIRCRAFT/Cessna/panel.cfg"_s, kPanelUsingAll);
+        m_tree->writeFile(kInstallation + "AIRCRAFT/Cessna/panel.cfg", kPanelUsingAll);
     if (withBackup)
         confirmFolder(u"C:\\Backup"_s);
     click(u"cmdTest"_s);
@@ -250,7 +269,7 @@ void tst_CleanRun::cleanRun()
     QCOMPARE(strayGaugeFiles(), QStringList{});
     for (const QString &file : deleted) {
         if (withBackup)
-            QCOMPARE(m_tree->read(kBackup + u"/"_s + backupName(file)), kGauges.at(file));
+            QCOMPARE(read(kBackup + "/", backupName(file)), kGauges.at(bytes(file)));
     }
     QCOMPARE(gauList(), shownAfter);
     if (deleted.isEmpty())
@@ -305,7 +324,7 @@ void tst_CleanRun::backupChoice()
         ++dialogs;
         const bool shown = clickBackup([&](BackupDirForm &dialog) {
             auto *dir = dialog.findChild<DirListBox *>(u"Dir"_s);
-            dir->setPath(u"C:\\Backup"_s);
+            dir->setPath(u"C:\\Backup");
             QStringList actions = step.split(u'+');
             const QString exit = actions.takeLast();
             for (const QString &key : std::as_const(actions)) {
@@ -417,15 +436,16 @@ void tst_CleanRun::faultStopsTheRunAndLosesNothing()
     if (!backup.isEmpty())
         confirmFolder(backup);
     if (arrangement == u"remove backup"_s)
-        QVERIFY(QDir(m_tree->path(kBackup)).removeRecursively());
+        QVERIFY(QDir(qtText(m_tree->path(kBackup))).removeRecursively());
     if (arrangement == u"backup holds Radio"_s)
-        m_tree->writeFile(kBackup + u"/RADIO.GAU"_s, "an older radio");
+        m_tree->writeFile(kBackup + "/RADIO.GAU", "an older radio");
     const QStringList backupBefore = filesIn(kBackup);
 
     QStringList seen;
     bool fired = false;
     {
-        platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &path) {
+        platform::ScopedFaultHook hook([&](platform::FileOp op, std::u16string_view windowsPath) {
+            const QString path = qt(windowsPath);
             if (fired || int(op) != fault.op || !path.endsWith(u".GAU"_s, Qt::CaseInsensitive))
                 return 0;
             if (!seen.contains(path))
@@ -434,7 +454,7 @@ void tst_CleanRun::faultStopsTheRunAndLosesNothing()
                 return 0;
             fired = true;
             if (fault.error == 0)
-                QFile::remove(QFile::decodeName(m_fs->hostPath(path, u"find"_s)));
+                ::unlink(m_fs->hostPath(windowsPath, u"find").c_str());
             return fault.error;
         });
         click(u"cmdClean"_s);
@@ -457,14 +477,15 @@ void tst_CleanRun::faultStopsTheRunAndLosesNothing()
     if (arrangement != u"remove backup"_s && backup == u"C:\\Backup"_s)
         QCOMPARE(filesIn(kBackup), expectedBackup);
     if (arrangement == u"backup holds Radio"_s)
-        QCOMPARE(m_tree->read(kBackup + u"/RADIO.GAU"_s), QByteArray("an older radio"));
+        QCOMPARE(m_tree->read(kBackup + "/RADIO.GAU"), std::string("an older radio"));
     // With a backup folder every gauge is still in GAUGES or has an identical copy there; a used
     // gauge always stays.
-    for (const auto &[name, content] : kGauges) {
+    for (const auto &[file, content] : kGauges) {
+        const QString name = qtText(file);
         if (name == vanished || (backup.isEmpty() && deleted.contains(name)))
             continue;
-        const bool kept = m_tree->read(kInstallation + u"GAUGES/"_s + name) == content;
-        const bool saved = !backup.isEmpty() && m_tree->read(kBackup + u"/"_s + backupName(name)) == content;
+        const bool kept = m_tree->read(kInstallation + "GAUGES/" + file) == content;
+        const bool saved = !backup.isEmpty() && read(kBackup + "/", backupName(name)) == content;
         QVERIFY2(kept || (saved && !kUsed.contains(name)), qPrintable(name));
     }
 

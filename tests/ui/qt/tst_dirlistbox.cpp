@@ -1,8 +1,10 @@
-#include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
-#include "platform/WinFileSystem.h"
-#include "ui/DirListBox.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "ui/qt/DirListBox.h"
+#include "ui/qt/QtText.h"
 
+#include "QtFixtures.h"
 #include "TempTree.h"
 
 #include <QDir>
@@ -10,6 +12,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using QtText::qt;
+using QtText::view;
 
 class tst_DirListBox : public QObject
 {
@@ -35,7 +39,7 @@ private:
     [[nodiscard]] static QStringList rowPaths(DirListBox &dir);
 
     std::unique_ptr<TempTree> m_tree;
-    std::unique_ptr<platform::WinFileSystem> m_fs;
+    std::unique_ptr<platform::wine::PrefixFileSystem> m_fs;
     QString m_savedCurrent;
 };
 
@@ -43,16 +47,16 @@ void tst_DirListBox::init()
 {
     m_savedCurrent = QDir::currentPath();
     m_tree = std::make_unique<TempTree>(std::vector<TempTree::Entry>{
-        {u"prefix/drive_c/FS98/gamma/"_s, {}},
-        {u"prefix/drive_c/FS98/Alpha/"_s, {}},
-        {u"prefix/drive_c/FS98/beta/x/"_s, {}},
-        {u"prefix/drive_c/FS98/file.txt"_s, "not a folder"},
-        {u"d/Work/"_s, {}},
+        {"prefix/drive_c/FS98/gamma/", {}},
+        {"prefix/drive_c/FS98/Alpha/", {}},
+        {"prefix/drive_c/FS98/beta/x/", {}},
+        {"prefix/drive_c/FS98/file.txt", "not a folder"},
+        {"d/Work/", {}},
     });
-    const QString prefix = m_tree->makeWinePrefix();
-    m_tree->addDrive(u'd', m_tree->path(u"d"_s));
-    m_tree->addDrive(u'e', m_tree->path(u"no-medium"_s));
-    m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromPrefix(prefix));
+    const std::string prefix = m_tree->makeWinePrefix();
+    m_tree->addDrive('d', m_tree->path("d"));
+    m_tree->addDrive('e', m_tree->path("no-medium"));
+    m_fs = std::make_unique<platform::wine::PrefixFileSystem>(platform::wine::DriveMap::fromPrefix(prefix));
 }
 
 void tst_DirListBox::cleanup()
@@ -85,18 +89,18 @@ QStringList tst_DirListBox::rowPaths(DirListBox &dir)
 
 void tst_DirListBox::startsAtTheCurrentFolder()
 {
-    QVERIFY(QDir::setCurrent(m_tree->path(u"d/Work"_s)));
-    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(m_tree->path(u"prefix"_s)));
+    QVERIFY(QDir::setCurrent(qtText(m_tree->path("d/Work"))));
+    platform::wine::PrefixFileSystem fs(platform::wine::DriveMap::fromPrefix(m_tree->path("prefix")));
     DirListBox dir(fs);
-    QCOMPARE(dir.path(), u"D:\\Work"_s);
+    QCOMPARE(qt(dir.path()), u"D:\\Work"_s);
 }
 
 void tst_DirListBox::opensAFolderAndListsItsSubfolders()
 {
     DirListBox dir(*m_fs);
-    QCOMPARE(dir.path(), u"C:\\"_s);
-    dir.setPath(u"c:\\fs98\\"_s);
-    QCOMPARE(dir.path(), u"C:\\FS98"_s);
+    QCOMPARE(qt(dir.path()), u"C:\\"_s);
+    dir.setPath(u"c:\\fs98\\");
+    QCOMPARE(qt(dir.path()), u"C:\\FS98"_s);
     QCOMPARE(rowPaths(dir), (QStringList{u"C:\\"_s, u"C:\\FS98"_s,
                                           u"C:\\FS98\\Alpha"_s, u"C:\\FS98\\beta"_s,
                                           u"C:\\FS98\\gamma"_s}));
@@ -124,14 +128,14 @@ void tst_DirListBox::setPath()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     DirListBox dir(*m_fs);
-    dir.setPath(u"C:\\FS98"_s);
+    dir.setPath(u"C:\\FS98");
     QString pathInside;
-    connect(&dir, &DirListBox::changed, this, [&] { pathInside = dir.path(); });
+    connect(&dir, &DirListBox::changed, this, [&] { pathInside = qt(dir.path()); });
     QSignalSpy spy(&dir, &DirListBox::changed);
-    dir.setPath(text);
+    dir.setPath(view(text));
     QCOMPARE(spy.count(), 1); // delivered inside the assignment
     QCOMPARE(pathInside, expected);
-    QCOMPARE(dir.path(), expected);
+    QCOMPARE(qt(dir.path()), expected);
     QCOMPARE(rowPaths(dir).value(0), expected.left(3));
 }
 
@@ -154,15 +158,15 @@ void tst_DirListBox::changesNothing()
     QFETCH(QString, text);
     QFETCH(bool, refused);
     DirListBox dir(*m_fs);
-    dir.setPath(u"C:\\FS98"_s);
+    dir.setPath(u"C:\\FS98");
     const QStringList rows = rowPaths(dir);
     QSignalSpy spy(&dir, &DirListBox::changed);
     if (refused)
-        QVERIFY_THROWS_EXCEPTION(platform::PlatformError, dir.setPath(text));
+        QVERIFY_THROWS_EXCEPTION(platform::PlatformError, dir.setPath(view(text)));
     else
-        dir.setPath(text);
+        dir.setPath(view(text));
     QCOMPARE(spy.count(), 0);
-    QCOMPARE(dir.path(), u"C:\\FS98"_s);
+    QCOMPARE(qt(dir.path()), u"C:\\FS98"_s);
     QCOMPARE(rowPaths(dir), rows);
 }
 
@@ -172,7 +176,7 @@ void tst_DirListBox::doubleClickOpensARow()
     dir.resize(300, 200);
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
-    dir.setPath(u"C:\\FS98"_s);
+    dir.setPath(u"C:\\FS98");
     QSignalSpy spy(&dir, &DirListBox::changed);
 
     QTreeWidgetItem *beta = rowFor(dir, u"C:\\FS98\\beta"_s);
@@ -180,7 +184,7 @@ void tst_DirListBox::doubleClickOpensARow()
     QTest::mouseClick(dir.viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(dir.viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(dir.path(), u"C:\\FS98\\beta"_s);
+    QCOMPARE(qt(dir.path()), u"C:\\FS98\\beta"_s);
     QCOMPARE(rowPaths(dir).last(), u"C:\\FS98\\beta\\x"_s);
 
     // Up again through a row above the open folder.
@@ -189,7 +193,7 @@ void tst_DirListBox::doubleClickOpensARow()
     QTest::mouseClick(dir.viewport(), Qt::LeftButton, {}, rootCentre);
     QTest::mouseDClick(dir.viewport(), Qt::LeftButton, {}, rootCentre);
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(dir.path(), u"C:\\"_s);
+    QCOMPARE(qt(dir.path()), u"C:\\"_s);
 }
 
 void tst_DirListBox::enterOpensTheCurrentRow_data()
@@ -205,15 +209,15 @@ void tst_DirListBox::enterOpensTheCurrentRow()
     DirListBox dir(*m_fs);
     dir.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dir));
-    dir.setPath(u"C:\\FS98"_s);
+    dir.setPath(u"C:\\FS98");
     const QStringList rows = rowPaths(dir);
     if (vanished)
-        QVERIFY(QDir(m_tree->path(u"prefix/drive_c/FS98/gamma"_s)).removeRecursively());
+        QVERIFY(QDir(qtText(m_tree->path("prefix/drive_c/FS98/gamma"))).removeRecursively());
     dir.setCurrentItem(rowFor(dir, u"C:\\FS98\\gamma"_s));
     QSignalSpy spy(&dir, &DirListBox::changed);
     QTest::keyClick(&dir, Qt::Key_Return);
     QCOMPARE(spy.count(), vanished ? 0 : 1);
-    QCOMPARE(dir.path(), vanished ? u"C:\\FS98"_s : u"C:\\FS98\\gamma"_s);
+    QCOMPARE(qt(dir.path()), vanished ? u"C:\\FS98"_s : u"C:\\FS98\\gamma"_s);
     if (vanished)
         QCOMPARE(rowPaths(dir), rows);
 }

@@ -1,6 +1,9 @@
-#include "platform/DriveMap.h"
 #include "platform/PlatformError.h"
-#include "ui/DriveListBox.h"
+#include "platform/Text.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "ui/qt/DriveListBox.h"
+#include "ui/qt/QtText.h"
 
 #include "TempTree.h"
 
@@ -24,23 +27,24 @@ private slots:
 
 private:
     std::unique_ptr<TempTree> m_tree;
-    platform::DriveMap m_drives;
+    std::unique_ptr<platform::wine::PrefixFileSystem> m_fs;
 };
 
 void tst_DriveListBox::init()
 {
-    m_tree = std::make_unique<TempTree>(std::vector<TempTree::Entry>{{u"d/"_s, {}}});
-    const QString prefix = m_tree->makeWinePrefix();
-    m_tree->addDrive(u'd', m_tree->path(u"d"_s));
-    m_tree->addDrive(u'e', m_tree->path(u"no-medium"_s));
-    m_drives = platform::DriveMap::fromPrefix(prefix);
+    m_tree = std::make_unique<TempTree>(std::vector<TempTree::Entry>{{"d/", {}}});
+    const std::string prefix = m_tree->makeWinePrefix();
+    m_tree->addDrive('d', m_tree->path("d"));
+    m_tree->addDrive('e', m_tree->path("no-medium"));
+    m_fs = std::make_unique<platform::wine::PrefixFileSystem>(platform::wine::DriveMap::fromPrefix(prefix));
 }
 
 void tst_DriveListBox::listsTheDrives()
 {
-    DriveListBox box(m_drives);
+    DriveListBox box(*m_fs);
     QCOMPARE(box.count(), 3);
-    QCOMPARE(box.itemText(0), u"c: ["_s + m_drives.drive(u'C')->hostRoot + u']');
+    const std::string &driveC = m_fs->driveMap().drive(u'C')->hostRoot;
+    QCOMPARE(box.itemText(0), u"c: ["_s + QtText::qt(platform::fromUtf8(driveC)) + u']');
     QVERIFY(box.itemText(1).startsWith(u"d: ["_s));
     QVERIFY(box.itemText(2).startsWith(u"e: ["_s)); // not ready, but listed
     // The tests run outside every drive, so the current drive is C:.
@@ -63,7 +67,7 @@ void tst_DriveListBox::setDriveSelectsAndNotifiesAtOnce()
     QFETCH(QString, text);
     QFETCH(QString, selected);
     QFETCH(int, notifications);
-    DriveListBox box(m_drives);
+    DriveListBox box(*m_fs);
     QString valueInside;
     connect(&box, &DriveListBox::changed, this, [&] { valueInside = box.drive(); });
     QSignalSpy spy(&box, &DriveListBox::changed);
@@ -86,7 +90,7 @@ void tst_DriveListBox::unknownDriveIsRefused_data()
 void tst_DriveListBox::unknownDriveIsRefused()
 {
     QFETCH(QString, text);
-    DriveListBox box(m_drives);
+    DriveListBox box(*m_fs);
     QSignalSpy spy(&box, &DriveListBox::changed);
     QVERIFY_THROWS_EXCEPTION(platform::PlatformError, box.setDrive(text));
     QCOMPARE(spy.count(), 0);
@@ -95,7 +99,7 @@ void tst_DriveListBox::unknownDriveIsRefused()
 
 void tst_DriveListBox::userSelectionNotifies()
 {
-    DriveListBox box(m_drives);
+    DriveListBox box(*m_fs);
     box.show();
     QSignalSpy spy(&box, &DriveListBox::changed);
     box.setFocus();

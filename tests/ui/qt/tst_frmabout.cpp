@@ -1,5 +1,5 @@
-#include "ui/Twips.h"
-#include "ui/frmAbout.h"
+#include "ui/qt/Twips.h"
+#include "ui/qt/frmAbout.h"
 
 #include "Controls.h"
 

@@ -1,17 +1,20 @@
 #include "analysis/Views.h"
-#include "platform/DriveMap.h"
 #include "platform/FaultSeam.h"
-#include "platform/WinFileSystem.h"
-#include "ui/DirListBox.h"
-#include "ui/DriveListBox.h"
-#include "ui/MainForm.h"
-#include "ui/MsgBox.h"
-#include "ui/Twips.h"
-#include "ui/WindowSetup.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "platform/wine/WineRegistry.h"
+#include "ui/qt/DirListBox.h"
+#include "ui/qt/DriveListBox.h"
+#include "ui/qt/MainForm.h"
+#include "ui/qt/MsgBox.h"
+#include "ui/qt/QtText.h"
+#include "ui/qt/Twips.h"
+#include "ui/qt/WindowSetup.h"
 
 #include "Controls.h"
 #include "Fixtures.h"
 #include "MsgBoxRecorder.h"
+#include "QtFixtures.h"
 #include "TempTree.h"
 
 #include <QApplication>
@@ -26,6 +29,8 @@
 #include <cerrno>
 
 using namespace Qt::StringLiterals;
+using QtText::qt;
+using QtText::view;
 
 namespace Msg = GauModule::Msg;
 
@@ -36,7 +41,7 @@ const QString kFound = u"Flight Simulator 98 found"_s;
 const QString kInvalid = u"Invalid Flight Simulator 98 directory"_s;
 const QString kNothingToRemove = u"There aren't gauges to remove...\r"
                                  u"Anyway, if you want to recover some disk space, you can delete me. :-)"_s;
-const QByteArray kPanelUsingAll = fixtures::cessnaPanel() + "gauge02=Radio,3,3\r\ngauge03=ZULU,4,4\r\n";
+const std::string kPanelUsingAll = fixtures::cessnaPanel() + "gauge02=Radio,3,3\r\ngauge03=ZULU,4,4\r\n";
 
 // What the window showed as it asked for a message box.
 struct AtBox
@@ -46,7 +51,7 @@ struct AtBox
     QString progressText;
 };
 
-std::vector<TempTree::Entry> installation(const QString &root)
+std::vector<TempTree::Entry> installation(std::string_view root)
 {
     return fixtures::installation(root, fixtures::cessnaPanel(), fixtures::sampleGauges());
 }
@@ -83,9 +88,9 @@ private slots:
     void failureDuringTestLeavesTheProgramRunning();
 
 private:
-    void setRegistry(const QString &path);
+    void setRegistry(const std::string &path);
     MainForm &makeForm();
-    [[nodiscard]] MainForm &loadedForm(const QString &recordedPath);
+    [[nodiscard]] MainForm &loadedForm(const std::string &recordedPath);
     template <typename T>
     [[nodiscard]] T *control(const QString &name) const
     {
@@ -101,7 +106,8 @@ private:
 
     std::unique_ptr<TempTree> m_tree;
     QString m_savedCurrent;
-    std::unique_ptr<platform::WinFileSystem> m_fs;
+    std::unique_ptr<platform::wine::PrefixFileSystem> m_fs;
+    std::unique_ptr<platform::wine::WineRegistry> m_registry;
     std::unique_ptr<MainForm> m_form;
     std::unique_ptr<MsgBoxRecorder> m_recorder;
     QList<AtBox> m_atBoxes; // one for each of the recorder's boxes
@@ -117,13 +123,13 @@ void tst_MainForm::init()
 {
     m_savedCurrent = QDir::currentPath();
     m_tree = std::make_unique<TempTree>();
-    const QString prefix = m_tree->makeWinePrefix();
-    m_tree->add(installation(u"prefix/drive_c/FS98"_s));
-    m_tree->add(installation(u"d/FS98"_s));
-    m_tree->add({{u"prefix/drive_c/Other/"_s, {}}, {u"d/Start/"_s, {}}});
-    m_tree->addDrive(u'd', m_tree->path(u"d"_s));
-    m_tree->addDrive(u'e', m_tree->path(u"no-medium"_s));
-    qputenv("WINEPREFIX", QFile::encodeName(prefix));
+    const std::string prefix = m_tree->makeWinePrefix();
+    m_tree->add(installation("prefix/drive_c/FS98"));
+    m_tree->add(installation("d/FS98"));
+    m_tree->add({{"prefix/drive_c/Other/", {}}, {"d/Start/", {}}});
+    m_tree->addDrive('d', m_tree->path("d"));
+    m_tree->addDrive('e', m_tree->path("no-medium"));
+    qputenv("WINEPREFIX", QByteArray::fromStdString(prefix));
     m_atBoxes.clear();
     m_recorder = std::make_unique<MsgBoxRecorder>([this] { m_atBoxes << AtBox{gauList(), progressShown(), progressText()}; });
 }
@@ -131,6 +137,7 @@ void tst_MainForm::init()
 void tst_MainForm::cleanup()
 {
     m_form.reset();
+    m_registry.reset();
     m_fs.reset();
     m_recorder.reset();
     QDir::setCurrent(m_savedCurrent);
@@ -138,19 +145,22 @@ void tst_MainForm::cleanup()
     m_tree.reset();
 }
 
-void tst_MainForm::setRegistry(const QString &path)
+void tst_MainForm::setRegistry(const std::string &path)
 {
-    m_tree->writeFile(u"prefix/system.reg"_s, fixtures::registryWithPath(path));
+    m_tree->writeFile("prefix/system.reg", fixtures::registryWithPath(path));
 }
 
+// As the program makes them.
 MainForm &tst_MainForm::makeForm()
 {
-    m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromEnvironment());
-    m_form = std::make_unique<MainForm>(*m_fs);
+    m_fs = std::make_unique<platform::wine::PrefixFileSystem>(platform::wine::DriveMap::fromEnvironment());
+    m_registry = std::make_unique<platform::wine::WineRegistry>(
+        platform::wine::WineRegistry::load(m_fs->driveMap().prefixFolder()));
+    m_form = std::make_unique<MainForm>(*m_fs, *m_registry);
     return *m_form;
 }
 
-MainForm &tst_MainForm::loadedForm(const QString &recordedPath)
+MainForm &tst_MainForm::loadedForm(const std::string &recordedPath)
 {
     setRegistry(recordedPath);
     makeForm().load();
@@ -174,7 +184,7 @@ void tst_MainForm::clickTest()
 QStringList tst_MainForm::clickTestNotingProgress()
 {
     QStringList shown;
-    const platform::ScopedFaultHook watch([&](platform::FileOp, const QString &) {
+    const platform::ScopedFaultHook watch([&](platform::FileOp, std::u16string_view) {
         if (const QString text = progressText(); !text.isEmpty() && shown.value(shown.size() - 1) != text)
             shown << text;
         return 0;
@@ -213,16 +223,19 @@ void tst_MainForm::startUp()
     QFETCH(int, dirChanges);
 
     if (startOnD)
-        QVERIFY(QDir::setCurrent(m_tree->path(u"d/Start"_s)));
-    setRegistry(recorded);
+        QVERIFY(QDir::setCurrent(qtText(m_tree->path("d/Start"))));
+    if (recorded.isNull())
+        m_tree->writeFile("prefix/system.reg", fixtures::registryWithoutPath());
+    else
+        setRegistry(bytes(recorded));
     MainForm &form = makeForm();
     auto *dirList = control<DirListBox>(u"Dir"_s);
-    QCOMPARE(dirList->path(), startOnD ? u"D:\\Start"_s : u"C:\\"_s);
+    QCOMPARE(qt(dirList->path()), startOnD ? u"D:\\Start"_s : u"C:\\"_s);
     QSignalSpy changes(dirList, &DirListBox::changed);
 
     form.load();
     QCOMPARE(changes.count(), dirChanges);
-    QCOMPARE(dirList->path(), dir);
+    QCOMPARE(qt(dirList->path()), dir);
     QVERIFY(control<DriveListBox>(u"Drive"_s)->drive().startsWith(u"c:"_s));
     QCOMPARE(label(u"lblFS98"_s), lblFS98);
     QCOMPARE(buttonsEnabled(), enabled);
@@ -237,8 +250,8 @@ void tst_MainForm::startUp()
 void tst_MainForm::startUpFailureIsReported()
 {
     // A prefix without drive C: cannot select it; the window still opens on what it has.
-    QFile::remove(m_tree->path(u"prefix/dosdevices/c:"_s));
-    setRegistry(u"D:\\FS98"_s);
+    QVERIFY(QFile::remove(qtText(m_tree->path("prefix/dosdevices/c:"))));
+    setRegistry("D:\\FS98");
     MainForm &form = makeForm();
     form.load();
     QCOMPARE(boxes().size(), 1);
@@ -246,13 +259,13 @@ void tst_MainForm::startUpFailureIsReported()
     QCOMPARE(boxes()[0].title, u"Dialtrim"_s);
     QVERIFY2(boxes()[0].prompt.contains(u"C:"_s), qPrintable(boxes()[0].prompt));
     form.show();
-    control<DirListBox>(u"Dir"_s)->setPath(u"D:\\FS98"_s);
+    control<DirListBox>(u"Dir"_s)->setPath(u"D:\\FS98");
     QCOMPARE(label(u"lblFS98"_s), kFound);
 }
 
 void tst_MainForm::everyDirChangeSwitchesLabelAndButtons()
 {
-    (void)loadedForm(u"C:\\FS98"_s);
+    (void)loadedForm("C:\\FS98");
     auto *dir = control<DirListBox>(u"Dir"_s);
     const QList<std::pair<QString, bool>> steps{{u"C:\\Other"_s, false},
                                                 {u"C:\\FS98"_s, true},
@@ -260,7 +273,7 @@ void tst_MainForm::everyDirChangeSwitchesLabelAndButtons()
                                                 {u"D:\\FS98"_s, true},
                                                 {u"C:\\"_s, false}};
     for (const auto &[path, found] : steps) {
-        dir->setPath(path);
+        dir->setPath(view(path));
         QCOMPARE(label(u"lblFS98"_s), found ? kFound : kInvalid);
         QCOMPARE(buttonsEnabled(), found);
     }
@@ -282,13 +295,13 @@ void tst_MainForm::driveChange()
     QFETCH(QString, dir);
     QFETCH(QString, lblFS98);
     QFETCH(bool, enabled);
-    loadedForm(u"C:\\FS98"_s).show();
+    loadedForm("C:\\FS98").show();
     auto *driveList = control<DriveListBox>(u"Drive"_s);
     auto *dirList = control<DirListBox>(u"Dir"_s);
     QSignalSpy changes(dirList, &DirListBox::changed);
     driveList->setCurrentIndex(driveList->findText(drive, Qt::MatchStartsWith)); // as the user picks it
     QVERIFY(driveList->drive().startsWith(drive));
-    QCOMPARE(dirList->path(), dir);
+    QCOMPARE(qt(dirList->path()), dir);
     QCOMPARE(changes.count(), dir == u"C:\\FS98"_s ? 0 : 1);
     QCOMPARE(label(u"lblFS98"_s), lblFS98);
     QCOMPARE(buttonsEnabled(), enabled);
@@ -314,7 +327,7 @@ void tst_MainForm::gauListOrder()
     QFETCH(QStringList, shown);
     MainForm &form = makeForm();
     for (const QString &item : added)
-        form.addGauListItem(item);
+        form.addGauListItem(view(item));
     QCOMPARE(gauList(), shown);
     form.clearGauList();
     QVERIFY(gauList().isEmpty());
@@ -425,7 +438,7 @@ void tst_MainForm::textsFitTheirControls()
 
 void tst_MainForm::keyboard()
 {
-    QVERIFY(showActive(&loadedForm(u"C:\\FS98"_s)));
+    QVERIFY(showActive(&loadedForm("C:\\FS98")));
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(u"Drive"_s));
     QCOMPARE(tabOrder(7), (QStringList{u"Drive"_s, u"Dir"_s, u"cmdClean"_s, u"cmdTest"_s, u"GauList"_s,
                                        u"cmdAbout"_s, u"chkBackup"_s}));
@@ -446,7 +459,7 @@ void tst_MainForm::keyboard()
 
 void tst_MainForm::analysisRun()
 {
-    MainForm &form = loadedForm(u"C:\\FS98"_s);
+    MainForm &form = loadedForm("C:\\FS98");
     form.show();
     const QStringList progress = clickTestNotingProgress();
     // The scan starts in the installation folder, named with one backslash at its end.
@@ -457,7 +470,7 @@ void tst_MainForm::analysisRun()
     QVERIFY(boxes().isEmpty()); // two gauges to remove, so no "nothing to remove"
 
     // Another folder afterwards changes nothing of the result.
-    control<DirListBox>(u"Dir"_s)->setPath(u"C:\\Other"_s);
+    control<DirListBox>(u"Dir"_s)->setPath(u"C:\\Other");
     QCOMPARE(gauList().size(), 4);
     QVERIFY(!label(u"lblSpace"_s).isEmpty());
 }
@@ -476,13 +489,13 @@ void tst_MainForm::analysisRunWithNothingToRemove()
 {
     QFETCH(bool, noGaugeFiles);
     QFETCH(QStringList, shown);
-    m_tree->writeFile(u"prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg"_s, kPanelUsingAll);
+    m_tree->writeFile("prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg", kPanelUsingAll);
     if (noGaugeFiles) {
-        QDir gauges(m_tree->path(u"prefix/drive_c/FS98/GAUGES"_s));
+        QDir gauges(qtText(m_tree->path("prefix/drive_c/FS98/GAUGES")));
         for (const QString &file : gauges.entryList(QDir::Files))
             QVERIFY(gauges.remove(file));
     }
-    MainForm &form = loadedForm(u"C:\\FS98"_s);
+    MainForm &form = loadedForm("C:\\FS98");
     form.show();
     clickTest();
     QCOMPARE(boxes().size(), 1);
@@ -501,28 +514,28 @@ void tst_MainForm::analysisRunWithNothingToRemove()
 
 void tst_MainForm::analysisRunsDoNotMix()
 {
-    (void)loadedForm(u"C:\\FS98"_s);
+    (void)loadedForm("C:\\FS98");
     clickTest();
     const QStringList first = gauList();
     clickTest();
     QCOMPARE(gauList(), first);
 
-    m_tree->writeFile(u"d/FS98/GAUGES/Extra.GAU"_s, "x");
-    control<DirListBox>(u"Dir"_s)->setPath(u"D:\\FS98"_s);
+    m_tree->writeFile("d/FS98/GAUGES/Extra.GAU", "x");
+    control<DirListBox>(u"Dir"_s)->setPath(u"D:\\FS98");
     QCOMPARE(clickTestNotingProgress().value(0), u"D:\\FS98\\AIRCRAFT\\"_s);
     QCOMPARE(gauList(), (QStringList{u"*Extra"_s, u"*Radio"_s, u"*zulu"_s, u"CLOCK"_s, u"Compass"_s}));
     QVERIFY(boxes().isEmpty());
 
     // The count of gauges to remove is this run's too: once every gauge is used, there are none.
-    m_tree->writeFile(u"d/FS98/AIRCRAFT/Cessna/panel.cfg"_s, kPanelUsingAll + "gauge04=Extra,5,5\r\n");
+    m_tree->writeFile("d/FS98/AIRCRAFT/Cessna/panel.cfg", kPanelUsingAll + "gauge04=Extra,5,5\r\n");
     clickTest();
     QCOMPARE(m_recorder->prompts(), QStringList{kNothingToRemove});
 }
 
 void tst_MainForm::clickDuringARunIsDropped()
 {
-    m_tree->writeFile(u"prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg"_s, kPanelUsingAll);
-    MainForm &form = loadedForm(u"C:\\FS98"_s);
+    m_tree->writeFile("prefix/drive_c/FS98/AIRCRAFT/Cessna/panel.cfg", kPanelUsingAll);
+    MainForm &form = loadedForm("C:\\FS98");
     form.show();
     int asked = 0;
     MsgBox::ScopedHook clicker([&](const QString &, int, const QString &) {
@@ -548,11 +561,11 @@ void tst_MainForm::failureDuringTestLeavesTheProgramRunning()
 {
     QFETCH(int, op);
     QFETCH(QString, where);
-    MainForm &form = loadedForm(u"C:\\FS98"_s);
+    MainForm &form = loadedForm("C:\\FS98");
     form.show();
     {
-        platform::ScopedFaultHook fault([&](platform::FileOp seen, const QString &path) {
-            return int(seen) == op && path.contains(where, Qt::CaseInsensitive) ? EACCES : 0;
+        platform::ScopedFaultHook fault([&](platform::FileOp seen, std::u16string_view path) {
+            return int(seen) == op && qt(path).contains(where, Qt::CaseInsensitive) ? EACCES : 0;
         });
         clickTest();
     }

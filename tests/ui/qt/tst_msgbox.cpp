@@ -1,5 +1,5 @@
 #include "analysis/Views.h"
-#include "ui/MsgBox.h"
+#include "ui/qt/MsgBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

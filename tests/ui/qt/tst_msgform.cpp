@@ -1,5 +1,6 @@
-#include "ui/MsgForm.h"
-#include "ui/Twips.h"
+#include "ui/qt/MsgForm.h"
+#include "ui/qt/QtText.h"
+#include "ui/qt/Twips.h"
 
 #include "Controls.h"
 
@@ -48,7 +49,7 @@ void tst_MsgForm::useWhileNotLoadedCreatesItHidden()
         form.load();
         break;
     case 1:
-        form.setText(u"C:\\FS98\\AIRCRAFT\\"_s);
+        form.setText(u"C:\\FS98\\AIRCRAFT\\");
         QCOMPARE(progressText(), u"C:\\FS98\\AIRCRAFT\\"_s);
         break;
     default:
@@ -62,7 +63,7 @@ void tst_MsgForm::useWhileNotLoadedCreatesItHidden()
 void tst_MsgForm::showHideUnload()
 {
     MsgForm form;
-    form.setText(u"one"_s);
+    form.setText(u"one");
     form.showModeless();
     QVERIFY(progressShown());
     form.showModeless();
@@ -82,7 +83,7 @@ void tst_MsgForm::showHideUnload()
 void tst_MsgForm::unloadLosesTheText()
 {
     MsgForm form;
-    form.setText(u"Checking Compass"_s);
+    form.setText(u"Checking Compass");
     form.showModeless();
     form.unload();
     QVERIFY(!progressWindow());
@@ -96,7 +97,7 @@ void tst_MsgForm::everyTextIsSetInOrder()
     form.showModeless();
     for (int i = 0; i < 200; ++i) {
         const QString text = u"Checking gauge "_s + QString::number(i);
-        form.setText(text);
+        form.setText(QtText::view(text));
         form.refresh();
         QCOMPARE(progressText(), text);
     }
@@ -105,7 +106,7 @@ void tst_MsgForm::everyTextIsSetInOrder()
 void tst_MsgForm::carriageReturnBreaksTheLine()
 {
     MsgForm form;
-    form.setText(u"Retrieving .GAU files information...\rFound Compass"_s);
+    form.setText(u"Retrieving .GAU files information...\rFound Compass");
     QCOMPARE(progressText(), u"Retrieving .GAU files information...\nFound Compass"_s);
 }
 
@@ -125,7 +126,7 @@ void tst_MsgForm::windowTakesNoInputAndHasNoButtons()
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(window->minimumSize(), window->maximumSize());
 
-    form.setText(u"Deleting gauge Clock"_s);
+    form.setText(u"Deleting gauge Clock");
     QTest::mouseClick(requireChild<QLabel>(window, u"lblMsg"_s), Qt::LeftButton);
     QTest::keyClick(window, Qt::Key_Escape);
     QCOMPARE(progressWindow(), window);

@@ -1,15 +1,17 @@
-#include "install/PrefixChoice.h"
-#include "platform/DriveMap.h"
-#include "platform/WinFileSystem.h"
-#include "ui/DirListBox.h"
-#include "ui/DriveListBox.h"
-#include "ui/MainForm.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixChoice.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "platform/wine/WineRegistry.h"
+#include "ui/qt/DirListBox.h"
+#include "ui/qt/DriveListBox.h"
+#include "ui/qt/MainForm.h"
+#include "ui/qt/QtText.h"
 
 #include "Controls.h"
 #include "Fixtures.h"
+#include "QtFixtures.h"
 #include "TempTree.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -42,24 +44,26 @@ void tst_PrefixChoice::driveListShowsTheFoundPrefix()
 {
     QFETCH(QString, prefix);
     QFETCH(bool, dosdevices);
+    const std::string folder = bytes(prefix);
     TempTree home;
-    home.add(fixtures::installation(prefix + u"/drive_c/FS98"_s, fixtures::cessnaPanel(), fixtures::sampleGauges()));
-    home.writeFile(prefix + u"/system.reg"_s, fixtures::registryWithPath(u"C:\\FS98"_s, fixtures::WineArch::Win64));
+    home.add(fixtures::installation(folder + "/drive_c/FS98", fixtures::cessnaPanel(), fixtures::sampleGauges()));
+    home.writeFile(folder + "/system.reg", fixtures::registryWithPath("C:\\FS98", fixtures::WineArch::Win64));
     if (dosdevices) {
-        home.makeFolder(prefix + u"/dosdevices"_s);
-        QVERIFY(QFile::link(u"../drive_c"_s, home.path(prefix + u"/dosdevices/c:"_s)));
+        home.makeFolder(folder + "/dosdevices");
+        QVERIFY(QFile::link(u"../drive_c"_s, qtText(home.path(folder + "/dosdevices/c:"))));
     }
 
-    const install::PrefixChoice choice = install::choosePrefix({std::nullopt, QString(), home.root()});
-    QCOMPARE(choice.folder, home.path(prefix));
+    const platform::wine::PrefixChoice choice = platform::wine::choosePrefix({std::nullopt, {}, home.root()});
+    QCOMPARE(qtText(choice.folder), qtText(home.path(folder)));
     // As the program builds its window.
-    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(choice.folder));
-    MainForm form(fs);
+    platform::wine::PrefixFileSystem fs(platform::wine::DriveMap::fromPrefix(choice.folder));
+    const auto registry = platform::wine::WineRegistry::load(fs.driveMap().prefixFolder());
+    MainForm form(fs, registry);
     form.load();
 
-    const QString driveC = QFileInfo(home.path(prefix + u"/drive_c"_s)).canonicalFilePath();
+    const QString driveC = QFileInfo(qtText(home.path(folder + "/drive_c"))).canonicalFilePath();
     QCOMPARE(requireChild<DriveListBox>(&form, u"Drive"_s)->drive(), u"c: ["_s + driveC + u']');
-    QCOMPARE(requireChild<DirListBox>(&form, u"Dir"_s)->path(), u"C:\\FS98"_s);
+    QCOMPARE(QtText::qt(requireChild<DirListBox>(&form, u"Dir"_s)->path()), u"C:\\FS98"_s);
     QCOMPARE(requireChild<QLabel>(&form, u"lblFS98"_s)->text(), u"Flight Simulator 98 found"_s);
 }
 

@@ -1,11 +1,14 @@
-#include "platform/DriveMap.h"
 #include "platform/FaultSeam.h"
-#include "platform/WinFileSystem.h"
-#include "ui/MainForm.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "platform/wine/WineRegistry.h"
+#include "ui/qt/MainForm.h"
+#include "ui/qt/QtText.h"
 
 #include "Controls.h"
 #include "Fixtures.h"
 #include "MsgBoxRecorder.h"
+#include "QtFixtures.h"
 #include "TempTree.h"
 
 #include <QDir>
@@ -25,15 +28,15 @@ using platform::FileOp;
 // Run on the offscreen platform and under Xvfb.
 namespace {
 
-const QString kInstallation = u"prefix/drive_c/FS98/"_s;
-const QString kBackup = u"prefix/drive_c/Backup"_s;
+const std::string kInstallation = "prefix/drive_c/FS98/";
+const std::string kBackup = "prefix/drive_c/Backup";
 
 // Compass and CLOCK are used; Radio alone is not, so each pass has one gauge to name.
 fixtures::Gauges gauges()
 {
-    return {{u"CLOCK.GAU"_s, QByteArray(200, 'k')},
-            {u"Compass.gau"_s, QByteArray(100, 'c')},
-            {u"Radio.gau"_s, QByteArray(2048, 'r')}};
+    return {{"CLOCK.GAU", std::string(200, 'k')},
+            {"Compass.gau", std::string(100, 'c')},
+            {"Radio.gau", std::string(2048, 'r')}};
 }
 
 QList<int> ops(std::initializer_list<FileOp> list)
@@ -86,7 +89,8 @@ private slots:
 private:
     std::unique_ptr<TempTree> m_tree;
     QString m_savedCurrent;
-    std::unique_ptr<platform::WinFileSystem> m_fs;
+    std::unique_ptr<platform::wine::PrefixFileSystem> m_fs;
+    std::unique_ptr<platform::wine::WineRegistry> m_registry;
     std::unique_ptr<MainForm> m_form;
     std::unique_ptr<MsgBoxRecorder> m_recorder; // answers Yes to "Are you sure?"
 };
@@ -95,24 +99,27 @@ void tst_ProgressOnScreen::init()
 {
     m_savedCurrent = QDir::currentPath();
     m_tree = std::make_unique<TempTree>();
-    const QString prefix = m_tree->makeWinePrefix();
+    const std::string prefix = m_tree->makeWinePrefix();
     m_tree->add(fixtures::installation(kInstallation, fixtures::cessnaPanel(), gauges()));
-    m_tree->add({{kBackup + u"/"_s, {}}});
-    m_tree->writeFile(u"prefix/system.reg"_s, fixtures::registryWithPath(u"C:\\FS98"_s));
-    QVERIFY(QDir::setCurrent(m_tree->path(u"prefix/drive_c"_s)));
+    m_tree->add({{kBackup + "/", {}}});
+    m_tree->writeFile("prefix/system.reg", fixtures::registryWithPath("C:\\FS98"));
+    QVERIFY(QDir::setCurrent(qtText(m_tree->path("prefix/drive_c"))));
     m_recorder = std::make_unique<MsgBoxRecorder>();
-    m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromPrefix(prefix));
-    m_form = std::make_unique<MainForm>(*m_fs);
+    m_fs = std::make_unique<platform::wine::PrefixFileSystem>(platform::wine::DriveMap::fromPrefix(prefix));
+    m_registry = std::make_unique<platform::wine::WineRegistry>(
+        platform::wine::WineRegistry::load(m_fs->driveMap().prefixFolder()));
+    m_form = std::make_unique<MainForm>(*m_fs, *m_registry);
     m_form->load();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QCOMPARE(m_form->dirPath(), u"C:\\FS98"_s);
+    QCOMPARE(QtText::qt(m_form->dirPath()), u"C:\\FS98"_s);
     QVERIFY(chooseBackupFolder(m_form.get(), u"C:\\Backup"_s));
 }
 
 void tst_ProgressOnScreen::cleanup()
 {
     m_form.reset();
+    m_registry.reset();
     m_fs.reset();
     m_recorder.reset();
     QDir::setCurrent(m_savedCurrent);
@@ -146,7 +153,8 @@ void tst_ProgressOnScreen::lastTextIsOnScreenWhileTheRunWaits()
     QStringList heldAt;  // the progress text at each held operation
     QStringList unshown; // the texts the screen did not show, and why
     {
-        platform::ScopedFaultHook hold([&](FileOp op, const QString &path) {
+        platform::ScopedFaultHook hold([&](FileOp op, std::u16string_view windowsPath) {
+            const QString path = QtText::qt(windowsPath);
             if (!held.contains(int(op)) || !path.contains(pathPart, Qt::CaseInsensitive) || !progressShown())
                 return 0;
             const QString shown = progressText();
@@ -164,7 +172,7 @@ void tst_ProgressOnScreen::lastTextIsOnScreenWhileTheRunWaits()
     if (!text.isEmpty())
         QCOMPARE(heldAt, QStringList{text});
     QVERIFY2(unshown.isEmpty(), qPrintable(unshown.join(u'\n')));
-    QCOMPARE(fixtures::filesIn(m_tree->path(kBackup)), QStringList{u"Radio.GAU"_s});
+    QCOMPARE(qtTexts(fixtures::filesIn(m_tree->path(kBackup))), QStringList{u"Radio.GAU"_s});
 }
 
 QTEST_MAIN(tst_ProgressOnScreen)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ui/BackupDirForm.h"
-#include "ui/DirListBox.h"
+#include "ui/qt/BackupDirForm.h"
+#include "ui/qt/DirListBox.h"
+#include "ui/qt/QtText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,7 +116,7 @@ inline bool chooseBackupFolder(QWidget *mainForm, const QString &folder)
 {
     using namespace Qt::StringLiterals;
     return clickBackup(mainForm, [&](BackupDirForm &dialog) {
-        requireChild<DirListBox>(&dialog, u"Dir"_s)->setPath(folder);
+        requireChild<DirListBox>(&dialog, u"Dir"_s)->setPath(QtText::view(folder));
         QTest::mouseClick(requireChild<QPushButton>(&dialog, u"cmdConfirm"_s), Qt::LeftButton);
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/MsgBox.h"
+#include "ui/qt/MsgBox.h"
 
 #include <QList>
 #include <QString>
