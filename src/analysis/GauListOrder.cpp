@@ -6,12 +6,52 @@
 
 namespace GauModule {
 
+namespace {
+
+// The letters beyond the Basic Multilingual Plane that fold to others (Unicode's simple case
+// folding: Deseret, Osage, Vithkuqi, Old Hungarian, Warang Citi, Medefaidrin, Adlam), as ranges and
+// the distance each letter folds by. The fold table holds single code units only.
+struct SupplementaryFold
+{
+    char32_t first;
+    char32_t last;
+    char32_t distance;
+};
+
+constexpr SupplementaryFold kSupplementaryFolds[] = {
+    {0x10400, 0x10427, 40}, {0x104B0, 0x104D3, 40}, {0x10570, 0x1057A, 39}, {0x1057C, 0x1058A, 39},
+    {0x1058C, 0x10592, 39}, {0x10594, 0x10595, 39}, {0x10C80, 0x10CB2, 64}, {0x118A0, 0x118BF, 32},
+    {0x16E40, 0x16E5F, 32}, {0x1E900, 0x1E921, 34},
+};
+
+[[nodiscard]] char32_t foldSupplementary(char32_t code)
+{
+    for (const SupplementaryFold &fold : kSupplementaryFolds) {
+        if (code >= fold.first && code <= fold.last)
+            return code + fold.distance;
+    }
+    return code;
+}
+
+// What the code unit at i compares as: its folded form; the second unit of a surrogate pair stands
+// for the pair's character, folded, so that letters beyond the plane compare without regard to
+// case too (the first unit is the same for a letter and its folded form).
+[[nodiscard]] char32_t foldedAt(std::u16string_view text, std::size_t i)
+{
+    const char16_t c = text[i];
+    if (c < 0xDC00 || c > 0xDFFF || i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF)
+        return platform::foldChar(c);
+    return foldSupplementary(0x10000 + ((char32_t(text[i - 1]) - 0xD800) << 10) + (char32_t(c) - 0xDC00));
+}
+
+} // namespace
+
 bool gauListLess(std::u16string_view a, std::u16string_view b)
 {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const char16_t fa = platform::foldChar(a[i]);
-        const char16_t fb = platform::foldChar(b[i]);
+        const char32_t fa = foldedAt(a, i);
+        const char32_t fb = foldedAt(b, i);
         if (fa != fb)
             return fa < fb;
     }

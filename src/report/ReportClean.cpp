@@ -5,18 +5,17 @@
 #include "ReportViews.h"
 
 #include "analysis/CleanRun.h"
+#include "platform/Text.h"
 #include "platform/WinFileSystem.h"
 
 #include <cstdio>
-
-using namespace Qt::StringLiterals;
 
 namespace report {
 
 namespace {
 
 // A window's text, as lines of a terminal.
-[[nodiscard]] QString asLines(const QString &text)
+[[nodiscard]] std::u16string asLines(std::u16string_view text)
 {
     return GauModule::withLineFeeds(text) + u'\n';
 }
@@ -26,10 +25,10 @@ class StderrProgress : public GauModule::ProgressView
 public:
     void load() override {}
     void showModeless() override {}
-    void setText(const QString &text) override
+    void setText(std::u16string_view text) override
     {
-        const QByteArray bytes = asLines(text).toUtf8();
-        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+        const std::string bytes = platform::toUtf8(asLines(text));
+        std::fwrite(bytes.data(), 1, bytes.size(), stderr);
         std::fflush(stderr);
     }
     void refresh() override {}
@@ -39,20 +38,20 @@ public:
 
 } // namespace
 
-QString cleanInstallation(const ReportOptions &options, const QString &prefixFolder)
+std::u16string cleanInstallation(const ReportOptions &options, const ReportPlace &place)
 {
-    const OpenInstallation installation = openInstallation(options.folder, prefixFolder, u"clean"_s);
+    const OpenInstallation installation = openInstallation(options.folder, place, u"clean");
     platform::WinFileSystem &fs = *installation.fs;
     CollectingMain main(installation.folder);
     StderrProgress progress;
     GauModule::MainFields fields;
     // As the backup dialog gives it: no backslash at its end except at a drive's root.
-    if (!options.backup.isEmpty())
-        fields.cPathBackup = givenFolder(options.backup, fs, u"back up gauges to"_s);
+    if (!options.backup.text.empty())
+        fields.cPathBackup = givenFolder(options.backup, fs, place, u"back up gauges to");
     GauModule::runClean(fs, main, progress, fields, GauModule::Confirmation::Given);
 
-    QString out;
-    for (const QString &message : main.messages())
+    std::u16string out;
+    for (const std::u16string &message : main.messages())
         out += asLines(message);
     return out;
 }

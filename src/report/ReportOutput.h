@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace GauModule {
 class GaugeList;
@@ -12,16 +12,17 @@ struct MainFields;
 
 namespace report {
 
-// {"used": [...], "files": [...], "count": N, "space": "...", "missing": [...], "panels": {...}} on
-// one line, in UTF-8. "panels" gives for each used name, in the order of "used", the panel files
-// that name it.
-[[nodiscard]] QByteArray jsonReport(const GauModule::GaugeList &used, const GauModule::GaugeList &files,
-                                 const GauModule::MainFields &fields, const QString &spaceText,
-                                 const QStringList &missing, const GauModule::PanelReferences &references);
+// {"count": N, "files": [...], "missing": [...], "space": "...", "used": [...], "panels": {...}} on
+// one line, in UTF-8, as the program has always written it. "panels" gives for each used name, in
+// the order of "used", the panel files that name it.
+[[nodiscard]] std::string jsonReport(const GauModule::GaugeList &used, const GauModule::GaugeList &files,
+                                     const GauModule::MainFields &fields, std::u16string_view spaceText,
+                                     const std::vector<std::u16string> &missing,
+                                     const GauModule::PanelReferences &references);
 
 // The entries as Dialtrim's gauge list shows them, one a line, then the space text when there is
-// one, then the missing gauges under a heading of their own when there are any.
-[[nodiscard]] QString textReport(const GauModule::GaugeList &files, const QString &spaceText,
-                                 const QStringList &missing);
+// one, then the missing gauges under a heading of their own when there are any. In UTF-8.
+[[nodiscard]] std::string textReport(const GauModule::GaugeList &files, std::u16string_view spaceText,
+                                     const std::vector<std::u16string> &missing);
 
 } // namespace report

@@ -4,64 +4,41 @@
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/SilentProgress.h"
-#include "install/HostPath.h"
 #include "install/Installation.h"
 #include "platform/PlatformError.h"
+#include "platform/Registry.h"
 #include "platform/WinFileSystem.h"
 #include "platform/WinPaths.h"
 
-using namespace Qt::StringLiterals;
-
 namespace report {
 
-QString absoluteHostFolder(const QString &given, const QString &operation)
+ReportTarget resolveTarget(const Argument &folder, const ReportPlace &place)
 {
-    const std::optional<QString> absolute = install::absoluteHostPath(given);
-    if (!absolute)
-        throw platform::PlatformError(operation, given,
-                                      u"The current folder is gone, so a relative path names nothing"_s);
-    return *absolute;
-}
-
-ReportTarget resolveTarget(const QString &folder, const QString &prefixFolder)
-{
-    platform::DriveMap drives = platform::DriveMap::fromPrefix(prefixFolder);
-    if (folder.isEmpty()) {
-        const QString recorded = GauModule::GetFS98Path(drives);
-        if (recorded.isEmpty())
-            throw platform::PlatformError(u"find the installation folder in"_s,
-                                          prefixFolder + u"/system.reg"_s,
-                                          u"No Flight Simulator 98 installation is recorded"_s);
-        return {std::move(drives), recorded};
+    if (folder.text.empty()) {
+        std::u16string recorded = GauModule::GetFS98Path(*place.registry());
+        if (recorded.empty())
+            throw platform::PlatformError(u"find the installation folder in", place.registryName(),
+                                          u"No Flight Simulator 98 installation is recorded");
+        return {place.fileSystem(), std::move(recorded)};
     }
-    if (platform::startsWithDrive(folder))
-        return {std::move(drives), folder};
-    const QString host = absoluteHostFolder(folder, u"open"_s);
-    if (const std::optional<QString> windows = drives.toWindowsPath(host))
-        return {std::move(drives), *windows};
-    platform::DriveMap root = platform::DriveMap::singleRoot();
-    const std::optional<QString> windows = root.toWindowsPath(host);
-    // Never fall back on another folder: a clean run would act on it.
-    if (!windows)
-        throw platform::PlatformError(u"open"_s, host,
-                                      u"The folder cannot be named as a Windows path"_s);
-    return {std::move(root), *windows};
+    if (platform::startsWithDrive(folder.text))
+        return {place.fileSystem(), folder.text};
+    return place.hostFolder(folder);
 }
 
-OpenInstallation openInstallation(const QString &folder, const QString &prefixFolder, const QString &operation)
+OpenInstallation openInstallation(const Argument &folder, const ReportPlace &place, std::u16string_view operation)
 {
-    ReportTarget target = resolveTarget(folder, prefixFolder);
-    OpenInstallation opened{std::make_unique<platform::WinFileSystem>(std::move(target.drives)), {}};
+    ReportTarget target = resolveTarget(folder, place);
+    OpenInstallation opened{std::move(target.fs), {}};
     opened.folder = opened.fs->canonicalFolder(target.windowsFolder);
     if (!GauModule::IsFS98Dir(*opened.fs, opened.folder))
-        throw platform::PlatformError(operation, opened.folder, u"Invalid Flight Simulator 98 directory"_s);
+        throw platform::PlatformError(operation, opened.folder, u"Invalid Flight Simulator 98 directory");
     return opened;
 }
 
-Analysis analyseInstallation(const QString &folder, const QString &prefixFolder,
-                             GauModule::PanelReferences *references)
+Analysis analyseInstallation(const Argument &folder, const ReportPlace &place, GauModule::PanelReferences *references)
 {
-    const OpenInstallation installation = openInstallation(folder, prefixFolder, u"analyse"_s);
+    const OpenInstallation installation = openInstallation(folder, place, u"analyse");
     CollectingMain main(installation.folder);
     GauModule::SilentProgress progress;
     Analysis analysis;
@@ -70,15 +47,13 @@ Analysis analyseInstallation(const QString &folder, const QString &prefixFolder,
     return analysis;
 }
 
-QString givenFolder(const QString &given, const platform::WinFileSystem &fs, const QString &operation)
+std::u16string givenFolder(const Argument &given, const platform::WinFileSystem &fs, const ReportPlace &place,
+                           std::u16string_view operation)
 {
-    const std::optional<QString> windows =
-        platform::startsWithDrive(given) ? given : fs.drives().toWindowsPath(absoluteHostFolder(given, operation));
-    if (!windows)
-        throw platform::PlatformError(operation, given,
-                                      u"No drive of the Wine prefix holds this folder"_s);
+    const std::u16string windows =
+        platform::startsWithDrive(given.text) ? given.text : place.hostFolderIn(given, fs, operation);
     try {
-        return fs.canonicalFolder(*windows);
+        return fs.canonicalFolder(windows);
     } catch (const platform::PlatformError &error) {
         // "Cannot open" alone would not say which of the two folders is meant.
         throw platform::PlatformError(operation, error.windowsPath(), error.reason());

@@ -2,42 +2,41 @@
 
 #include "analysis/Views.h"
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 namespace report {
 
 // The main window of a run without windows: keeps what the run shows and prints nothing itself.
-// Message boxes are answered with a preset answer and kept.
+// Message boxes are answered with a preset answer and kept. The gauge list is not kept: the
+// report reads the run's own list (colGauFiles).
 class CollectingMain : public GauModule::MainView
 {
 public:
-    explicit CollectingMain(QString dirPath, int answer = GauModule::Msg::AnswerOk)
+    explicit CollectingMain(std::u16string dirPath, int answer = GauModule::Msg::AnswerOk)
         : m_dirPath(std::move(dirPath)), m_answer(answer)
     {
     }
 
-    [[nodiscard]] QString dirPath() const override { return m_dirPath; }
-    void clearGauList() override { m_gauList.clear(); }
-    void addGauListItem(const QString &item) override { m_gauList.append(item); }
-    void setSpaceText(const QString &text) override { m_spaceText = text; }
+    [[nodiscard]] std::u16string dirPath() const override { return m_dirPath; }
+    void clearGauList() override {}
+    void addGauListItem(std::u16string_view) override {}
+    void setSpaceText(std::u16string_view text) override { m_spaceText = text; }
     void refresh() override {}
-    int msgBox(const QString &prompt, int, const QString &) override
+    int msgBox(std::u16string_view prompt, int, std::u16string_view) override
     {
-        m_messages.append(prompt);
+        m_messages.emplace_back(prompt);
         return m_answer;
     }
 
-    [[nodiscard]] const QStringList &gauList() const { return m_gauList; }
-    [[nodiscard]] const QString &spaceText() const { return m_spaceText; }
-    [[nodiscard]] const QStringList &messages() const { return m_messages; }
+    [[nodiscard]] const std::u16string &spaceText() const { return m_spaceText; }
+    [[nodiscard]] const std::vector<std::u16string> &messages() const { return m_messages; }
 
 private:
-    QString m_dirPath;
+    std::u16string m_dirPath;
     int m_answer;
-    QStringList m_gauList;
-    QString m_spaceText;
-    QStringList m_messages;
+    std::u16string m_spaceText;
+    std::vector<std::u16string> m_messages;
 };
 
 } // namespace report

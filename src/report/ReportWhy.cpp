@@ -9,15 +9,13 @@
 #include "analysis/PanelLine.h"
 #include "analysis/PanelReferences.h"
 
-using namespace Qt::StringLiterals;
-
 namespace report {
 
 namespace {
 
-[[nodiscard]] bool isInstalled(const GauModule::GaugeList &files, const QString &name)
+[[nodiscard]] bool isInstalled(const GauModule::GaugeList &files, std::u16string_view name)
 {
-    const QString key = GauModule::gaugeKey(name);
+    const std::u16string key = GauModule::gaugeKey(name);
     for (int i = 1; i <= files.count(); ++i) {
         if (GauModule::gaugeKey(GauModule::unmarkedEntry(files, i)) == key)
             return true;
@@ -27,17 +25,18 @@ namespace {
 
 } // namespace
 
-WhyAnswer explainGauge(const ReportOptions &options, const QString &prefixFolder)
+WhyAnswer explainGauge(const ReportOptions &options, const ReportPlace &place)
 {
     GauModule::PanelReferences references;
-    analyseInstallation(options.folder, prefixFolder, &references);
+    analyseInstallation(options.folder, place, &references);
 
+    const GauModule::GaugeList &used = GauModule::colGauUsed();
     WhyAnswer answer;
-    answer.panelFiles = references.panelFilesNaming(options.why);
-    const QString trimmed = GauModule::trimSpaces(options.why);
-    if (answer.panelFiles.isEmpty() && trimmed != options.why)
-        answer.panelFiles = references.panelFilesNaming(trimmed);
-    answer.unused = answer.panelFiles.isEmpty() && isInstalled(GauModule::colGauFiles(), options.why);
+    answer.panelFiles = references.panelFilesNaming(used, options.why);
+    const std::u16string_view trimmed = GauModule::trimSpaces(options.why);
+    if (answer.panelFiles.empty() && trimmed != options.why)
+        answer.panelFiles = references.panelFilesNaming(used, trimmed);
+    answer.unused = answer.panelFiles.empty() && isInstalled(GauModule::colGauFiles(), options.why);
     return answer;
 }
 

@@ -3,6 +3,7 @@
 #include "ReportClean.h"
 #include "ReportOptions.h"
 #include "ReportOutput.h"
+#include "ReportPlatform.h"
 #include "ReportRestore.h"
 #include "ReportTarget.h"
 #include "ReportWhy.h"
@@ -11,16 +12,12 @@
 #include "analysis/GaugeInventory.h"
 #include "analysis/PanelReferences.h"
 #include "analysis/RestoreRun.h"
-#include "install/PrefixChoice.h"
 #include "platform/PlatformError.h"
-
-#include <QCoreApplication>
+#include "platform/Text.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <optional>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,98 +29,102 @@ enum ExitCode {
 };
 
 // Whether all of it reached the stream; errno says why not.
-bool write(std::FILE *stream, const QByteArray &bytes)
+bool write(std::FILE *stream, std::string_view bytes)
 {
-    const std::size_t size = static_cast<std::size_t>(bytes.size());
-    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
     return std::fflush(stream) == 0 && written;
 }
 
-void tell(const QString &message)
+void tell(std::u16string_view message)
 {
-    write(stderr, (u"dialtrim-report: "_s + message + u'\n').toUtf8());
+    std::u16string line = u"dialtrim-report: ";
+    line += message;
+    line += u'\n';
+    write(stderr, platform::toUtf8(line));
 }
 
 // A script must learn that its output is incomplete (disk full, a closed pipe end).
-[[nodiscard]] int writeResult(const QByteArray &bytes)
+[[nodiscard]] int writeResult(std::string_view bytes)
 {
     if (write(stdout, bytes))
         return Done;
-    tell(platform::PlatformError::fromErrno(u"write"_s, u"standard output"_s, errno).message());
+    tell(platform::PlatformError::fromErrno(u"write", u"standard output", errno).message());
     return Failed;
 }
 
-[[nodiscard]] int writeResult(const QString &text)
+[[nodiscard]] int writeResult(std::u16string_view text)
 {
-    return writeResult(text.toUtf8());
+    return writeResult(platform::toUtf8(text));
+}
+
+// Each text on a line of its own.
+[[nodiscard]] std::u16string lines(const std::vector<std::u16string> &texts)
+{
+    return platform::joined(texts, u"\n") + u'\n';
 }
 
 // The output is built whole before anything is written, so a failure leaves standard output empty.
-[[nodiscard]] QByteArray analyse(const report::ReportOptions &options, const QString &prefixFolder)
+[[nodiscard]] std::string analyse(const report::ReportOptions &options, const report::ReportPlace &place)
 {
     // Only the JSON names the panel files: the text report's scan records nothing more.
     GauModule::PanelReferences references;
     const report::Analysis analysis =
-        report::analyseInstallation(options.folder, prefixFolder, options.json ? &references : nullptr);
-    const QStringList missing = GauModule::MissingGauges(GauModule::colGauFiles(), GauModule::colGauUsed());
+        report::analyseInstallation(options.folder, place, options.json ? &references : nullptr);
+    const std::vector<std::u16string> missing =
+        GauModule::MissingGauges(GauModule::colGauFiles(), GauModule::colGauUsed());
     if (options.json)
-        return report::jsonReport(GauModule::colGauUsed(), GauModule::colGauFiles(), analysis.fields, analysis.spaceText,
-                                  missing, references);
-    return report::textReport(GauModule::colGauFiles(), analysis.spaceText, missing).toUtf8();
+        return report::jsonReport(GauModule::colGauUsed(), GauModule::colGauFiles(), analysis.fields,
+                                  analysis.spaceText, missing, references);
+    return report::textReport(GauModule::colGauFiles(), analysis.spaceText, missing);
 }
 
-[[nodiscard]] int why(const report::ReportOptions &options, const QString &prefixFolder)
+[[nodiscard]] int why(const report::ReportOptions &options, const report::ReportPlace &place)
 {
-    const report::WhyAnswer answer = report::explainGauge(options, prefixFolder);
-    if (!answer.panelFiles.isEmpty())
-        return writeResult(answer.panelFiles.join(u'\n') + u'\n');
-    tell(u"no panel file names the gauge "_s + options.why
-         + (answer.unused ? u": it is unused, and a clean deletes it"_s
-                          : u", and GAUGES holds no gauge of that name"_s));
+    const report::WhyAnswer answer = report::explainGauge(options, place);
+    if (!answer.panelFiles.empty())
+        return writeResult(lines(answer.panelFiles));
+    tell(u"no panel file names the gauge " + options.why
+         + (answer.unused ? u": it is unused, and a clean deletes it" : u", and GAUGES holds no gauge of that name"));
     return NoPanelNamesIt;
 }
 
 // What was copied back is printed even when a failure stopped the run: it stays done.
-[[nodiscard]] int restore(const report::ReportOptions &options, const QString &prefixFolder)
+[[nodiscard]] int restore(const report::ReportOptions &options, const report::ReportPlace &place)
 {
     GauModule::RestoreLog log;
-    std::optional<QString> failure;
+    std::optional<std::u16string> failure;
     try {
-        report::restoreInstallation(options, prefixFolder, log);
-    } catch (const platform::PlatformError &error) {
-        failure = error.message();
+        report::restoreInstallation(options, place, log);
     } catch (const std::exception &error) {
-        failure = QString::fromLocal8Bit(error.what());
+        failure = platform::messageOf(error);
     }
     for (const GauModule::RestoreLog::Skipped &skipped : log.skipped)
-        tell(u"skipped "_s + skipped.name + u": GAUGES holds "_s + skipped.heldAs);
-    const int written = log.restored.isEmpty() ? Done : writeResult(log.restored.join(u'\n') + u'\n');
+        tell(u"skipped " + skipped.name + u": GAUGES holds " + skipped.heldAs);
+    const int written = log.restored.empty() ? Done : writeResult(lines(log.restored));
     if (failure) {
         tell(*failure);
         return Failed;
     }
     if (log.backupFiles == 0)
-        tell(u"nothing to restore: "_s + options.restoreFrom + u" holds no gauge file"_s);
+        tell(u"nothing to restore: " + options.restoreFrom.text + u" holds no gauge file");
     return written;
 }
 
-[[nodiscard]] int run(const report::ReportOptions &options, const QString &prefixFolder)
+[[nodiscard]] int run(const report::ReportOptions &options, const report::ReportPlace &place)
 {
     try {
         switch (options.mode) {
         case report::Mode::Clean:
-            return writeResult(report::cleanInstallation(options, prefixFolder));
+            return writeResult(report::cleanInstallation(options, place));
         case report::Mode::Restore:
-            return restore(options, prefixFolder);
+            return restore(options, place);
         case report::Mode::Why:
-            return why(options, prefixFolder);
+            return why(options, place);
         default:
-            return writeResult(analyse(options, prefixFolder));
+            return writeResult(analyse(options, place));
         }
-    } catch (const platform::PlatformError &error) {
-        tell(error.message());
     } catch (const std::exception &error) {
-        tell(QString::fromLocal8Bit(error.what()));
+        tell(platform::messageOf(error));
     }
     return Failed;
 }
@@ -132,8 +133,7 @@ void tell(const QString &message)
 
 int main(int argc, char *argv[])
 {
-    const QCoreApplication app(argc, argv);
-    const auto parsed = report::parseArguments(QCoreApplication::arguments().mid(1));
+    const auto parsed = report::parseArguments(report::commandLineArguments(argc, argv));
     if (const auto *usage = std::get_if<report::UsageError>(&parsed)) {
         tell(usage->reason + u'\n' + report::usageLine());
         return WrongUsage;
@@ -150,8 +150,8 @@ int main(int argc, char *argv[])
     case report::Mode::Why:
         break;
     }
-    const std::optional<install::PrefixChoice> prefix = install::choosePrefixOfThisProcess(options.prefix, tell);
-    if (!prefix)
+    const std::optional<report::ReportPlace> place = report::ReportPlace::choose(options.place, tell);
+    if (!place)
         return WrongUsage;
-    return run(options, prefix->folder);
+    return run(options, *place);
 }

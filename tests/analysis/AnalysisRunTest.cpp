@@ -7,23 +7,32 @@
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
+#include <algorithm>
 #include <cerrno>
 
-using namespace Qt::StringLiterals;
+#include <sys/stat.h>
+
+using namespace std::string_literals;
 
 namespace {
 
-const QString kNothingToRemove =
-    u"msg:There aren't gauges to remove...\rAnyway, if you want to recover some disk space, you can delete me. :-)|64|Dialtrim"_s;
+using Texts = std::vector<std::u16string>;
 
-QStringList entriesOf(const GauModule::GaugeList &list)
+const std::u16string kNothingToRemove =
+    u"msg:There aren't gauges to remove...\rAnyway, if you want to recover some disk space, you can delete me. :-)|64|Dialtrim";
+
+Texts entriesOf(const GauModule::GaugeList &list)
 {
-    return QStringList(list.begin(), list.end());
+    return Texts(list.begin(), list.end());
+}
+
+bool holds(const Texts &texts, std::u16string_view text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 class AnalysisRun : public testing::Test
@@ -45,66 +54,66 @@ protected:
 
 TEST_F(AnalysisRun, StepsInOrder)
 {
-    FixtureInstallation fixture({{u"AIRCRAFT/panel.cfg"_s, "gauge00=compass,1\r\n"},
-                                 {u"GAUGES/Compass.GAU"_s, "c"},
-                                 {u"GAUGES/Clock.gau"_s, QByteArray(2048, 'k')}});
+    FixtureInstallation fixture({{"AIRCRAFT/panel.cfg", "gauge00=compass,1\r\n"},
+                                 {"GAUGES/Compass.GAU", "c"},
+                                 {"GAUGES/Clock.gau", std::string(2048, 'k')}});
     run(fixture);
 
-    const QString found = u"text:Retrieving .GAU files information...\rFound "_s;
+    const std::u16string found = u"text:Retrieving .GAU files information...\rFound ";
     EXPECT_EQ(log.events(),
-              (QStringList{u"clearList"_s, u"space:"_s,
-                           u"load"_s, u"show"_s, u"text:C:\\FS98\\AIRCRAFT\\"_s, u"refresh"_s,
-                           u"hide"_s, u"unload"_s, u"mainRefresh"_s,
-                           u"load"_s, u"text:Retrieving .GAU files information..."_s, u"show"_s, u"refresh"_s,
-                           found + u"Clock"_s, u"refresh"_s, found + u"Compass"_s, u"refresh"_s,
-                           u"text:Checking Clock"_s, u"refresh"_s, u"text:Checking Compass"_s, u"refresh"_s,
-                           u"space:If you will delete unused gauges, you will free up to 2 Kb"_s,
-                           u"clearList"_s, u"add:*Clock"_s, u"add:Compass"_s,
-                           u"unload"_s, u"mainRefresh"_s}));
-    EXPECT_EQ(fields.cPathFS98, u"C:\\FS98\\"_s);
+              (Texts{u"clearList", u"space:",
+                     u"load", u"show", u"text:C:\\FS98\\AIRCRAFT\\", u"refresh",
+                     u"hide", u"unload", u"mainRefresh",
+                     u"load", u"text:Retrieving .GAU files information...", u"show", u"refresh",
+                     found + u"Clock", u"refresh", found + u"Compass", u"refresh",
+                     u"text:Checking Clock", u"refresh", u"text:Checking Compass", u"refresh",
+                     u"space:If you will delete unused gauges, you will free up to 2 Kb",
+                     u"clearList", u"add:*Clock", u"add:Compass",
+                     u"unload", u"mainRefresh"}));
+    EXPECT_EQ(fields.cPathFS98, u"C:\\FS98\\");
     EXPECT_EQ(fields.nGauToClean, 1);
-    EXPECT_EQ(entriesOf(GauModule::colGauUsed()), QStringList{u"compass"_s});
-    EXPECT_EQ(entriesOf(GauModule::colGauFiles()), (QStringList{u"*Clock"_s, u"Compass"_s}));
+    EXPECT_EQ(entriesOf(GauModule::colGauUsed()), Texts{u"compass"});
+    EXPECT_EQ(entriesOf(GauModule::colGauFiles()), (Texts{u"*Clock", u"Compass"}));
 }
 
 TEST_F(AnalysisRun, EveryGaugeUsedTellsSoAfterTheListIsFilled)
 {
-    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=Compass,1\r\ngauge01=Clock,1"},
-                                 {u"GAUGES/Compass.GAU"_s, "c"},
-                                 {u"GAUGES/Clock.GAU"_s, "k"}});
+    FixtureInstallation fixture({{"AIRCRAFT/A/panel.cfg", "gauge00=Compass,1\r\ngauge01=Clock,1"},
+                                 {"GAUGES/Compass.GAU", "c"},
+                                 {"GAUGES/Clock.GAU", "k"}});
     run(fixture);
     EXPECT_EQ(fields.nGauToClean, 0);
-    EXPECT_EQ(main.gauList, (QStringList{u"Clock"_s, u"Compass"_s}));
-    EXPECT_EQ(main.spaceText, QString());
-    EXPECT_EQ(log.events().mid(log.events().size() - 5),
-              (QStringList{u"add:Clock"_s, u"add:Compass"_s, kNothingToRemove, u"unload"_s, u"mainRefresh"_s}));
+    EXPECT_EQ(main.gauList, (Texts{u"Clock", u"Compass"}));
+    EXPECT_EQ(main.spaceText, u"");
+    EXPECT_EQ(Texts(log.events().end() - 5, log.events().end()),
+              (Texts{u"add:Clock", u"add:Compass", kNothingToRemove, u"unload", u"mainRefresh"}));
 }
 
 TEST_F(AnalysisRun, NoGaugeFiles)
 {
-    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=Compass,1"}, {u"GAUGES/"_s, {}}});
+    FixtureInstallation fixture({{"AIRCRAFT/A/panel.cfg", "gauge00=Compass,1"}, {"GAUGES/", {}}});
     run(fixture);
     EXPECT_EQ(fields.nGauToClean, 0);
-    EXPECT_TRUE(main.gauList.isEmpty());
-    EXPECT_EQ(log.only(u"msg:"_s).size(), 1);
+    EXPECT_TRUE(main.gauList.empty());
+    EXPECT_EQ(log.only(u"msg:").size(), 1u);
     EXPECT_EQ(GauModule::colGauFiles().count(), 0);
 }
 
 TEST_F(AnalysisRun, SecondRunStartsFromNothing)
 {
-    FixtureInstallation fixture({{u"AIRCRAFT/A/panel.cfg"_s, "gauge00=Compass,1"},
-                                 {u"GAUGES/Compass.GAU"_s, "c"},
-                                 {u"GAUGES/Clock.GAU"_s, "k"}});
+    FixtureInstallation fixture({{"AIRCRAFT/A/panel.cfg", "gauge00=Compass,1"},
+                                 {"GAUGES/Compass.GAU", "c"},
+                                 {"GAUGES/Clock.GAU", "k"}});
     run(fixture);
-    const QStringList first = main.gauList;
+    const Texts first = main.gauList;
     run(fixture);
     EXPECT_EQ(main.gauList, first);
-    EXPECT_EQ(entriesOf(GauModule::colGauFiles()), (QStringList{u"*Clock"_s, u"Compass"_s}));
-    EXPECT_EQ(entriesOf(GauModule::colGauUsed()), QStringList{u"Compass"_s});
+    EXPECT_EQ(entriesOf(GauModule::colGauFiles()), (Texts{u"*Clock", u"Compass"}));
+    EXPECT_EQ(entriesOf(GauModule::colGauUsed()), Texts{u"Compass"});
 
-    FixtureInstallation other({{u"GAUGES/Other.GAU"_s, "o"}});
+    FixtureInstallation other({{"GAUGES/Other.GAU", "o"}});
     run(other);
-    EXPECT_EQ(main.gauList, QStringList{u"*Other"_s});
+    EXPECT_EQ(main.gauList, Texts{u"*Other"});
     EXPECT_EQ(GauModule::colGauUsed().count(), 0);
 }
 
@@ -112,30 +121,29 @@ TEST_F(AnalysisRun, SecondRunStartsFromNothing)
 TEST_F(AnalysisRun, InstallationAtADriveRoot)
 {
     FixtureInstallation fixture;
-    fixture.tree().add({{u"fs98root/AIRCRAFT/panel.cfg"_s, "gauge00=Compass,1"}, {u"fs98root/GAUGES/Compass.GAU"_s, "c"}});
-    fixture.tree().addDrive(u'd', fixture.tree().path(u"fs98root"_s));
-    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(fixture.prefix()));
-    RecordingMain rootMain(log, u"D:\\"_s);
+    fixture.tree().add({{"fs98root/AIRCRAFT/panel.cfg", "gauge00=Compass,1"}, {"fs98root/GAUGES/Compass.GAU", "c"}});
+    platform::WinFileSystem &fs = fixture.addDrive('d', "fs98root");
+    RecordingMain rootMain(log, u"D:\\");
     GauModule::runAnalysis(fs, rootMain, progress, fields);
-    EXPECT_EQ(fields.cPathFS98, u"D:\\"_s);
-    EXPECT_TRUE(log.events().contains(u"text:D:\\AIRCRAFT\\"_s));
-    EXPECT_EQ(rootMain.gauList, QStringList{u"Compass"_s});
+    EXPECT_EQ(fields.cPathFS98, u"D:\\");
+    EXPECT_TRUE(holds(log.events(), u"text:D:\\AIRCRAFT\\"));
+    EXPECT_EQ(rootMain.gauList, Texts{u"Compass"});
 }
 
 // An analysis reads: every file, unused, read-only, hidden or linked, stays exactly as it was.
 TEST_F(AnalysisRun, ChangesNoFile)
 {
-    FixtureInstallation fixture({{u"AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=Compass,1"},
-                                 {u"AIRCRAFT/.Hidden/panel.cfg"_s, "gauge00=Clock,1"},
-                                 {u"GAUGES/Compass.GAU"_s, "c"},
-                                 {u"GAUGES/Clock.gau"_s, "k"},
-                                 {u"GAUGES/Spare.GAU"_s, "s"},
-                                 {u"GAUGES/Locked.gau"_s, "l"},
-                                 {u"GAUGES/.Hidden.GAU"_s, "h"}});
-    QFile::setPermissions(fixture.host(u"GAUGES/Locked.gau"_s), QFile::ReadOwner);
-    fixture.link(fixture.host(u"GAUGES/Spare.GAU"_s), u"GAUGES/Linked.GAU"_s);
-    const QString folder = fixture.host(QString());
-    const QStringList before = fixtures::snapshot(folder);
+    FixtureInstallation fixture({{"AIRCRAFT/Cessna/panel.cfg", "gauge00=Compass,1"},
+                                 {"AIRCRAFT/.Hidden/panel.cfg", "gauge00=Clock,1"},
+                                 {"GAUGES/Compass.GAU", "c"},
+                                 {"GAUGES/Clock.gau", "k"},
+                                 {"GAUGES/Spare.GAU", "s"},
+                                 {"GAUGES/Locked.gau", "l"},
+                                 {"GAUGES/.Hidden.GAU", "h"}});
+    fixture.setPermissions("GAUGES/Locked.gau", S_IRUSR);
+    fixture.link(fixture.host("GAUGES/Spare.GAU"), "GAUGES/Linked.GAU");
+    const std::string folder = fixture.host({});
+    const std::vector<std::string> before = fixtures::snapshot(folder);
     run(fixture);
     EXPECT_EQ(fields.nGauToClean, 3);
     EXPECT_EQ(fixtures::snapshot(folder), before);
@@ -143,27 +151,27 @@ TEST_F(AnalysisRun, ChangesNoFile)
 
 TEST_F(AnalysisRun, FailurePropagatesAndChangesNoFile)
 {
-    FixtureInstallation fixture({{u"AIRCRAFT/Locked/panel.cfg"_s, "gauge00=Compass,1"}, {u"GAUGES/Compass.GAU"_s, "c"}});
-    platform::ScopedFaultHook hook([](platform::FileOp op, const QString &path) {
-        return op == platform::FileOp::List && path.contains(u"Locked"_s) ? EACCES : 0;
+    FixtureInstallation fixture({{"AIRCRAFT/Locked/panel.cfg", "gauge00=Compass,1"}, {"GAUGES/Compass.GAU", "c"}});
+    platform::ScopedFaultHook hook([](platform::FileOp op, std::u16string_view path) {
+        return op == platform::FileOp::List && path.find(u"Locked") != std::u16string_view::npos ? EACCES : 0;
     });
-    const QStringList before = fixtures::snapshot(fixture.host(QString()));
+    const std::vector<std::string> before = fixtures::snapshot(fixture.host({}));
     EXPECT_THROW(run(fixture), platform::PlatformError);
-    EXPECT_EQ(fixtures::snapshot(fixture.host(QString())), before);
-    EXPECT_TRUE(log.only(u"add:"_s).isEmpty());
+    EXPECT_EQ(fixtures::snapshot(fixture.host({})), before);
+    EXPECT_TRUE(log.only(u"add:").empty());
 }
 
 // The count is 16 bits: past 32767 it stops, says so, and the marks still name every unused gauge.
 TEST_F(AnalysisRun, CountStopsAt32767AndSaysSo)
 {
-    FixtureInstallation fixture({{u"AIRCRAFT/"_s, {}}});
+    FixtureInstallation fixture({{"AIRCRAFT/", {}}});
     constexpr int n = 32768;
     for (int i = 0; i < n; ++i)
-        fixture.tree().writeFile(u"prefix/drive_c/FS98/GAUGES/G"_s + QString::number(i) + u".GAU"_s, {});
+        fixture.writeFile("GAUGES/G" + std::to_string(i) + ".GAU", {});
     run(fixture);
     EXPECT_EQ(fields.nGauToClean, GauModule::kMaxGaugeCount);
     EXPECT_EQ(GauModule::markedCount(GauModule::colGauFiles()), n);
-    const QStringList messages = log.only(u"msg:"_s);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().startsWith(u"32768 gauges are unused"_s)) << messages.first().toStdString();
+    const Texts messages = log.only(u"msg:");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages.front().starts_with(u"32768 gauges are unused")) << platform::toUtf8(messages.front());
 }

@@ -9,21 +9,54 @@
 #include "analysis/RestoreRun.h"
 
 #include "platform/PlatformError.h"
+#include "platform/Text.h"
+#include "platform/WinNames.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QSet>
-
+#include <array>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
 
-using namespace Qt::StringLiterals;
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kInstallations = 300;
+
+// Lower case for the letters the names below hold: ASCII and "Ü".
+[[nodiscard]] char16_t lowerChar(char16_t c)
+{
+    if ((c >= u'A' && c <= u'Z') || c == u'\u00dc')
+        return char16_t(c + 0x20);
+    return c;
+}
+
+[[nodiscard]] std::u16string lowerName(std::u16string text)
+{
+    for (char16_t &c : text)
+        c = lowerChar(c);
+    return text;
+}
+
+[[nodiscard]] std::u16string_view trimmed(std::u16string_view text)
+{
+    while (text.starts_with(u' '))
+        text.remove_prefix(1);
+    while (text.ends_with(u' '))
+        text.remove_suffix(1);
+    return text;
+}
+
+[[nodiscard]] std::u16string number(int i)
+{
+    return platform::decimal(i);
+}
 
 class Generator
 {
@@ -34,35 +67,35 @@ public:
     [[nodiscard]] bool chance(int oneIn) { return below(oneIn) == 0; }
 
     // One of a few names, often in another letter case, sometimes with a space at either end.
-    [[nodiscard]] QString name()
+    [[nodiscard]] std::u16string name()
     {
-        static const QStringList bases{u"Clock"_s, u"Alt"_s, u"Fuel"_s, u"Radio"_s, u"Gps"_s, u"Adf"_s, u"Vor"_s,
-                                       u"Nav: 2"_s, u"D\u00fcsseldorf"_s};
-        QString text = bases[below(int(bases.size()))];
+        static const std::array<std::u16string, 9> bases{u"Clock", u"Alt", u"Fuel", u"Radio", u"Gps", u"Adf", u"Vor",
+                                                         u"Nav: 2", u"D\u00fcsseldorf"};
+        std::u16string text = bases[std::size_t(below(int(bases.size())))];
         switch (below(4)) {
         case 0:
-            text = text.toUpper();
+            text = platform::upperName(text);
             break;
         case 1:
-            text = text.toLower();
+            text = lowerName(text);
             break;
         case 2:
-            for (QChar &c : text)
-                c = chance(2) ? c.toUpper() : c.toLower();
+            for (char16_t &c : text)
+                c = chance(2) ? platform::upperChar(c) : lowerChar(c);
             break;
         default:
             break;
         }
         if (chance(4))
-            text.prepend(u' ');
+            text.insert(text.begin(), u' ');
         if (chance(4))
-            text.append(u' ');
+            text += u' ';
         return text;
     }
 
-    [[nodiscard]] QByteArray bytes()
+    [[nodiscard]] std::string bytes()
     {
-        QByteArray data(below(64), Qt::Uninitialized);
+        std::string data(std::size_t(below(64)), '\0');
         for (char &c : data)
             c = char(below(256));
         return data;
@@ -74,7 +107,7 @@ private:
 
 struct Gauge
 {
-    QByteArray content;
+    std::string content;
     bool readOnly = false;
 };
 
@@ -82,61 +115,82 @@ struct Gauge
 // refer to some names, mention others only in lines that are no gauge lines, or hold none.
 struct RandomInstallation
 {
-    std::map<QString, Gauge> gauges; // by file name
-    QSet<QString> referenced;        // upper-case names that panel lines refer to
+    std::map<std::u16string, Gauge> gauges; // by file name
+    std::set<std::u16string> referenced;    // upper-case names that panel lines refer to
     std::vector<TempTree::Entry> panels;
     bool withBackup = false;
-    QString description;
+    std::u16string description;
 
     explicit RandomInstallation(Generator &gen)
     {
         withBackup = gen.chance(2);
-        static const QStringList extensions{u".GAU"_s, u".gau"_s, u".Gau"_s};
+        static const std::array<std::u16string, 3> extensions{u".GAU", u".gau", u".Gau"};
         for (int n = 1 + gen.below(6); n > 0; --n) {
-            QString file = gen.name() + extensions[gen.below(3)];
+            std::u16string file = gen.name();
+            file += extensions[std::size_t(gen.below(3))];
             if (gen.chance(8))
-                file.prepend(u'.'); // hidden
-            gauges.insert({file, Gauge{gen.bytes(), gen.chance(4)}});
+                file.insert(file.begin(), u'.'); // hidden
+            Gauge gauge{gen.bytes()};
+            gauge.readOnly = gen.chance(4);
+            gauges.insert({file, gauge});
         }
-        for (int p = gen.below(4); p > 0; --p)
-            panels.push_back({u"AIRCRAFT/A"_s + QString::number(p) + u"/panel.cfg"_s, panel(gen)});
+        for (int p = gen.below(4); p > 0; --p) {
+            std::string content = panel(gen);
+            panels.push_back({"AIRCRAFT/A" + std::to_string(p) + "/panel.cfg", std::move(content)});
+        }
         for (const auto &[file, gauge] : gauges)
-            description += u'[' + file + (gauge.readOnly ? u" ro]"_s : u"]"_s);
-        description += withBackup ? u" backup"_s : u" no backup"_s;
+            description += u'[' + file + (gauge.readOnly ? u" ro]" : u"]");
+        description += withBackup ? u" backup" : u" no backup";
     }
 
-    QByteArray panel(Generator &gen)
+    std::string panel(Generator &gen)
     {
-        QByteArray text;
+        std::string text;
         for (int line = gen.below(5); line > 0; --line) {
-            const QString name = gen.name();
-            const QString spaced = QString(gen.below(3), u' ') + name + QString(gen.below(3), u' ');
-            QString row;
+            const std::u16string name = gen.name();
+            std::u16string spaced(std::size_t(gen.below(3)), u' ');
+            spaced += name;
+            spaced += std::u16string(std::size_t(gen.below(3)), u' ');
+            std::u16string row;
             switch (gen.below(4)) {
             case 0:
-                row = u"gauge0"_s + QString::number(line) + u'=' + spaced + u",1,1"_s;
-                referenced.insert(name.trimmed().toUpper());
+                row = u"gauge0" + number(line) + u'=' + spaced + u",1,1";
+                referenced.insert(platform::upperName(trimmed(name)));
                 break;
             case 1:
-                row = u"  GAUGE1"_s + QString::number(line) + u'=' + spaced + u",2"_s;
-                referenced.insert(name.trimmed().toUpper());
+                row = u"  GAUGE1" + number(line) + u'=' + spaced + u",2";
+                referenced.insert(platform::upperName(trimmed(name)));
                 break;
             case 2:
-                row = u"//gauge00="_s + name + u",1"_s; // commented out: refers to nothing
+                row = u"//gauge00=" + name + u",1"; // commented out: refers to nothing
                 break;
             default:
-                row = u"[Window00]"_s;
+                row = u"[Window00]";
             }
-            text += row.toUtf8() + "\r\n";
-            description += u" {"_s + row + u'}';
+            text += platform::toUtf8(row) + "\r\n";
+            description += u" {" + row + u'}';
         }
         return text;
     }
 };
 
-[[nodiscard]] QString stemOf(const QString &file)
+[[nodiscard]] std::u16string stemOf(const std::u16string &file)
 {
-    return file.left(file.size() - 4);
+    return file.substr(0, file.size() - 4);
+}
+
+// The bytes of a host file, or nothing when it cannot be read.
+[[nodiscard]] std::optional<std::string> contentOf(const std::string &hostPath)
+{
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, std::size_t(got));
+    ::close(fd);
+    return bytes;
 }
 
 } // namespace
@@ -149,14 +203,15 @@ TEST(CleanRunProperty, NeverDeletesAReferencedGaugeAndEveryDeletedOneHasAnIdenti
     int failedRuns = 0;
     for (int i = 0; i < kInstallations; ++i) {
         const RandomInstallation setup(gen);
-        SCOPED_TRACE(QString(QString::number(i) + u": "_s + setup.description).toStdString());
+        SCOPED_TRACE(std::to_string(i) + ": " + platform::toUtf8(setup.description));
 
-        FixtureInstallation fixture({{u"GAUGES/"_s, {}}, {u"AIRCRAFT/"_s, {}}, {u"Backup/"_s, {}}});
+        FixtureInstallation fixture({{"GAUGES/", {}}, {"AIRCRAFT/", {}}, {"Backup/", {}}});
         fixture.add(setup.panels);
         for (const auto &[file, gauge] : setup.gauges) {
-            fixture.add({{u"GAUGES/"_s + file, gauge.content}});
+            const std::string name = "GAUGES/" + platform::toUtf8(file);
+            fixture.add({{name, gauge.content}});
             if (gauge.readOnly)
-                QFile::setPermissions(fixture.host(u"GAUGES/"_s + file), QFile::ReadOwner);
+                fixture.setPermissions(name, S_IRUSR);
         }
 
         RecordingLog log;
@@ -164,7 +219,7 @@ TEST(CleanRunProperty, NeverDeletesAReferencedGaugeAndEveryDeletedOneHasAnIdenti
         RecordingMain main(log);
         GauModule::MainFields fields;
         if (setup.withBackup)
-            fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+            fields.cPathBackup = u"C:\\FS98\\Backup";
         bool wentThrough = true;
         try {
             GauModule::runClean(fixture.fs(), main, progress, fields, GauModule::Confirmation::Given);
@@ -174,38 +229,38 @@ TEST(CleanRunProperty, NeverDeletesAReferencedGaugeAndEveryDeletedOneHasAnIdenti
         }
 
         for (const auto &[file, gauge] : setup.gauges) {
-            const QString stem = stemOf(file);
-            const bool mustStay = file.startsWith(u'.') || setup.referenced.contains(stem.trimmed().toUpper());
-            QFile installed(fixture.host(u"GAUGES/"_s + file));
-            if (installed.open(QIODevice::ReadOnly)) {
-                EXPECT_EQ(installed.readAll(), gauge.content) << file.toStdString();
-                EXPECT_TRUE(mustStay || !wentThrough) << "kept " << file.toStdString();
+            const std::string fileName = platform::toUtf8(file);
+            const std::u16string stem = stemOf(file);
+            const bool mustStay = file.starts_with(u'.') || setup.referenced.contains(platform::upperName(trimmed(stem)));
+            if (const std::optional<std::string> installed = contentOf(fixture.host("GAUGES/" + fileName))) {
+                EXPECT_EQ(*installed, gauge.content) << fileName;
+                EXPECT_TRUE(mustStay || !wentThrough) << "kept " << fileName;
                 continue;
             }
             ++deletedGauges;
-            EXPECT_FALSE(mustStay) << "deleted " << file.toStdString();
+            EXPECT_FALSE(mustStay) << "deleted " << fileName;
             if (!setup.withBackup)
                 continue;
-            QFile copy(fixture.host(u"Backup/"_s + stem + u".GAU"_s));
-            ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << "no copy of " << file.toStdString();
-            EXPECT_EQ(copy.readAll(), gauge.content) << file.toStdString();
+            const std::optional<std::string> copy = contentOf(fixture.host("Backup/" + platform::toUtf8(stem) + ".GAU"));
+            ASSERT_TRUE(copy) << "no copy of " << fileName;
+            EXPECT_EQ(*copy, gauge.content) << fileName;
         }
         // No half-made copy is left behind.
-        for (const QString &name : QDir(fixture.host(u"Backup"_s)).entryList(QDir::Files | QDir::Hidden))
-            EXPECT_TRUE(name.endsWith(u".GAU"_s) && !name.startsWith(u'.')) << name.toStdString();
+        for (const std::string &name : fixtures::filesIn(fixture.host("Backup")))
+            EXPECT_TRUE(name.ends_with(".GAU") && !name.starts_with('.')) << name;
         if (!setup.withBackup)
             continue;
 
         // Every deleted gauge is back, under its name with ".GAU", with the same bytes.
         GauModule::RestoreLog restoreLog;
-        EXPECT_NO_THROW(GauModule::restoreGauges(fixture.fs(), FixtureInstallation::root, u"C:\\FS98\\Backup"_s, restoreLog));
+        EXPECT_NO_THROW(GauModule::restoreGauges(fixture.fs(), FixtureInstallation::root, u"C:\\FS98\\Backup", restoreLog));
         restoredGauges += int(restoreLog.restored.size());
         for (const auto &[file, gauge] : setup.gauges) {
-            QFile installed(fixture.host(u"GAUGES/"_s + file));
-            QFile restored(fixture.host(u"GAUGES/"_s + stemOf(file) + u".GAU"_s));
-            ASSERT_TRUE(installed.open(QIODevice::ReadOnly) || restored.open(QIODevice::ReadOnly))
-                << "not restored: " << file.toStdString();
-            EXPECT_EQ(installed.isOpen() ? installed.readAll() : restored.readAll(), gauge.content) << file.toStdString();
+            std::optional<std::string> content = contentOf(fixture.host("GAUGES/" + platform::toUtf8(file)));
+            if (!content)
+                content = contentOf(fixture.host("GAUGES/" + platform::toUtf8(stemOf(file)) + ".GAU"));
+            ASSERT_TRUE(content) << "not restored: " << platform::toUtf8(file);
+            EXPECT_EQ(*content, gauge.content) << platform::toUtf8(file);
         }
     }
     // The property says something only if gauges are deleted, and most runs go through.

@@ -7,33 +7,35 @@
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include <sys/stat.h>
-
-using namespace Qt::StringLiterals;
+#include <unistd.h>
 
 namespace {
 
 namespace Msg = GauModule::Msg;
 
-const QString kQuestion = u"msg:Are you sure?|36|Dialtrim"_s;
-const QString kComplete = u"msg:Operation complete|64|Dialtrim"_s;
+using Texts = std::vector<std::u16string>;
+using Names = std::vector<std::string>;
+
+const std::u16string kQuestion = u"msg:Are you sure?|36|Dialtrim";
+const std::u16string kComplete = u"msg:Operation complete|64|Dialtrim";
 
 // The main window as a recording view that answers the question as told.
 class AnsweringMain : public RecordingMain
 {
 public:
     AnsweringMain(RecordingLog &log, int answer) : RecordingMain(log), m_answer(answer) {}
-    int msgBox(const QString &prompt, int flags, const QString &title) override
+    int msgBox(std::u16string_view prompt, int flags, std::u16string_view title) override
     {
         RecordingMain::msgBox(prompt, flags, title);
         return flags == Msg::YesNoQuestion ? m_answer : Msg::AnswerOk;
@@ -43,9 +45,20 @@ private:
     int m_answer;
 };
 
-QStringList entriesOf(const GauModule::GaugeList &list)
+Texts entriesOf(const GauModule::GaugeList &list)
 {
-    return QStringList(list.begin(), list.end());
+    return Texts(list.begin(), list.end());
+}
+
+bool holds(const Texts &texts, std::u16string_view text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+bool isLink(const std::string &hostPath)
+{
+    struct stat st {};
+    return ::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // Compass is used; Clock (lower-case extension) and Radio (read-only) are not.
@@ -53,13 +66,13 @@ class CleanRun : public testing::Test
 {
 protected:
     CleanRun()
-        : fixture({{u"AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=compass,1,1\r\n"},
-                   {u"GAUGES/Compass.GAU"_s, "compass bytes"},
-                   {u"GAUGES/Clock.gau"_s, "clock bytes"},
-                   {u"GAUGES/Radio.GAU"_s, QByteArray(5000, 'r')},
-                   {u"Backup/"_s, {}}})
+        : fixture({{"AIRCRAFT/Cessna/panel.cfg", "gauge00=compass,1,1\r\n"},
+                   {"GAUGES/Compass.GAU", "compass bytes"},
+                   {"GAUGES/Clock.gau", "clock bytes"},
+                   {"GAUGES/Radio.GAU", std::string(5000, 'r')},
+                   {"Backup/", {}}})
     {
-        QFile::setPermissions(fixture.host(u"GAUGES/Radio.GAU"_s), QFile::ReadOwner | QFile::ReadGroup);
+        fixture.setPermissions("GAUGES/Radio.GAU", S_IRUSR | S_IRGRP);
     }
 
     void run(GauModule::Confirmation confirmation = GauModule::Confirmation::Ask)
@@ -68,17 +81,14 @@ protected:
         GauModule::runClean(fixture.fs(), main, progress, fields, confirmation);
     }
 
-    [[nodiscard]] QStringList gauges() const { return filesIn(u"GAUGES"_s); }
-    [[nodiscard]] QStringList filesIn(const QString &folder) const
-    {
-        return QDir(fixture.host(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    [[nodiscard]] Names gauges() const { return filesIn("GAUGES"); }
+    [[nodiscard]] Names filesIn(std::string_view folder) const { return fixtures::filesIn(fixture.host(folder)); }
     // The events after the analysis run has taken its progress window down for the last time.
-    [[nodiscard]] QStringList afterAnalysis() const
+    [[nodiscard]] Texts afterAnalysis() const
     {
-        const QStringList &events = log.events();
-        const qsizetype start = events.lastIndexOf(u"mainRefresh"_s);
-        return events.mid(start + 1);
+        const Texts &events = log.events();
+        const auto last = std::find(events.rbegin(), events.rend(), u"mainRefresh");
+        return Texts(last.base(), events.end());
     }
 
     FixtureInstallation fixture;
@@ -92,36 +102,36 @@ protected:
 
 TEST_F(CleanRun, WithBackupCopiesEveryMarkedGaugeThenDeletesThem)
 {
-    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
-    QStringList backupAtFirstDelete;
-    QStringList attributesSet;
-    platform::ScopedFaultHook observer([&](platform::FileOp op, const QString &path) {
-        if (op == platform::FileOp::Delete && backupAtFirstDelete.isEmpty())
-            backupAtFirstDelete = filesIn(u"Backup"_s);
+    fields.cPathBackup = u"C:\\FS98\\Backup";
+    Names backupAtFirstDelete;
+    Texts attributesSet;
+    platform::ScopedFaultHook observer([&](platform::FileOp op, std::u16string_view path) {
+        if (op == platform::FileOp::Delete && backupAtFirstDelete.empty())
+            backupAtFirstDelete = filesIn("Backup");
         if (op == platform::FileOp::SetAttributes)
-            attributesSet << path;
+            attributesSet.emplace_back(path);
         return 0;
     });
     run();
 
-    EXPECT_EQ(log.events().first(), kQuestion);
+    EXPECT_EQ(log.events().front(), kQuestion);
     EXPECT_EQ(afterAnalysis(),
-              (QStringList{u"load"_s, u"show"_s,
-                           u"text:Saving gauge Clock"_s, u"refresh"_s, u"text:Saving gauge Radio"_s, u"refresh"_s,
-                           u"unload"_s, u"load"_s, u"show"_s,
-                           u"text:Deleting gauge Clock"_s, u"refresh"_s, u"text:Deleting gauge Radio"_s, u"refresh"_s,
-                           u"unload"_s, kComplete, u"clearList"_s, u"space:"_s}));
-    EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
-    EXPECT_EQ(filesIn(u"Backup"_s), (QStringList{u"Clock.GAU"_s, u"Radio.GAU"_s}));
-    EXPECT_EQ(backupAtFirstDelete, (QStringList{u"Clock.GAU"_s, u"Radio.GAU"_s}));
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Backup/Clock.GAU"_s), "clock bytes");
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Backup/Radio.GAU"_s), QByteArray(5000, 'r'));
+              (Texts{u"load", u"show",
+                     u"text:Saving gauge Clock", u"refresh", u"text:Saving gauge Radio", u"refresh",
+                     u"unload", u"load", u"show",
+                     u"text:Deleting gauge Clock", u"refresh", u"text:Deleting gauge Radio", u"refresh",
+                     u"unload", kComplete, u"clearList", u"space:"}));
+    EXPECT_EQ(gauges(), Names{"Compass.GAU"});
+    EXPECT_EQ(filesIn("Backup"), (Names{"Clock.GAU", "Radio.GAU"}));
+    EXPECT_EQ(backupAtFirstDelete, (Names{"Clock.GAU", "Radio.GAU"}));
+    EXPECT_EQ(fixture.read("Backup/Clock.GAU"), "clock bytes");
+    EXPECT_EQ(fixture.read("Backup/Radio.GAU"), std::string(5000, 'r'));
     // Only the read-only gauge has its attributes cleared.
-    EXPECT_EQ(attributesSet, QStringList{u"C:\\FS98\\GAUGES\\Radio.GAU"_s});
+    EXPECT_EQ(attributesSet, Texts{u"C:\\FS98\\GAUGES\\Radio.GAU"});
     // The marks stay; only the list box and the space text are emptied.
-    EXPECT_EQ(entriesOf(GauModule::colGauFiles()), (QStringList{u"*Clock"_s, u"Compass"_s, u"*Radio"_s}));
-    EXPECT_TRUE(main.gauList.isEmpty());
-    EXPECT_EQ(main.spaceText, QString());
+    EXPECT_EQ(entriesOf(GauModule::colGauFiles()), (Texts{u"*Clock", u"Compass", u"*Radio"}));
+    EXPECT_TRUE(main.gauList.empty());
+    EXPECT_EQ(main.spaceText, u"");
     EXPECT_EQ(fields.nGauToClean, 2);
 }
 
@@ -129,105 +139,104 @@ TEST_F(CleanRun, WithoutBackupDeletesOnly)
 {
     run();
     EXPECT_EQ(afterAnalysis(),
-              (QStringList{u"load"_s, u"show"_s,
-                           u"text:Deleting gauge Clock"_s, u"refresh"_s, u"text:Deleting gauge Radio"_s, u"refresh"_s,
-                           u"unload"_s, kComplete, u"clearList"_s, u"space:"_s}));
-    EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
-    EXPECT_TRUE(filesIn(u"Backup"_s).isEmpty());
+              (Texts{u"load", u"show",
+                     u"text:Deleting gauge Clock", u"refresh", u"text:Deleting gauge Radio", u"refresh",
+                     u"unload", kComplete, u"clearList", u"space:"}));
+    EXPECT_EQ(gauges(), Names{"Compass.GAU"});
+    EXPECT_TRUE(filesIn("Backup").empty());
 }
 
 TEST_F(CleanRun, AnswerNoDoesNothing)
 {
     AnsweringMain refusing(log, Msg::AnswerNo);
-    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    fields.cPathBackup = u"C:\\FS98\\Backup";
     GauModule::runClean(fixture.fs(), refusing, progress, fields);
-    EXPECT_EQ(log.events(), QStringList{kQuestion});
-    EXPECT_EQ(gauges(), (QStringList{u"Clock.gau"_s, u"Compass.GAU"_s, u"Radio.GAU"_s}));
-    EXPECT_TRUE(filesIn(u"Backup"_s).isEmpty());
-    EXPECT_EQ(fields.cPathFS98, QString());
+    EXPECT_EQ(log.events(), Texts{kQuestion});
+    EXPECT_EQ(gauges(), (Names{"Clock.gau", "Compass.GAU", "Radio.GAU"}));
+    EXPECT_TRUE(filesIn("Backup").empty());
+    EXPECT_EQ(fields.cPathFS98, u"");
 }
 
 TEST_F(CleanRun, AnAnswerGivenBeforehandAsksNothing)
 {
     run(GauModule::Confirmation::Given);
-    EXPECT_FALSE(log.events().contains(kQuestion));
-    EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
+    EXPECT_FALSE(holds(log.events(), kQuestion));
+    EXPECT_EQ(gauges(), Names{"Compass.GAU"});
 }
 
 TEST_F(CleanRun, SecondRunFindsNothingAndStopsAfterTheAnalysis)
 {
     run();
     run();
-    EXPECT_EQ(log.only(u"msg:"_s).size(), 2); // the question and the analysis's own message
-    EXPECT_TRUE(log.only(u"msg:"_s).last().startsWith(u"There aren't gauges to remove..."_s));
-    EXPECT_EQ(afterAnalysis(), QStringList{});
-    EXPECT_EQ(main.gauList, QStringList{u"Compass"_s});
-    EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
+    EXPECT_EQ(log.only(u"msg:").size(), 2u); // the question and the analysis's own message
+    EXPECT_TRUE(log.only(u"msg:").back().starts_with(u"There aren't gauges to remove..."));
+    EXPECT_EQ(afterAnalysis(), Texts{});
+    EXPECT_EQ(main.gauList, Texts{u"Compass"});
+    EXPECT_EQ(gauges(), Names{"Compass.GAU"});
 }
 
 // A drive's root already ends in its backslash: the copy goes to D:\Clock.GAU, not D:\\Clock.GAU.
 TEST_F(CleanRun, BackupAtADriveRoot)
 {
-    fixture.tree().makeFolder(u"d"_s);
-    fixture.tree().addDrive(u'd', fixture.tree().path(u"d"_s));
-    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(fixture.prefix()));
-    fields.cPathBackup = u"D:\\"_s;
+    fixture.tree().makeFolder("d");
+    platform::WinFileSystem &fs = fixture.addDrive('d', "d");
+    fields.cPathBackup = u"D:\\";
     GauModule::runClean(fs, main, progress, fields);
-    EXPECT_EQ(QDir(fixture.tree().path(u"d"_s)).entryList(QDir::Files), (QStringList{u"Clock.GAU"_s, u"Radio.GAU"_s}));
-    EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
+    EXPECT_EQ(fixtures::filesIn(fixture.tree().path("d")), (Names{"Clock.GAU", "Radio.GAU"}));
+    EXPECT_EQ(gauges(), Names{"Compass.GAU"});
 
-    EXPECT_EQ(GauModule::backupCopyPath(u"D:\\"_s, u"Clock"_s), u"D:\\Clock.GAU"_s);
-    EXPECT_EQ(GauModule::backupCopyPath(u"D:\\Save"_s, u" Clock"_s), u"D:\\Save\\ Clock.GAU"_s);
+    EXPECT_EQ(GauModule::backupCopyPath(u"D:\\", u"Clock"), u"D:\\Clock.GAU");
+    EXPECT_EQ(GauModule::backupCopyPath(u"D:\\Save", u" Clock"), u"D:\\Save\\ Clock.GAU");
 }
 
 // Two unused gauges whose names differ only in case would take one backup name: nothing is copied
 // and nothing deleted. Without a backup both go.
 TEST_F(CleanRun, NamesDifferingInCaseShareOneBackupName)
 {
-    QFile::remove(fixture.host(u"GAUGES/Clock.gau"_s));
-    fixture.add({{u"GAUGES/CLOCK.GAU"_s, "one clock"}, {u"GAUGES/clock.GAU"_s, "other clock"}});
-    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    std::remove(fixture.host("GAUGES/Clock.gau").c_str());
+    fixture.add({{"GAUGES/CLOCK.GAU", "one clock"}, {"GAUGES/clock.GAU", "other clock"}});
+    fields.cPathBackup = u"C:\\FS98\\Backup";
     try {
         run();
         FAIL() << "the clean run went through";
     } catch (const platform::PlatformError &error) {
-        EXPECT_EQ(error.windowsPath().toStdString(), "C:\\FS98\\Backup\\clock.GAU") << error.message().toStdString();
+        EXPECT_EQ(platform::toUtf8(error.windowsPath()), "C:\\FS98\\Backup\\clock.GAU") << error.what();
     }
-    EXPECT_TRUE(filesIn(u"Backup"_s).isEmpty());
-    EXPECT_EQ(gauges().size(), 4);
+    EXPECT_TRUE(filesIn("Backup").empty());
+    EXPECT_EQ(gauges().size(), 4u);
 
     fields.cPathBackup.clear();
     run();
-    EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
+    EXPECT_EQ(gauges(), Names{"Compass.GAU"});
 }
 
 // Clock.GAU and Clock.gau side by side are two gauges: each is measured and deleted once. Both
 // would be saved as Clock.GAU, so with a backup the run is refused before anything is copied.
 TEST_F(CleanRun, CaseTwinsAreTwoGauges)
 {
-    fixture.add({{u"GAUGES/Clock.GAU"_s, QByteArray(3000, 'C')}});
-    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    fixture.add({{"GAUGES/Clock.GAU", std::string(3000, 'C')}});
+    fields.cPathBackup = u"C:\\FS98\\Backup";
     EXPECT_THROW(run(), platform::PlatformError);
-    EXPECT_TRUE(filesIn(u"Backup"_s).isEmpty());
-    EXPECT_EQ(gauges().size(), 4);
+    EXPECT_TRUE(filesIn("Backup").empty());
+    EXPECT_EQ(gauges().size(), 4u);
 
     fields.cPathBackup.clear();
     run();
-    EXPECT_EQ(log.only(u"text:Deleting gauge Clock"_s).size(), 2);
-    EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
+    EXPECT_EQ(log.only(u"text:Deleting gauge Clock").size(), 2u);
+    EXPECT_EQ(gauges(), Names{"Compass.GAU"});
 }
 
 // Wine lists a file whose name starts with "*": its entry looks marked without being so. A panel that
 // names it keeps it; one that no panel names is marked and goes.
 TEST_F(CleanRun, GaugeNamedWithALeadingStarIsMarkedOnlyWhenUnused)
 {
-    fixture.add({{u"AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=compass,1,1\r\ngauge01=*Star,1\r\n"},
-                 {u"GAUGES/*Star.GAU"_s, "used star"},
-                 {u"GAUGES/*Spare.GAU"_s, "unused star"}});
+    fixture.add({{"AIRCRAFT/Cessna/panel.cfg", "gauge00=compass,1,1\r\ngauge01=*Star,1\r\n"},
+                 {"GAUGES/*Star.GAU", "used star"},
+                 {"GAUGES/*Spare.GAU", "unused star"}});
     run();
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/GAUGES/*Star.GAU"_s), "used star");
-    EXPECT_FALSE(QFileInfo::exists(fixture.host(u"GAUGES/*Spare.GAU"_s)));
-    EXPECT_EQ(log.only(u"text:Deleting gauge"_s).size(), 3);
+    EXPECT_EQ(fixture.read("GAUGES/*Star.GAU"), "used star");
+    EXPECT_FALSE(fixture.exists("GAUGES/*Spare.GAU"));
+    EXPECT_EQ(log.only(u"text:Deleting gauge").size(), 3u);
     EXPECT_EQ(fields.nGauToClean, 3);
 }
 
@@ -236,7 +245,7 @@ TEST_F(CleanRun, GaugeNamedWithALeadingStarIsMarkedOnlyWhenUnused)
 struct StandInCase
 {
     const char *name;
-    const char *standIn; // what is put beside GAUGES/Spare.gau under the name Spare.GAU
+    std::string_view standIn; // what is put beside GAUGES/Spare.gau under the name Spare.GAU
 };
 
 void PrintTo(const StandInCase &c, std::ostream *os)
@@ -250,21 +259,21 @@ class CleanRunStandIns : public CleanRun, public testing::WithParamInterface<Sta
 
 TEST_P(CleanRunStandIns, NeverTakeTheListedFilesPlace)
 {
-    fixture.add({{u"GAUGES/Spare.gau"_s, QByteArray(4096, 's')}});
-    const QString standIn = QString::fromLatin1(GetParam().standIn);
-    const QByteArray host = QFile::encodeName(fixture.host(u"GAUGES/Spare.GAU"_s));
-    if (standIn == u"folder"_s)
-        fixture.add({{u"GAUGES/Spare.GAU/inside.txt"_s, "x"}});
-    else if (standIn == u"pipe"_s)
-        ASSERT_EQ(::mkfifo(host.constData(), 0644), 0);
-    else if (standIn == u"hidden"_s && (fixture.add({{u"GAUGES/Spare.GAU"_s, "hidden"}}), !fixture.storeAttributes(u"GAUGES/Spare.GAU"_s, "0x2")))
+    fixture.add({{"GAUGES/Spare.gau", std::string(4096, 's')}});
+    const std::string_view standIn = GetParam().standIn;
+    const std::string host = fixture.host("GAUGES/Spare.GAU");
+    if (standIn == "folder")
+        fixture.add({{"GAUGES/Spare.GAU/inside.txt", "x"}});
+    else if (standIn == "pipe")
+        ASSERT_EQ(::mkfifo(host.c_str(), 0644), 0);
+    else if (standIn == "hidden" && (fixture.add({{"GAUGES/Spare.GAU", "hidden"}}), !fixture.storeAttributes("GAUGES/Spare.GAU", "0x2")))
         GTEST_SKIP() << "the file system refuses extended attributes";
-    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    fields.cPathBackup = u"C:\\FS98\\Backup";
     run();
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Backup/Spare.GAU"_s), QByteArray(4096, 's'));
-    EXPECT_FALSE(QFileInfo::exists(fixture.host(u"GAUGES/Spare.gau"_s)));
+    EXPECT_EQ(fixture.read("Backup/Spare.GAU"), std::string(4096, 's'));
+    EXPECT_FALSE(fixture.exists("GAUGES/Spare.gau"));
     struct stat st {};
-    EXPECT_EQ(::lstat(host.constData(), &st), 0); // the stand-in is still there
+    EXPECT_EQ(::lstat(host.c_str(), &st), 0); // the stand-in is still there
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CleanRunStandIns,
@@ -276,16 +285,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, CleanRunStandIns,
 // the target's bytes.
 TEST_F(CleanRun, GaugeThatIsALinkIsDeletedAsALink)
 {
-    fixture.add({{u"Shared/Lear.GAU"_s, "lear bytes"}});
-    const QString target = fixture.host(u"Shared/Lear.GAU"_s);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup);
-    fixture.link(target, u"GAUGES/Lear.GAU"_s);
-    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    fixture.add({{"Shared/Lear.GAU", "lear bytes"}});
+    const std::string target = fixture.host("Shared/Lear.GAU");
+    fixture.setPermissions("Shared/Lear.GAU", S_IRUSR | S_IRGRP);
+    fixture.link(target, "GAUGES/Lear.GAU");
+    fields.cPathBackup = u"C:\\FS98\\Backup";
     run();
-    EXPECT_FALSE(QFileInfo(fixture.host(u"GAUGES/Lear.GAU"_s)).isSymLink());
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Backup/Lear.GAU"_s), "lear bytes");
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Shared/Lear.GAU"_s), "lear bytes");
-    EXPECT_EQ(QFile::permissions(target) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
+    EXPECT_FALSE(isLink(fixture.host("GAUGES/Lear.GAU")));
+    EXPECT_EQ(fixture.read("Backup/Lear.GAU"), "lear bytes");
+    EXPECT_EQ(fixture.read("Shared/Lear.GAU"), "lear bytes");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
 }
 
 // --- a clean run under change --------------------------------------------------------------------
@@ -293,11 +304,11 @@ TEST_F(CleanRun, GaugeThatIsALinkIsDeletedAsALink)
 namespace {
 
 // Runs `change` once, when the delete pass reaches the first gauge named `gauge`.
-platform::ScopedFaultHook atFirstDelete(const QString &gauge, std::function<void()> change)
+platform::ScopedFaultHook atFirstDelete(std::u16string gauge, std::function<void()> change)
 {
-    return platform::ScopedFaultHook([gauge, change = std::move(change), done = false](platform::FileOp op,
-                                                                                         const QString &path) mutable {
-        if (op == platform::FileOp::Delete && !done && path.endsWith(gauge)) {
+    return platform::ScopedFaultHook([gauge = std::move(gauge), change = std::move(change),
+                                      done = false](platform::FileOp op, std::u16string_view path) mutable {
+        if (op == platform::FileOp::Delete && !done && path.ends_with(gauge)) {
             done = true;
             change();
         }
@@ -310,47 +321,47 @@ platform::ScopedFaultHook atFirstDelete(const QString &gauge, std::function<void
 // Rewritten after its copy was made, a gauge is kept: the copy does not hold what it holds now.
 TEST_F(CleanRun, GaugeChangedAfterItsCopyIsKept)
 {
-    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
-    const auto hook = atFirstDelete(u"Clock.gau"_s, [&] { fixture.add({{u"GAUGES/Clock.gau"_s, "newer clock"}}); });
+    fields.cPathBackup = u"C:\\FS98\\Backup";
+    const auto hook = atFirstDelete(u"Clock.gau", [&] { fixture.add({{"GAUGES/Clock.gau", "newer clock"}}); });
     try {
         run();
         FAIL() << "the clean run went through";
     } catch (const platform::PlatformError &error) {
-        EXPECT_EQ(error.message(), u"Cannot delete C:\\FS98\\GAUGES\\Clock.gau: It changed after its backup copy was made"_s);
+        EXPECT_EQ(error.message(), u"Cannot delete C:\\FS98\\GAUGES\\Clock.gau: It changed after its backup copy was made");
     }
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/GAUGES/Clock.gau"_s), "newer clock");
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Backup/Clock.GAU"_s), "clock bytes");
+    EXPECT_EQ(fixture.read("GAUGES/Clock.gau"), "newer clock");
+    EXPECT_EQ(fixture.read("Backup/Clock.GAU"), "clock bytes");
 }
 
 TEST_F(CleanRun, GaugeChangedAfterTheAnalysisIsKeptWithoutBackup)
 {
-    const auto hook = atFirstDelete(u"Clock.gau"_s, [&] { fixture.add({{u"GAUGES/Clock.gau"_s, "newer clock"}}); });
+    const auto hook = atFirstDelete(u"Clock.gau", [&] { fixture.add({{"GAUGES/Clock.gau", "newer clock"}}); });
     EXPECT_THROW(run(), platform::PlatformError);
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/GAUGES/Clock.gau"_s), "newer clock");
-    EXPECT_EQ(gauges(), (QStringList{u"Clock.gau"_s, u"Compass.GAU"_s, u"Radio.GAU"_s}));
+    EXPECT_EQ(fixture.read("GAUGES/Clock.gau"), "newer clock");
+    EXPECT_EQ(gauges(), (Names{"Clock.gau", "Compass.GAU", "Radio.GAU"}));
 }
 
 // GAUGES renamed and a link to another folder put in its place: the deletions stay in the folder the
 // analysis opened, and the other folder keeps its files.
 TEST_F(CleanRun, GaugesFolderSwappedForALinkIsNotFollowed)
 {
-    fixture.add({{u"Other/Clock.gau"_s, "another clock"}, {u"Other/Radio.GAU"_s, "another radio"}});
-    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
-    const auto hook = atFirstDelete(u"Clock.gau"_s, [&] {
-        ASSERT_TRUE(QDir().rename(fixture.host(u"GAUGES"_s), fixture.host(u"GAUGES.old"_s)));
-        fixture.link(fixture.host(u"Other"_s), u"GAUGES"_s);
+    fixture.add({{"Other/Clock.gau", "another clock"}, {"Other/Radio.GAU", "another radio"}});
+    fields.cPathBackup = u"C:\\FS98\\Backup";
+    const auto hook = atFirstDelete(u"Clock.gau", [&] {
+        ASSERT_EQ(::rename(fixture.host("GAUGES").c_str(), fixture.host("GAUGES.old").c_str()), 0);
+        fixture.link(fixture.host("Other"), "GAUGES");
     });
     run();
-    EXPECT_EQ(QDir(fixture.host(u"GAUGES.old"_s)).entryList(QDir::Files), QStringList{u"Compass.GAU"_s});
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Other/Clock.gau"_s), "another clock");
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Other/Radio.GAU"_s), "another radio");
+    EXPECT_EQ(filesIn("GAUGES.old"), Names{"Compass.GAU"});
+    EXPECT_EQ(fixture.read("Other/Clock.gau"), "another clock");
+    EXPECT_EQ(fixture.read("Other/Radio.GAU"), "another radio");
 }
 
 // A gauge swapped for a pipe or a device before its copy: the copy neither blocks nor reads it.
 struct SwapCase
 {
     const char *name;
-    const char *swapIn;
+    std::string_view swapIn;
 };
 
 void PrintTo(const SwapCase &c, std::ostream *os)
@@ -364,29 +375,29 @@ class CleanRunSwaps : public CleanRun, public testing::WithParamInterface<SwapCa
 
 TEST_P(CleanRunSwaps, CopyRefusesWhatIsNotTheListedFile)
 {
-    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
-    const QByteArray clock = QFile::encodeName(fixture.host(u"GAUGES/Clock.gau"_s));
-    const QString swapIn = QString::fromLatin1(GetParam().swapIn);
+    fields.cPathBackup = u"C:\\FS98\\Backup";
+    const std::string clock = fixture.host("GAUGES/Clock.gau");
+    const std::string_view swapIn = GetParam().swapIn;
     bool swapped = false;
-    platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &path) {
-        if (op == platform::FileOp::CopyRead && !swapped && path.endsWith(u"Clock.gau"_s)) {
+    platform::ScopedFaultHook hook([&](platform::FileOp op, std::u16string_view path) {
+        if (op == platform::FileOp::CopyRead && !swapped && path.ends_with(u"Clock.gau")) {
             swapped = true;
-            QFile::remove(QFile::decodeName(clock));
-            if (swapIn == u"pipe"_s)
-                ::mkfifo(clock.constData(), 0644);
-            else if (swapIn == u"device"_s)
-                QFile::link(u"/dev/zero"_s, QFile::decodeName(clock));
+            ::unlink(clock.c_str());
+            if (swapIn == "pipe")
+                ::mkfifo(clock.c_str(), 0644);
+            else if (swapIn == "device")
+                (void)::symlink("/dev/zero", clock.c_str());
             else
-                fixture.add({{u"GAUGES/Clock.gau"_s, "another file"}});
+                fixture.add({{"GAUGES/Clock.gau", "another file"}});
         }
         return 0;
     });
     EXPECT_THROW(run(), platform::PlatformError);
     EXPECT_TRUE(swapped);
-    EXPECT_TRUE(filesIn(u"Backup"_s).isEmpty());
+    EXPECT_TRUE(filesIn("Backup").empty());
     struct stat st {};
-    EXPECT_EQ(::lstat(clock.constData(), &st), 0);
-    EXPECT_TRUE(QFileInfo::exists(fixture.host(u"GAUGES/Radio.GAU"_s)));
+    EXPECT_EQ(::lstat(clock.c_str(), &st), 0);
+    EXPECT_TRUE(fixture.exists("GAUGES/Radio.GAU"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CleanRunSwaps,
@@ -404,10 +415,10 @@ TEST_P(CleanRunKilled, LeavesNoTemporaryFile)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const bool unnamedFiles = GetParam();
-    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    fields.cPathBackup = u"C:\\FS98\\Backup";
     EXPECT_EXIT(
         {
-            platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &) {
+            platform::ScopedFaultHook hook([&](platform::FileOp op, std::u16string_view) {
                 if (op == platform::FileOp::CopyUnnamed && !unnamedFiles)
                     return EOPNOTSUPP;
                 if (op == platform::FileOp::CopyWrite)
@@ -417,8 +428,8 @@ TEST_P(CleanRunKilled, LeavesNoTemporaryFile)
             run();
         },
         testing::KilledBySignal(SIGTERM), "");
-    EXPECT_TRUE(QDir(fixture.host(u"Backup"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
-    EXPECT_EQ(gauges(), (QStringList{u"Clock.gau"_s, u"Compass.GAU"_s, u"Radio.GAU"_s}));
+    EXPECT_TRUE(std::filesystem::is_empty(fixture.host("Backup")));
+    EXPECT_EQ(gauges(), (Names{"Clock.gau", "Compass.GAU", "Radio.GAU"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CleanRunKilled, testing::Values(true, false),

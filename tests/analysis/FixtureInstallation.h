@@ -1,63 +1,78 @@
 #pragma once
 
+#include "Fixtures.h"
 #include "TempTree.h"
+#include "TestFileSystem.h"
 
-#include "platform/DriveMap.h"
 #include "platform/WinFileSystem.h"
 
-#include <QFile>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
-#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
-using namespace Qt::StringLiterals;
-
-// An installation C:\FS98 in a Wine-style prefix in a temporary folder, with a file system over it.
-// Entries are relative to the installation folder: {"AIRCRAFT/A/panel.cfg", "gauge00=Compass,1"}.
+// An installation C:\FS98 in a temporary tree, with the platform's file system over it (on Linux a
+// Wine prefix made in the tree). Entries are relative to the installation folder, their names the
+// host's bytes: {"AIRCRAFT/A/panel.cfg", "gauge00=Compass,1"}.
 class FixtureInstallation
 {
 public:
     explicit FixtureInstallation(const std::vector<TempTree::Entry> &entries = {})
     {
-        m_prefix = m_tree.makeWinePrefix();
-        m_tree.makeFolder(relative(QString()));
+        m_files.tree().makeFolder(m_files.inTree(onDrive({})));
         add(entries);
-        m_fs = std::make_unique<platform::WinFileSystem>(platform::DriveMap::fromPrefix(m_prefix));
+    }
+    // A list of one entry would read as a range of characters too.
+    FixtureInstallation(std::initializer_list<TempTree::Entry> entries)
+        : FixtureInstallation(std::vector<TempTree::Entry>(entries))
+    {
     }
 
-    void add(const std::vector<TempTree::Entry> &entries)
-    {
-        for (const auto &[name, content] : entries)
-            m_tree.add({{relative(name), content}});
-    }
+    void add(const std::vector<TempTree::Entry> &entries) { m_files.add(fixtures::under("FS98", entries)); }
+    void add(std::initializer_list<TempTree::Entry> entries) { add(std::vector<TempTree::Entry>(entries)); }
     // The host path of a name inside the installation.
-    [[nodiscard]] QString host(const QString &name) const { return m_tree.path(relative(name)); }
-    [[nodiscard]] TempTree &tree() { return m_tree; }
-    [[nodiscard]] const QString &prefix() const { return m_prefix; }
-    [[nodiscard]] platform::WinFileSystem &fs() { return *m_fs; }
+    [[nodiscard]] std::string host(std::string_view name) const { return m_files.host(onDrive(name)); }
+    [[nodiscard]] std::string read(std::string_view name) { return m_files.tree().read(relative(name)); }
+    void writeFile(std::string_view name, std::string_view content) { m_files.tree().writeFile(relative(name), content); }
+    [[nodiscard]] bool exists(std::string_view name) { return m_files.tree().exists(relative(name)); }
+    [[nodiscard]] TempTree &tree() { return m_files.tree(); }
+    [[nodiscard]] const std::string &prefix() const { return m_files.prefix(); }
+    [[nodiscard]] platform::WinFileSystem &fs() { return m_files.fs(); }
 
     // A file of the given length without writing its bytes.
-    void sparseFile(const QString &name, qint64 length)
+    void sparseFile(std::string_view name, std::int64_t length)
     {
-        m_tree.writeFile(relative(name), {});
-        QFile(host(name)).resize(length);
+        m_files.tree().writeFile(relative(name), {});
+        (void)::truncate(host(name).c_str(), off_t(length));
     }
-    void link(const QString &target, const QString &name) { QFile::link(target, host(name)); }
-    // A file (or with a final '/' a folder) named by the host's bytes; returns its host path.
-    QByteArray addRaw(const QByteArray &name, const QByteArray &content = {})
+    // A symbolic link `name` (inside the installation) to `target`, as given.
+    void link(const std::string &target, std::string_view name) { (void)::symlink(target.c_str(), host(name).c_str()); }
+    void setPermissions(std::string_view name, mode_t mode) { (void)::chmod(host(name).c_str(), mode); }
+    [[nodiscard]] bool storeAttributes(std::string_view name, std::string_view word)
     {
-        return m_tree.addRaw(QFile::encodeName(relative(QString())) + name, content);
+        return m_files.tree().storeAttributes(relative(name), word);
     }
-    [[nodiscard]] bool storeAttributes(const QString &name, const QByteArray &word)
+    // Drive `letter` of the prefix standing for `treeFolder` (a folder of the tree); the file system
+    // is made afresh so that it has the drive. Linux only.
+    platform::WinFileSystem &addDrive(char letter, std::string_view treeFolder)
     {
-        return m_tree.storeAttributes(relative(name), word);
+        m_files.tree().addDrive(letter, m_files.tree().path(treeFolder));
+        m_files.reopen();
+        return m_files.fs();
     }
 
-    static inline const QString root = u"C:\\FS98\\"_s;
+    static inline const std::u16string root = u"C:\\FS98\\";
 
 private:
-    [[nodiscard]] static QString relative(const QString &name) { return u"prefix/drive_c/FS98/"_s + name; }
+    // The path of a name inside the installation below drive C:'s root, and in the tree.
+    [[nodiscard]] static std::string onDrive(std::string_view name)
+    {
+        return name.empty() ? std::string("FS98") : "FS98/" + std::string(name);
+    }
+    [[nodiscard]] std::string relative(std::string_view name) const { return m_files.inTree(onDrive(name)); }
 
-    TempTree m_tree;
-    QString m_prefix;
-    std::unique_ptr<platform::WinFileSystem> m_fs;
+    TestFileSystem m_files;
 };

@@ -11,34 +11,36 @@
 
 #include <cerrno>
 
-using namespace Qt::StringLiterals;
+#include <sys/stat.h>
 
 namespace {
 
-const QString kRoot = FixtureInstallation::root;
+using Texts = std::vector<std::u16string>;
 
-GauModule::GaugeList listOf(const QStringList &entries)
+const std::u16string kRoot = FixtureInstallation::root;
+
+GauModule::GaugeList listOf(const Texts &entries)
 {
     GauModule::GaugeList list;
-    for (const QString &entry : entries)
+    for (const std::u16string &entry : entries)
         list.append(entry);
     return list;
 }
 
-QStringList entriesOf(const GauModule::GaugeList &list)
+Texts entriesOf(const GauModule::GaugeList &list)
 {
-    return QStringList(list.begin(), list.end());
+    return Texts(list.begin(), list.end());
 }
 
 class GaugeInventory : public testing::Test
 {
 protected:
-    QStringList findGauFiles(FixtureInstallation &fixture)
+    Texts findGauFiles(FixtureInstallation &fixture)
     {
         GauModule::FindGauFiles(kRoot, files, fixture.fs(), progress);
         return entriesOf(files);
     }
-    qint16 mark(FixtureInstallation &fixture, const QStringList &usedNames)
+    std::int16_t mark(FixtureInstallation &fixture, const Texts &usedNames)
     {
         const GauModule::GaugeList used = listOf(usedNames);
         return GauModule::MarkUnusedGauges(kRoot, files, used, fixture.fs(), progress, main);
@@ -54,98 +56,99 @@ protected:
 
 TEST_F(GaugeInventory, ListsOrdinaryGaugeFilesInListingOrder)
 {
-    FixtureInstallation fixture({{u"GAUGES/Compass.gau"_s, "c"},
-                                 {u"GAUGES/RADIO.GAU"_s, "r"},
-                                 {u"GAUGES/Clock.Gau"_s, "k"},
-                                 {u"GAUGES/.Hidden.GAU"_s, "h"},
-                                 {u"GAUGES/Folder.GAU/inside.GAU"_s, "f"},
-                                 {u"GAUGES/readme.txt"_s, "t"},
-                                 {u"GAUGES/Clock.GAUGE"_s, "g"},
-                                 {u"GAUGES/ReadOnly.GAU"_s, "o"}});
-    QFile::setPermissions(fixture.host(u"GAUGES/ReadOnly.GAU"_s), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    fixture.link(u"Nowhere.GAU"_s, u"GAUGES/Dangling.GAU"_s); // a dangling link counts as a system file
+    FixtureInstallation fixture({{"GAUGES/Compass.gau", "c"},
+                                 {"GAUGES/RADIO.GAU", "r"},
+                                 {"GAUGES/Clock.Gau", "k"},
+                                 {"GAUGES/.Hidden.GAU", "h"},
+                                 {"GAUGES/Folder.GAU/inside.GAU", "f"},
+                                 {"GAUGES/readme.txt", "t"},
+                                 {"GAUGES/Clock.GAUGE", "g"},
+                                 {"GAUGES/ReadOnly.GAU", "o"}});
+    fixture.setPermissions("GAUGES/ReadOnly.GAU", S_IRUSR | S_IRGRP | S_IROTH);
+    fixture.link("Nowhere.GAU", "GAUGES/Dangling.GAU"); // a dangling link counts as a system file
 
-    EXPECT_EQ(findGauFiles(fixture), (QStringList{u"Clock"_s, u"Compass"_s, u"RADIO"_s, u"ReadOnly"_s}));
-    const QString found = u"Retrieving .GAU files information...\rFound "_s;
-    EXPECT_EQ(log.events(), (QStringList{u"text:"_s + found + u"Clock"_s, u"refresh"_s, u"text:"_s + found + u"Compass"_s,
-                                         u"refresh"_s, u"text:"_s + found + u"RADIO"_s, u"refresh"_s,
-                                         u"text:"_s + found + u"ReadOnly"_s, u"refresh"_s}));
+    EXPECT_EQ(findGauFiles(fixture), (Texts{u"Clock", u"Compass", u"RADIO", u"ReadOnly"}));
+    const std::u16string found = u"Retrieving .GAU files information...\rFound ";
+    EXPECT_EQ(log.events(), (Texts{u"text:" + found + u"Clock", u"refresh", u"text:" + found + u"Compass",
+                                   u"refresh", u"text:" + found + u"RADIO", u"refresh",
+                                   u"text:" + found + u"ReadOnly", u"refresh"}));
 }
 
 TEST_F(GaugeInventory, NoGaugesFolderOrNoGaugeFiles)
 {
-    FixtureInstallation fixture({{u"GAUGES/readme.txt"_s, "t"}});
-    EXPECT_TRUE(findGauFiles(fixture).isEmpty());
+    FixtureInstallation fixture({{"GAUGES/readme.txt", "t"}});
+    EXPECT_TRUE(findGauFiles(fixture).empty());
     EXPECT_EQ(mark(fixture, {}), 0);
-    EXPECT_EQ(main.spaceText, QString());
-    EXPECT_TRUE(log.only(u"text:"_s).isEmpty());
+    EXPECT_EQ(main.spaceText, u"");
+    EXPECT_TRUE(log.only(u"text:").empty());
 }
 
 TEST_F(GaugeInventory, MarksUnusedEntriesInPlaceAndTotalsTheirLengths)
 {
-    FixtureInstallation fixture({{u"GAUGES/Compass.gau"_s, QByteArray(5000, 'c')}, {u"GAUGES/Clock.gau"_s, QByteArray(3072, 'k')}});
-    files.append(u"Compass"_s);
-    files.append(u"Clock"_s);
-    EXPECT_EQ(mark(fixture, {u"COMPASS"_s}), 1);
-    EXPECT_EQ(entriesOf(files), (QStringList{u"Compass"_s, u"*Clock"_s}));
-    EXPECT_EQ(main.spaceText, u"If you will delete unused gauges, you will free up to 3 Kb"_s);
-    EXPECT_EQ(log.only(u"text:"_s), (QStringList{u"Checking Compass"_s, u"Checking Clock"_s}));
+    FixtureInstallation fixture({{"GAUGES/Compass.gau", std::string(5000, 'c')}, {"GAUGES/Clock.gau", std::string(3072, 'k')}});
+    files.append(u"Compass");
+    files.append(u"Clock");
+    EXPECT_EQ(mark(fixture, {u"COMPASS"}), 1);
+    EXPECT_EQ(entriesOf(files), (Texts{u"Compass", u"*Clock"}));
+    EXPECT_EQ(main.spaceText, u"If you will delete unused gauges, you will free up to 3 Kb");
+    EXPECT_EQ(log.only(u"text:"), (Texts{u"Checking Compass", u"Checking Clock"}));
 }
 
 TEST_F(GaugeInventory, WholeNamesOnly)
 {
-    FixtureInstallation fixture({{u"GAUGES/Compass.GAU"_s, "c"}, {u"GAUGES/Compass2.GAU"_s, "c"}, {u"GAUGES/clock.GAU"_s, "k"}});
-    files = listOf({u"Compass"_s, u"Compass2"_s, u"clock"_s});
-    EXPECT_EQ(mark(fixture, {u"Compass2"_s, u"Clock"_s}), 1);
-    EXPECT_EQ(entriesOf(files), (QStringList{u"*Compass"_s, u"Compass2"_s, u"clock"_s}));
+    FixtureInstallation fixture({{"GAUGES/Compass.GAU", "c"}, {"GAUGES/Compass2.GAU", "c"}, {"GAUGES/clock.GAU", "k"}});
+    files = listOf({u"Compass", u"Compass2", u"clock"});
+    EXPECT_EQ(mark(fixture, {u"Compass2", u"Clock"}), 1);
+    EXPECT_EQ(entriesOf(files), (Texts{u"*Compass", u"Compass2", u"clock"}));
 }
 
 TEST_F(GaugeInventory, EmptyUsedListMarksEverything)
 {
-    FixtureInstallation fixture({{u"GAUGES/A.GAU"_s, {}}, {u"GAUGES/B.GAU"_s, {}}, {u"GAUGES/C.GAU"_s, {}}});
-    files = listOf({u"A"_s, u"B"_s, u"C"_s});
+    FixtureInstallation fixture({{"GAUGES/A.GAU", {}}, {"GAUGES/B.GAU", {}}, {"GAUGES/C.GAU", {}}});
+    files = listOf({u"A", u"B", u"C"});
     EXPECT_EQ(mark(fixture, {}), 3);
-    EXPECT_EQ(entriesOf(files), (QStringList{u"*A"_s, u"*B"_s, u"*C"_s}));
-    EXPECT_EQ(main.spaceText, QString()); // marked, but nothing to free
+    EXPECT_EQ(entriesOf(files), (Texts{u"*A", u"*B", u"*C"}));
+    EXPECT_EQ(main.spaceText, u""); // marked, but nothing to free
 }
 
 // Panel names are read without outer spaces: a file " Clock.GAU" that a panel names as Clock stays
 // unmarked; an unused one keeps its spaces in the mark, so the mark still names the file.
 TEST_F(GaugeInventory, OuterSpacesInFileNames)
 {
-    FixtureInstallation fixture({{u"GAUGES/ Clock.GAU"_s, "k"}, {u"GAUGES/Spare .GAU"_s, QByteArray(2048, 's')}});
-    EXPECT_EQ(findGauFiles(fixture), (QStringList{u" Clock"_s, u"Spare "_s}));
-    EXPECT_EQ(mark(fixture, {u"clock"_s}), 1);
-    EXPECT_EQ(entriesOf(files), (QStringList{u" Clock"_s, u"*Spare "_s}));
-    EXPECT_EQ(main.spaceText, u"If you will delete unused gauges, you will free up to 2 Kb"_s);
+    FixtureInstallation fixture({{"GAUGES/ Clock.GAU", "k"}, {"GAUGES/Spare .GAU", std::string(2048, 's')}});
+    EXPECT_EQ(findGauFiles(fixture), (Texts{u" Clock", u"Spare "}));
+    EXPECT_EQ(mark(fixture, {u"clock"}), 1);
+    EXPECT_EQ(entriesOf(files), (Texts{u" Clock", u"*Spare "}));
+    EXPECT_EQ(main.spaceText, u"If you will delete unused gauges, you will free up to 2 Kb");
 }
 
 // The names panels use that no gauge file answers to, by the rule that decides "used": " Clock.GAU"
 // answers to clock, and a marked entry counts as its file, never as the text "*Spare".
 TEST_F(GaugeInventory, MissingGaugesAreTheUsedNamesNoFileAnswersTo)
 {
-    FixtureInstallation fixture({{u"GAUGES/ Clock.GAU"_s, "k"}, {u"GAUGES/Compass.gau"_s, "c"}, {u"GAUGES/Spare.GAU"_s, "s"}});
-    findGauFiles(fixture);
-    const GauModule::GaugeList used = listOf({u"Ghost"_s, u"clock"_s, u"*Spare"_s, u"COMPASS"_s, u"Compass2"_s, QString()});
+    FixtureInstallation fixture({{"GAUGES/ Clock.GAU", "k"}, {"GAUGES/Compass.gau", "c"}, {"GAUGES/Spare.GAU", "s"}});
+    (void)findGauFiles(fixture);
+    const GauModule::GaugeList used = listOf({u"Ghost", u"clock", u"*Spare", u"COMPASS", u"Compass2", u""});
     EXPECT_EQ(GauModule::MarkUnusedGauges(kRoot, files, used, fixture.fs(), progress, main), 1);
-    EXPECT_EQ(entriesOf(files), (QStringList{u" Clock"_s, u"Compass"_s, u"*Spare"_s}));
-    EXPECT_EQ(GauModule::MissingGauges(files, used), (QStringList{u"Ghost"_s, u"*Spare"_s, u"Compass2"_s, QString()}));
-    EXPECT_TRUE(GauModule::MissingGauges(files, listOf({u" clock"_s, u"spare"_s})).isEmpty());
+    EXPECT_EQ(entriesOf(files), (Texts{u" Clock", u"Compass", u"*Spare"}));
+    EXPECT_EQ(GauModule::MissingGauges(files, used), (Texts{u"Ghost", u"*Spare", u"Compass2", u""}));
+    EXPECT_TRUE(GauModule::MissingGauges(files, listOf({u" clock", u"spare"})).empty());
 }
 
 TEST_F(GaugeInventory, LengthThatCannotBeReadStopsTheMarking)
 {
-    FixtureInstallation fixture({{u"GAUGES/Clock.GAU"_s, "k"}});
-    files = listOf({u"Clock"_s});
-    platform::ScopedFaultHook hook([](platform::FileOp op, const QString &) { return op == platform::FileOp::Length ? ENOENT : 0; });
-    EXPECT_THROW(mark(fixture, {}), platform::PlatformError);
+    FixtureInstallation fixture({{"GAUGES/Clock.GAU", "k"}});
+    files = listOf({u"Clock"});
+    platform::ScopedFaultHook hook(
+        [](platform::FileOp op, std::u16string_view) { return op == platform::FileOp::Length ? ENOENT : 0; });
+    EXPECT_THROW((void)mark(fixture, {}), platform::PlatformError);
 }
 
 struct SpaceCase
 {
     const char *name;
-    qint64 bytes;
-    QString expected;
+    std::int64_t bytes;
+    std::u16string expected;
 };
 
 void PrintTo(const SpaceCase &c, std::ostream *os)
@@ -161,8 +164,8 @@ class SpaceText : public testing::TestWithParam<SpaceCase>
 TEST_P(SpaceText, FromTheLengthsOfTheMarkedFiles)
 {
     FixtureInstallation fixture;
-    fixture.sparseFile(u"GAUGES/Big.GAU"_s, GetParam().bytes);
-    GauModule::GaugeList files = listOf({u"Big"_s});
+    fixture.sparseFile("GAUGES/Big.GAU", GetParam().bytes);
+    GauModule::GaugeList files = listOf({u"Big"});
     RecordingLog log;
     RecordingProgress progress(log);
     RecordingMain main(log);
@@ -171,24 +174,24 @@ TEST_P(SpaceText, FromTheLengthsOfTheMarkedFiles)
     EXPECT_EQ(GauModule::spaceText(GetParam().bytes), GetParam().expected);
 }
 
-const QString kFree = u"If you will delete unused gauges, you will free up to "_s;
+const std::u16string kFree = u"If you will delete unused gauges, you will free up to ";
 
 INSTANTIATE_TEST_SUITE_P(Limits, SpaceText,
-                         testing::Values(SpaceCase{"Zero", 0, QString()}, SpaceCase{"OneByte", 1, kFree + u"0 Kb"_s},
-                                         SpaceCase{"Below1Kb", 1023, kFree + u"0 Kb"_s},
-                                         SpaceCase{"Exactly1000Kb", 1024000, kFree + u"1000 Kb"_s},
-                                         SpaceCase{"JustAbove", 1024001, kFree + u"1 Mb"_s},
-                                         SpaceCase{"JustBelow2Mb", 2 * 1024000 - 1, kFree + u"1 Mb"_s},
-                                         SpaceCase{"Past32Bits", 5LL * 1024 * 1024 * 1024, kFree + u"5242 Mb"_s}),
+                         testing::Values(SpaceCase{"Zero", 0, u""}, SpaceCase{"OneByte", 1, kFree + u"0 Kb"},
+                                         SpaceCase{"Below1Kb", 1023, kFree + u"0 Kb"},
+                                         SpaceCase{"Exactly1000Kb", 1024000, kFree + u"1000 Kb"},
+                                         SpaceCase{"JustAbove", 1024001, kFree + u"1 Mb"},
+                                         SpaceCase{"JustBelow2Mb", 2 * 1024000 - 1, kFree + u"1 Mb"},
+                                         SpaceCase{"Past32Bits", 5LL * 1024 * 1024 * 1024, kFree + u"5242 Mb"}),
                          [](const testing::TestParamInfo<SpaceCase> &info) { return std::string(info.param.name); });
 
 TEST(ShowGauList, EmptiesThenAddsInListOrder)
 {
     RecordingLog log;
     RecordingMain main(log);
-    GauModule::ShowGauList(listOf({u"Zulu"_s, u"*Clock"_s, u"alpha"_s}), main);
-    EXPECT_EQ(log.events(), (QStringList{u"clearList"_s, u"add:Zulu"_s, u"add:*Clock"_s, u"add:alpha"_s}));
+    GauModule::ShowGauList(listOf({u"Zulu", u"*Clock", u"alpha"}), main);
+    EXPECT_EQ(log.events(), (Texts{u"clearList", u"add:Zulu", u"add:*Clock", u"add:alpha"}));
     log.clear();
     GauModule::ShowGauList(GauModule::GaugeList(), main);
-    EXPECT_EQ(log.events(), QStringList{u"clearList"_s});
+    EXPECT_EQ(log.events(), Texts{u"clearList"});
 }

@@ -1,80 +1,89 @@
 #include "analysis/GaugeList.h"
 
+#include "platform/Text.h"
+
 #include <gtest/gtest.h>
 
-#include <QStringList>
-
-using namespace Qt::StringLiterals;
+#include <string>
+#include <vector>
 
 using GauModule::GaugeList;
 
 namespace {
 
-GaugeList listOf(const QStringList &entries)
+using Texts = std::vector<std::u16string>;
+
+GaugeList listOf(const Texts &entries)
 {
     GaugeList list;
-    for (const QString &entry : entries)
+    for (const std::u16string &entry : entries)
         list.append(entry);
     return list;
 }
 
-QStringList entriesOf(const GaugeList &list)
+Texts entriesOf(const GaugeList &list)
 {
-    QStringList out;
-    for (const QString &entry : list)
-        out.append(entry);
+    Texts out;
+    for (const std::u16string &entry : list)
+        out.push_back(entry);
     return out;
+}
+
+std::u16string number(int i)
+{
+    const std::string digits = std::to_string(i);
+    return std::u16string(digits.begin(), digits.end());
 }
 
 } // namespace
 
 TEST(GaugeList, PositionsAreOneBasedInAppendOrder)
 {
-    const GaugeList list = listOf({u"Compass"_s, u"RADIO"_s, u"Compass"_s});
+    const GaugeList list = listOf({u"Compass", u"RADIO", u"Compass"});
     ASSERT_EQ(list.count(), 3);
-    EXPECT_EQ(list.item(1), u"Compass"_s);
-    EXPECT_EQ(list.item(3), u"Compass"_s);
+    EXPECT_EQ(list.item(1), u"Compass");
+    EXPECT_EQ(list.item(3), u"Compass");
     EXPECT_THROW((void)list.item(0), std::out_of_range);
     EXPECT_THROW((void)list.item(4), std::out_of_range);
 }
 
 TEST(GaugeList, InsertAfterAndRemoveAtMoveTheEntriesBehind)
 {
-    GaugeList list = listOf({u"a"_s, u"b"_s, u"c"_s});
-    list.insertAfter(1, u"x"_s);
-    list.insertAfter(0, u"first"_s);
-    list.insertAfter(list.count(), u"last"_s);
-    EXPECT_EQ(entriesOf(list), (QStringList{u"first"_s, u"a"_s, u"x"_s, u"b"_s, u"c"_s, u"last"_s}));
+    GaugeList list = listOf({u"a", u"b", u"c"});
+    list.insertAfter(1, u"x");
+    list.insertAfter(0, u"first");
+    list.insertAfter(list.count(), u"last");
+    EXPECT_EQ(entriesOf(list), (Texts{u"first", u"a", u"x", u"b", u"c", u"last"}));
     list.removeAt(3);
     list.removeAt(1);
     list.removeAt(list.count());
-    EXPECT_EQ(entriesOf(list), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
-    EXPECT_FALSE(list.contains(u"x"_s));
-    EXPECT_FALSE(list.contains(u"first"_s));
+    EXPECT_EQ(entriesOf(list), (Texts{u"a", u"b", u"c"}));
+    EXPECT_FALSE(list.contains(u"x"));
+    EXPECT_FALSE(list.contains(u"first"));
 }
 
 // replace() is the Part's insert-after-then-remove, done in place: same entries, same membership.
 TEST(GaugeList, ReplaceEqualsInsertAfterThenRemoveAt)
 {
     for (int position = 1; position <= 3; ++position) {
-        GaugeList literal = listOf({u"Compass"_s, u"Clock"_s, u"Clock"_s});
-        GaugeList inPlace = listOf({u"Compass"_s, u"Clock"_s, u"Clock"_s});
-        literal.insertAfter(position, u"*New"_s);
+        GaugeList literal = listOf({u"Compass", u"Clock", u"Clock"});
+        GaugeList inPlace = listOf({u"Compass", u"Clock", u"Clock"});
+        literal.insertAfter(position, u"*New");
         literal.removeAt(position);
-        inPlace.replace(position, u"*New"_s);
+        inPlace.replace(position, u"*New");
         EXPECT_EQ(entriesOf(inPlace), entriesOf(literal)) << position;
         EXPECT_EQ(inPlace.count(), 3);
-        for (const QString &name : {u"compass"_s, u"CLOCK"_s, u"*new"_s})
-            EXPECT_EQ(inPlace.contains(name), literal.contains(name)) << position << name.toStdString();
+        for (const std::u16string_view name : {u"compass", u"CLOCK", u"*new"})
+            EXPECT_EQ(inPlace.contains(name), literal.contains(name)) << position << ' ' << platform::toUtf8(name);
     }
 }
 
 TEST(GaugeList, EmptyingRemovesEverythingAndCanRepeat)
 {
-    GaugeList list = listOf({u"a"_s, u"A"_s, u"b"_s});
+    GaugeList list = listOf({u"a", u"A", u"b"});
     list.clear();
     EXPECT_EQ(list.count(), 0);
-    EXPECT_FALSE(list.contains(u"a"_s));
+    EXPECT_FALSE(list.contains(u"a"));
     list.clear();
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(list.begin(), list.end());
@@ -83,8 +92,8 @@ TEST(GaugeList, EmptyingRemovesEverythingAndCanRepeat)
 struct MembershipCase
 {
     const char *name;
-    QStringList entries;
-    QString probe;
+    Texts entries;
+    std::u16string probe;
     bool expected;
 };
 
@@ -106,38 +115,38 @@ TEST_P(GaugeListMembership, ComparesWholeUpperCaseForms)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GaugeListMembership,
-    testing::Values(MembershipCase{"EmptyList", {}, u"Compass"_s, false},
-                    MembershipCase{"EmptyNameInEmptyList", {}, QString(), false},
-                    MembershipCase{"SameText", {u"Compass"_s}, u"Compass"_s, true},
-                    MembershipCase{"OtherCase", {u"COMPASS"_s}, u"compass"_s, true},
-                    MembershipCase{"LeadingSpace", {u"Compass"_s}, u" Compass"_s, false},
-                    MembershipCase{"TrailingSpace", {u"Compass "_s}, u"Compass"_s, false},
-                    MembershipCase{"OnlyInsideLongerEntry", {u"Compass2"_s}, u"Compass"_s, false},
-                    MembershipCase{"LongerThanEntry", {u"Compass"_s}, u"Compass2"_s, false},
-                    MembershipCase{"EmptyEntry", {u"a"_s, QString()}, QString(), true},
-                    MembershipCase{"AccentedOtherCase", {u"D\u00e9j\u00e0"_s}, u"D\u00c9J\u00c0"_s, true},
-                    MembershipCase{"TabIsOrdinary", {u"a\tb"_s}, u"A\tB"_s, true},
-                    MembershipCase{"MarkCounts", {u"*Clock"_s}, u"Clock"_s, false}),
+    testing::Values(MembershipCase{"EmptyList", {}, u"Compass", false},
+                    MembershipCase{"EmptyNameInEmptyList", {}, u"", false},
+                    MembershipCase{"SameText", {u"Compass"}, u"Compass", true},
+                    MembershipCase{"OtherCase", {u"COMPASS"}, u"compass", true},
+                    MembershipCase{"LeadingSpace", {u"Compass"}, u" Compass", false},
+                    MembershipCase{"TrailingSpace", {u"Compass "}, u"Compass", false},
+                    MembershipCase{"OnlyInsideLongerEntry", {u"Compass2"}, u"Compass", false},
+                    MembershipCase{"LongerThanEntry", {u"Compass"}, u"Compass2", false},
+                    MembershipCase{"EmptyEntry", {u"a", u""}, u"", true},
+                    MembershipCase{"AccentedOtherCase", {u"D\u00e9j\u00e0"}, u"D\u00c9J\u00c0", true},
+                    MembershipCase{"TabIsOrdinary", {u"a\tb"}, u"A\tB", true},
+                    MembershipCase{"MarkCounts", {u"*Clock"}, u"Clock", false}),
     [](const testing::TestParamInfo<MembershipCase> &info) { return std::string(info.param.name); });
 
 TEST(GaugeList, AppendIfAbsentKeepsTheFirstLetterCase)
 {
     GaugeList list;
-    EXPECT_TRUE(list.appendIfAbsent(u"alt_main"_s));
-    EXPECT_FALSE(list.appendIfAbsent(u"ALT_MAIN"_s));
-    EXPECT_TRUE(list.appendIfAbsent(QString()));
-    EXPECT_FALSE(list.appendIfAbsent(QString()));
-    EXPECT_EQ(entriesOf(list), (QStringList{u"alt_main"_s, QString()}));
+    EXPECT_TRUE(list.appendIfAbsent(u"alt_main").appended);
+    EXPECT_FALSE(list.appendIfAbsent(u"ALT_MAIN").appended);
+    EXPECT_TRUE(list.appendIfAbsent(u"").appended);
+    EXPECT_FALSE(list.appendIfAbsent(u"").appended);
+    EXPECT_EQ(entriesOf(list), (Texts{u"alt_main", u""}));
 }
 
 // A duplicate removed must not take the other's membership with it.
 TEST(GaugeList, MembershipFollowsRemovalOfOneOfTwoEqualEntries)
 {
-    GaugeList list = listOf({u"Clock"_s, u"CLOCK"_s});
+    GaugeList list = listOf({u"Clock", u"CLOCK"});
     list.removeAt(1);
-    EXPECT_TRUE(list.contains(u"clock"_s));
-    list.replace(1, u"*CLOCK"_s);
-    EXPECT_FALSE(list.contains(u"clock"_s));
+    EXPECT_TRUE(list.contains(u"clock"));
+    list.replace(1, u"*CLOCK");
+    EXPECT_FALSE(list.contains(u"clock"));
 }
 
 TEST(GaugeList, LargeListsKeepOrderAndMembership)
@@ -146,17 +155,17 @@ TEST(GaugeList, LargeListsKeepOrderAndMembership)
     GaugeList files;
     GaugeList used;
     for (int i = 0; i < n; ++i) {
-        files.append(u"Gauge"_s + QString::number(i));
+        files.append(u"Gauge" + number(i));
         if (i % 2 == 0)
-            used.append(u"GAUGE"_s + QString::number(i));
+            used.append(u"GAUGE" + number(i));
     }
     for (int i = 1; i <= n; ++i) {
         if (!used.containsUpper(files.upperItem(i)))
-            files.replace(i, u"*"_s + files.item(i));
+            files.replace(i, u"*" + files.item(i));
     }
-    EXPECT_EQ(files.item(1), u"Gauge0"_s);
-    EXPECT_EQ(files.item(2), u"*Gauge1"_s);
-    EXPECT_EQ(files.item(n), u"*Gauge19999"_s);
+    EXPECT_EQ(files.item(1), u"Gauge0");
+    EXPECT_EQ(files.item(2), u"*Gauge1");
+    EXPECT_EQ(files.item(n), u"*Gauge19999");
     files.clear();
     EXPECT_EQ(files.count(), 0);
 }

@@ -1,16 +1,30 @@
 #include "analysis/PanelLine.h"
 
+#include "platform/Text.h"
+
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
+using namespace std::string_literals;
 
 namespace {
+
+using Name = std::optional<std::u16string>;
+
+// The name the scanner gives, as the panel scan takes it: decoded (the lines here are UTF-8), and
+// cut to the longest a file can have.
+Name nameOf(const std::optional<GauModule::PanelLineScanner::Name> &name)
+{
+    if (!name)
+        return std::nullopt;
+    const std::u16string text = platform::fromUtf8(name->bytes);
+    return std::u16string(GauModule::cutName(text));
+}
 
 struct LineCase
 {
     const char *name;
-    QString line;
-    std::optional<QString> expected;
+    std::u16string line;
+    Name expected;
 };
 
 void PrintTo(const LineCase &c, std::ostream *os)
@@ -32,51 +46,52 @@ TEST_P(PanelLine, YieldsTheGaugeName)
 TEST_P(PanelLine, YieldsTheSameInPieces)
 {
     const LineCase &c = GetParam();
+    const std::string bytes = platform::toUtf8(c.line);
     GauModule::PanelLineScanner scanner;
-    for (const QChar unit : c.line)
-        scanner.feed(QStringView(&unit, 1));
-    EXPECT_EQ(scanner.finish(), c.expected) << "one character at a time";
-    for (qsizetype cut = 0; cut <= c.line.size(); ++cut) {
-        if (scanner.feed(QStringView(c.line).first(cut)))
-            scanner.feed(QStringView(c.line).sliced(cut));
-        EXPECT_EQ(scanner.finish(), c.expected) << "cut at " << cut;
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        scanner.feed(std::string_view(bytes).substr(at, 1));
+    EXPECT_EQ(nameOf(scanner.finish()), c.expected) << "one byte at a time";
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        if (scanner.feed(std::string_view(bytes).substr(0, cut)))
+            scanner.feed(std::string_view(bytes).substr(cut));
+        EXPECT_EQ(nameOf(scanner.finish()), c.expected) << "cut at " << cut;
     }
 }
 
-const std::optional<QString> none;
+const Name none;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PanelLine,
     testing::Values(
-        LineCase{"Plain", u"gauge00=  alt_main , 12, 40"_s, u"alt_main"_s},
-        LineCase{"IndentedWithSpaces", u"    gauge00=  alt_main , 12, 40"_s, u"alt_main"_s},
-        LineCase{"IndentedWithTab", u"\tgauge00=  alt_main , 12, 40"_s, none},
-        LineCase{"SpacesThenTab", u"  \tgauge00=alt_main,1"_s, none},
-        LineCase{"AnyLetterCase", u"gAuGe07=Mixed,1"_s, u"Mixed"_s},
-        LineCase{"FullwidthLetters", u"\uff27\uff21\uff35\uff27\uff25=Wide,1"_s, none},
-        LineCase{"AccentedLetter", u"g\u00e1uge00=Accent,1"_s, none},
-        LineCase{"ApostropheBeforeGaugeLine", u"'gauge02=compass, 1, 1"_s, u"compass"_s},
-        LineCase{"IndentedApostrophe", u"   'gauge02=compass, 1, 1"_s, u"compass"_s},
-        LineCase{"ApostropheGaugeNoEquals", u"  'old Gauge here , 1"_s, u"'old Gauge here"_s},
-        LineCase{"ApostropheWithoutGauge", u"'gaug=compass, 1"_s, none},
-        LineCase{"ApostropheGaugeAfterComma", u"'x=y, gauge"_s, u"y"_s},
-        LineCase{"GaugeNotAtStart", u"x gauge00=compass, 1"_s, none},
-        LineCase{"ShorterThanFive", u"gaug"_s, none},
-        LineCase{"NoComma", u"gauge00=Compass"_s, none},
-        LineCase{"CommaBeforeEquals", u"gauge00, x=Compass"_s, none},
-        LineCase{"CommaNoEquals", u"gauge00 Compass , 1"_s, u"gauge00 Compass"_s},
-        LineCase{"EqualsThenComma", u"gauge00=, 1, 1"_s, QString()},
-        LineCase{"EqualsAfterTheCommaToo", u"gauge00=Compass, 1=2"_s, u"Compass"_s},
-        LineCase{"EqualsOnlyAfterTheComma", u"gauge00 Compass, 1=2"_s, none},
-        LineCase{"OnlySpacesBetween", u"gauge00=   , 1"_s, QString()},
-        LineCase{"InnerCharactersKept", u"gauge00=a=b  c\td ,1"_s, u"a=b  c\td"_s},
-        LineCase{"TabsAroundNameKept", u"gauge00=\tCompass\t,1"_s, u"\tCompass\t"_s},
-        LineCase{"Accents", u"gauge00=D\u00e9j\u00e0 Vu,1"_s, u"D\u00e9j\u00e0 Vu"_s},
-        LineCase{"Nul", u"gauge00=A"_s + QChar(0) + u"B,1"_s, u"A"_s + QChar(0) + u"B"_s},
-        LineCase{"NulBeforeGauge", QString(QChar(0)) + u"gauge00=A,1"_s, none},
-        LineCase{"Section", u"[Window00]"_s, none},
-        LineCase{"Empty", QString(), none},
-        LineCase{"Comment", u"// gauge00=Compass,1"_s, none}),
+        LineCase{"Plain", u"gauge00=  alt_main , 12, 40", u"alt_main"},
+        LineCase{"IndentedWithSpaces", u"    gauge00=  alt_main , 12, 40", u"alt_main"},
+        LineCase{"IndentedWithTab", u"\tgauge00=  alt_main , 12, 40", none},
+        LineCase{"SpacesThenTab", u"  \tgauge00=alt_main,1", none},
+        LineCase{"AnyLetterCase", u"gAuGe07=Mixed,1", u"Mixed"},
+        LineCase{"FullwidthLetters", u"\uff27\uff21\uff35\uff27\uff25=Wide,1", none},
+        LineCase{"AccentedLetter", u"g\u00e1uge00=Accent,1", none},
+        LineCase{"ApostropheBeforeGaugeLine", u"'gauge02=compass, 1, 1", u"compass"},
+        LineCase{"IndentedApostrophe", u"   'gauge02=compass, 1, 1", u"compass"},
+        LineCase{"ApostropheGaugeNoEquals", u"  'old Gauge here , 1", u"'old Gauge here"},
+        LineCase{"ApostropheWithoutGauge", u"'gaug=compass, 1", none},
+        LineCase{"ApostropheGaugeAfterComma", u"'x=y, gauge", u"y"},
+        LineCase{"GaugeNotAtStart", u"x gauge00=compass, 1", none},
+        LineCase{"ShorterThanFive", u"gaug", none},
+        LineCase{"NoComma", u"gauge00=Compass", none},
+        LineCase{"CommaBeforeEquals", u"gauge00, x=Compass", none},
+        LineCase{"CommaNoEquals", u"gauge00 Compass , 1", u"gauge00 Compass"},
+        LineCase{"EqualsThenComma", u"gauge00=, 1, 1", u""},
+        LineCase{"EqualsAfterTheCommaToo", u"gauge00=Compass, 1=2", u"Compass"},
+        LineCase{"EqualsOnlyAfterTheComma", u"gauge00 Compass, 1=2", none},
+        LineCase{"OnlySpacesBetween", u"gauge00=   , 1", u""},
+        LineCase{"InnerCharactersKept", u"gauge00=a=b  c\td ,1", u"a=b  c\td"},
+        LineCase{"TabsAroundNameKept", u"gauge00=\tCompass\t,1", u"\tCompass\t"},
+        LineCase{"Accents", u"gauge00=D\u00e9j\u00e0 Vu,1", u"D\u00e9j\u00e0 Vu"},
+        LineCase{"Nul", u"gauge00=A\0B,1"s, u"A\0B"s},
+        LineCase{"NulBeforeGauge", u"\0gauge00=A,1"s, none},
+        LineCase{"Section", u"[Window00]", none},
+        LineCase{"Empty", u"", none},
+        LineCase{"Comment", u"// gauge00=Compass,1", none}),
     [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
 
 } // namespace
@@ -84,32 +99,32 @@ INSTANTIATE_TEST_SUITE_P(
 // No file is named by more than 260 UTF-16 units: a longer name is kept cut, still matching none.
 TEST(PanelLineScanner, KeepsALongNameCut)
 {
-    constexpr qsizetype longest = GauModule::PanelLineScanner::kLongestName;
-    const QString fits(longest, u'n');
-    const QString tooLong = fits + u"ABCDEF"_s;
+    constexpr std::size_t longest = GauModule::PanelLineScanner::kLongestName;
+    const std::u16string fits(longest, u'n');
+    const std::u16string tooLong = fits + u"ABCDEF";
     GauModule::PanelLineScanner scanner;
-    scanner.feed(u"gauge00=  "_s + fits + u"   ,1"_s);
-    EXPECT_EQ(scanner.finish(), fits);
-    scanner.feed(u"gauge00="_s + tooLong + u",1"_s);
-    EXPECT_EQ(scanner.finish(), fits);
-    EXPECT_EQ(GauModule::panelLineGauge(u"gauge00="_s + tooLong + u",1"_s), tooLong);
+    scanner.feed(platform::toUtf8(u"gauge00=  " + fits + u"   ,1"));
+    EXPECT_EQ(nameOf(scanner.finish()), fits);
+    scanner.feed(platform::toUtf8(u"gauge00=" + tooLong + u",1"));
+    EXPECT_EQ(nameOf(scanner.finish()), fits);
+    EXPECT_EQ(GauModule::panelLineGauge(u"gauge00=" + tooLong + u",1"), tooLong);
 }
 
 // Once a line is known to name no gauge, the rest of it is not wanted.
 TEST(PanelLineScanner, WantsNoMoreOfALineThatNamesNoGauge)
 {
     GauModule::PanelLineScanner scanner;
-    EXPECT_FALSE(scanner.feed(u"[Window00] and a very long tail"_s));
-    EXPECT_EQ(scanner.finish(), std::nullopt);
-    EXPECT_FALSE(scanner.feed(u"gauge00=Compass,1"_s));
-    EXPECT_EQ(scanner.finish(), u"Compass"_s);
-    EXPECT_TRUE(scanner.feed(u"gauge00 Compass,1"_s)); // an "=" after the comma would undo the name
-    EXPECT_EQ(scanner.finish(), u"gauge00 Compass"_s);
+    EXPECT_FALSE(scanner.feed("[Window00] and a very long tail"));
+    EXPECT_EQ(nameOf(scanner.finish()), std::nullopt);
+    EXPECT_FALSE(scanner.feed("gauge00=Compass,1"));
+    EXPECT_EQ(nameOf(scanner.finish()), u"Compass");
+    EXPECT_TRUE(scanner.feed("gauge00 Compass,1")); // an "=" after the comma would undo the name
+    EXPECT_EQ(nameOf(scanner.finish()), u"gauge00 Compass");
 }
 
 TEST(TrimSpaces, RemovesOnlyTheSpaceCharacter)
 {
-    EXPECT_EQ(GauModule::trimSpaces(u"  a b  "_s), u"a b"_s);
-    EXPECT_EQ(GauModule::trimSpaces(u"\ta\t"_s), u"\ta\t"_s);
-    EXPECT_EQ(GauModule::trimSpaces(u"   "_s), QString());
+    EXPECT_EQ(GauModule::trimSpaces(u"  a b  "), u"a b");
+    EXPECT_EQ(GauModule::trimSpaces(u"\ta\t"), u"\ta\t");
+    EXPECT_EQ(GauModule::trimSpaces(u"   "), u"");
 }

@@ -2,43 +2,44 @@
 
 #include "analysis/Views.h"
 
-#include <QString>
-#include <QStringList>
+#include "platform/Text.h"
 
-using namespace Qt::StringLiterals;
+#include <string>
+#include <string_view>
+#include <vector>
 
 // Views that record every call, in order, into one shared log.
 class RecordingLog
 {
 public:
-    void add(const QString &event) { m_events.append(event); }
-    [[nodiscard]] const QStringList &events() const { return m_events; }
+    void add(std::u16string event) { m_events.push_back(std::move(event)); }
+    [[nodiscard]] const std::vector<std::u16string> &events() const { return m_events; }
     // Only the events that start with a prefix, without it ("text:" gives the texts).
-    [[nodiscard]] QStringList only(const QString &prefix) const
+    [[nodiscard]] std::vector<std::u16string> only(std::u16string_view prefix) const
     {
-        QStringList out;
-        for (const QString &event : m_events) {
-            if (event.startsWith(prefix))
-                out.append(event.mid(prefix.size()));
+        std::vector<std::u16string> out;
+        for (const std::u16string &event : m_events) {
+            if (event.starts_with(prefix))
+                out.push_back(event.substr(prefix.size()));
         }
         return out;
     }
     void clear() { m_events.clear(); }
 
 private:
-    QStringList m_events;
+    std::vector<std::u16string> m_events;
 };
 
 class RecordingProgress : public GauModule::ProgressView
 {
 public:
     explicit RecordingProgress(RecordingLog &log) : m_log(log) {}
-    void load() override { m_log.add(u"load"_s); }
-    void showModeless() override { m_log.add(u"show"_s); }
-    void setText(const QString &text) override { m_log.add(u"text:"_s + text); }
-    void refresh() override { m_log.add(u"refresh"_s); }
-    void hide() override { m_log.add(u"hide"_s); }
-    void unload() override { m_log.add(u"unload"_s); }
+    void load() override { m_log.add(u"load"); }
+    void showModeless() override { m_log.add(u"show"); }
+    void setText(std::u16string_view text) override { m_log.add(u"text:" + std::u16string(text)); }
+    void refresh() override { m_log.add(u"refresh"); }
+    void hide() override { m_log.add(u"hide"); }
+    void unload() override { m_log.add(u"unload"); }
 
 private:
     RecordingLog &m_log;
@@ -47,37 +48,37 @@ private:
 class RecordingMain : public GauModule::MainView
 {
 public:
-    explicit RecordingMain(RecordingLog &log, QString dirPath = u"C:\\FS98"_s)
+    explicit RecordingMain(RecordingLog &log, std::u16string dirPath = u"C:\\FS98")
         : m_log(log), m_dirPath(std::move(dirPath))
     {
     }
-    [[nodiscard]] QString dirPath() const override { return m_dirPath; }
+    [[nodiscard]] std::u16string dirPath() const override { return m_dirPath; }
     void clearGauList() override
     {
-        m_log.add(u"clearList"_s);
+        m_log.add(u"clearList");
         gauList.clear();
     }
-    void addGauListItem(const QString &item) override
+    void addGauListItem(std::u16string_view item) override
     {
-        m_log.add(u"add:"_s + item);
-        gauList.append(item);
+        m_log.add(u"add:" + std::u16string(item));
+        gauList.emplace_back(item);
     }
-    void setSpaceText(const QString &text) override
+    void setSpaceText(std::u16string_view text) override
     {
-        m_log.add(u"space:"_s + text);
+        m_log.add(u"space:" + std::u16string(text));
         spaceText = text;
     }
-    void refresh() override { m_log.add(u"mainRefresh"_s); }
-    int msgBox(const QString &prompt, int flags, const QString &title) override
+    void refresh() override { m_log.add(u"mainRefresh"); }
+    int msgBox(std::u16string_view prompt, int flags, std::u16string_view title) override
     {
-        m_log.add(u"msg:%1|%2|%3"_s.arg(prompt).arg(flags).arg(title));
+        m_log.add(u"msg:" + std::u16string(prompt) + u'|' + platform::decimal(flags) + u'|' + std::u16string(title));
         return GauModule::Msg::AnswerOk;
     }
 
-    QStringList gauList; // in the order added
-    QString spaceText;
+    std::vector<std::u16string> gauList; // in the order added
+    std::u16string spaceText;
 
 private:
     RecordingLog &m_log;
-    QString m_dirPath;
+    std::u16string m_dirPath;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"
+#include "platform/Text.h"
 
 #include "Fixtures.h"
 
@@ -11,16 +12,17 @@
 
 #include <cerrno>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-const QString kBackup = u"C:\\FS98\\Backup"_s;
+using Texts = std::vector<std::u16string>;
+using Names = std::vector<std::string>;
+
+const std::u16string kBackup = u"C:\\FS98\\Backup";
 
 struct Skip
 {
-    QString name;
-    QString heldAs;
+    std::u16string name;
+    std::u16string heldAs;
     bool operator==(const Skip &) const = default;
 };
 
@@ -34,7 +36,7 @@ std::vector<Skip> skipsOf(const GauModule::RestoreLog &log)
 
 void PrintTo(const Skip &skip, std::ostream *os)
 {
-    *os << skip.name.toStdString() << " held as " << skip.heldAs.toStdString();
+    *os << platform::toUtf8(skip.name) << " held as " << platform::toUtf8(skip.heldAs);
 }
 
 } // namespace
@@ -43,42 +45,42 @@ void PrintTo(const Skip &skip, std::ostream *os)
 // under a name, in any letter case, keeps the backup's file out and is left as it is.
 TEST(RestoreRun, PutsBackWhatGaugesLacksAndSkipsTheRest)
 {
-    FixtureInstallation fixture({{u"GAUGES/Compass.gau"_s, "c"},
-                                 {u"GAUGES/CLOCK.gau"_s, "installed"},
-                                 {u"GAUGES/Folder.GAU/"_s, {}},
-                                 {u"Backup/Clock.GAU"_s, "saved"},
-                                 {u"Backup/Zulu.GAU"_s, QByteArray(3000, 'z')},
-                                 {u"Backup/yak.gau"_s, "y"},
-                                 {u"Backup/RADIO.GAU"_s, "upper"},
-                                 {u"Backup/Radio.GAU"_s, "mixed"},
-                                 {u"Backup/folder.GAU"_s, "f"},
-                                 {u"Backup/readme.txt"_s, "t"},
-                                 {u"Backup/Sub.GAU/Inner.GAU"_s, "i"}});
+    FixtureInstallation fixture({{"GAUGES/Compass.gau", "c"},
+                                 {"GAUGES/CLOCK.gau", "installed"},
+                                 {"GAUGES/Folder.GAU/", {}},
+                                 {"Backup/Clock.GAU", "saved"},
+                                 {"Backup/Zulu.GAU", std::string(3000, 'z')},
+                                 {"Backup/yak.gau", "y"},
+                                 {"Backup/RADIO.GAU", "upper"},
+                                 {"Backup/Radio.GAU", "mixed"},
+                                 {"Backup/folder.GAU", "f"},
+                                 {"Backup/readme.txt", "t"},
+                                 {"Backup/Sub.GAU/Inner.GAU", "i"}});
     GauModule::RestoreLog log;
     GauModule::restoreGauges(fixture.fs(), FixtureInstallation::root, kBackup, log);
 
-    EXPECT_EQ(log.restored, (QStringList{u"RADIO.GAU"_s, u"yak.gau"_s, u"Zulu.GAU"_s}));
-    EXPECT_EQ(skipsOf(log), (std::vector<Skip>{{u"Clock.GAU"_s, u"CLOCK.gau"_s},
-                                               {u"folder.GAU"_s, u"Folder.GAU"_s},
-                                               {u"Radio.GAU"_s, u"RADIO.GAU"_s}}));
+    EXPECT_EQ(log.restored, (Texts{u"RADIO.GAU", u"yak.gau", u"Zulu.GAU"}));
+    EXPECT_EQ(skipsOf(log), (std::vector<Skip>{{u"Clock.GAU", u"CLOCK.gau"},
+                                               {u"folder.GAU", u"Folder.GAU"},
+                                               {u"Radio.GAU", u"RADIO.GAU"}}));
     EXPECT_EQ(log.backupFiles, 6);
-    EXPECT_EQ(fixtures::filesIn(fixture.host(u"GAUGES"_s)),
-              (QStringList{u"CLOCK.gau"_s, u"Compass.gau"_s, u"RADIO.GAU"_s, u"Zulu.GAU"_s, u"yak.gau"_s}));
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/GAUGES/CLOCK.gau"_s), "installed");
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/GAUGES/Zulu.GAU"_s), QByteArray(3000, 'z'));
-    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/GAUGES/RADIO.GAU"_s), "upper");
+    EXPECT_EQ(fixtures::filesIn(fixture.host("GAUGES")),
+              (Names{"CLOCK.gau", "Compass.gau", "RADIO.GAU", "Zulu.GAU", "yak.gau"}));
+    EXPECT_EQ(fixture.read("GAUGES/CLOCK.gau"), "installed");
+    EXPECT_EQ(fixture.read("GAUGES/Zulu.GAU"), std::string(3000, 'z'));
+    EXPECT_EQ(fixture.read("GAUGES/RADIO.GAU"), "upper");
 
     GauModule::RestoreLog again;
     GauModule::restoreGauges(fixture.fs(), FixtureInstallation::root, kBackup, again);
-    EXPECT_TRUE(again.restored.isEmpty());
+    EXPECT_TRUE(again.restored.empty());
     EXPECT_EQ(again.skipped.size(), 6u);
 }
 
 struct RefusalCase
 {
     const char *name;
-    QString backup;
-    QString says;
+    std::u16string backup;
+    std::u16string says;
 };
 
 void PrintTo(const RefusalCase &c, std::ostream *os)
@@ -94,10 +96,9 @@ class RestoreRefusal : public testing::TestWithParam<RefusalCase>
 // GAUGES could not take.
 TEST_P(RestoreRefusal, CopiesNothing)
 {
-    FixtureInstallation fixture({{u"GAUGES/Compass.gau"_s, "c"}, {u"Backup/Zulu.GAU"_s, "z"}});
-    fixture.link(u"GAUGES"_s, u"Linked"_s);
-    fixture.addRaw("Odd/Zulu.GAU", "z");
-    fixture.addRaw("Odd/Who?.GAU", "w");
+    FixtureInstallation fixture({{"GAUGES/Compass.gau", "c"}, {"Backup/Zulu.GAU", "z"}});
+    fixture.link("GAUGES", "Linked");
+    fixture.add({{"Odd/Zulu.GAU", "z"}, {"Odd/Who?.GAU", "w"}});
     GauModule::RestoreLog log;
     try {
         GauModule::restoreGauges(fixture.fs(), FixtureInstallation::root, GetParam().backup, log);
@@ -105,32 +106,29 @@ TEST_P(RestoreRefusal, CopiesNothing)
     } catch (const platform::PlatformError &error) {
         EXPECT_EQ(error.message(), GetParam().says);
     }
-    EXPECT_TRUE(log.restored.isEmpty());
-    EXPECT_EQ(fixtures::filesIn(fixture.host(u"GAUGES"_s)), QStringList{u"Compass.gau"_s});
+    EXPECT_TRUE(log.restored.empty());
+    EXPECT_EQ(fixtures::filesIn(fixture.host("GAUGES")), Names{"Compass.gau"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RestoreRefusal,
-    testing::Values(RefusalCase{"GaugesItself", u"C:\\FS98\\gauges"_s,
-                                u"Cannot restore gauges from C:\\FS98\\gauges: It is the GAUGES folder itself"_s},
-                    RefusalCase{"LinkToGauges", u"C:\\FS98\\Linked"_s,
-                                u"Cannot restore gauges from C:\\FS98\\Linked: It is the GAUGES folder itself"_s},
-                    RefusalCase{"NameGaugesCannotTake", u"C:\\FS98\\Odd"_s,
-                                u"Cannot copy C:\\FS98\\GAUGES\\Who?.GAU: Invalid name"_s}),
+    testing::Values(RefusalCase{"GaugesItself", u"C:\\FS98\\gauges",
+                                u"Cannot restore gauges from C:\\FS98\\gauges: It is the GAUGES folder itself"},
+                    RefusalCase{"LinkToGauges", u"C:\\FS98\\Linked",
+                                u"Cannot restore gauges from C:\\FS98\\Linked: It is the GAUGES folder itself"},
+                    RefusalCase{"NameGaugesCannotTake", u"C:\\FS98\\Odd",
+                                u"Cannot copy C:\\FS98\\GAUGES\\Who?.GAU: Invalid name"}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
 // A copy that fails stops the run; the gauges copied before it stay, and the log names them.
 TEST(RestoreRun, FailureKeepsWhatWasCopied)
 {
-    FixtureInstallation fixture({{u"GAUGES/"_s, {}},
-                                 {u"Backup/Alt.GAU"_s, "a"},
-                                 {u"Backup/Clock.GAU"_s, "k"},
-                                 {u"Backup/Zulu.GAU"_s, "z"}});
-    const platform::ScopedFaultHook hook([](platform::FileOp op, const QString &path) {
-        return op == platform::FileOp::CopyWrite && path.endsWith(u"\\Clock.GAU"_s) ? ENOSPC : 0;
+    FixtureInstallation fixture({{"GAUGES/", {}}, {"Backup/Alt.GAU", "a"}, {"Backup/Clock.GAU", "k"}, {"Backup/Zulu.GAU", "z"}});
+    const platform::ScopedFaultHook hook([](platform::FileOp op, std::u16string_view path) {
+        return op == platform::FileOp::CopyWrite && path.ends_with(u"\\Clock.GAU") ? ENOSPC : 0;
     });
     GauModule::RestoreLog log;
     EXPECT_THROW(GauModule::restoreGauges(fixture.fs(), FixtureInstallation::root, kBackup, log), platform::PlatformError);
-    EXPECT_EQ(log.restored, QStringList{u"Alt.GAU"_s});
-    EXPECT_EQ(fixtures::filesIn(fixture.host(u"GAUGES"_s)), QStringList{u"Alt.GAU"_s});
+    EXPECT_EQ(log.restored, Texts{u"Alt.GAU"});
+    EXPECT_EQ(fixtures::filesIn(fixture.host("GAUGES")), Names{"Alt.GAU"});
 }

@@ -1,16 +1,11 @@
 #pragma once
 
 #include "Fixtures.h"
-#include "Launch.h"
 #include "ProgramRun.h"
 #include "TempTree.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <string>
-
-using namespace Qt::StringLiterals;
+#include <vector>
 
 // An installation C:\FS98 in a Wine-style prefix, with an empty folder C:\Backup, for the runs of
 // dialtrim-report that copy gauges. Compass is used; Clock and Zulu are not.
@@ -20,44 +15,38 @@ public:
     BackupFixture()
     {
         m_prefix = m_tree.makeWinePrefix();
-        m_tree.add(fixtures::installation(u"prefix/drive_c/FS98"_s, "gauge00=Compass,1\r\n",
-                                          {{u"Compass.gau"_s, "c"},
-                                           {u"Clock.gau"_s, "clock"},
-                                           {u"Zulu.GAU"_s, QByteArray(3000, 'z')}}));
-        m_tree.makeFolder(u"prefix/drive_c/Backup"_s);
+        m_tree.add(fixtures::installation("prefix/drive_c/FS98", "gauge00=Compass,1\r\n",
+                                          {{"Compass.gau", "c"}, {"Clock.gau", "clock"}, {"Zulu.GAU", std::string(3000, 'z')}}));
+        m_tree.makeFolder("prefix/drive_c/Backup");
     }
 
-    [[nodiscard]] ProgramRun run(const QStringList &arguments) const
+    [[nodiscard]] ProgramRun run(const std::vector<std::string> &arguments) const
     {
-        return runInPrefix(QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), m_prefix, arguments);
+        return runInPrefix(DIALTRIM_REPORT_PROGRAM, m_prefix, arguments);
     }
     // Started in a folder of the tree that is deleted before the program runs.
-    [[nodiscard]] ProgramRun runWithoutCurrentFolder(const QStringList &arguments)
+    [[nodiscard]] ProgramRun runWithoutCurrentFolder(const std::vector<std::string> &arguments)
     {
-        const QString gone = m_tree.makeFolder(u"gone"_s);
-        return ::run({.program = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
-                      .winePrefix = m_prefix, .goneFolder = gone});
+        const std::string gone = m_tree.makeFolder("gone");
+        return ::run({.program = DIALTRIM_REPORT_PROGRAM, .arguments = arguments, .winePrefix = m_prefix, .goneFolder = gone});
     }
-    [[nodiscard]] ProgramRun runIntoFile(const QStringList &arguments, const QString &file) const
+    [[nodiscard]] ProgramRun runIntoFile(const std::vector<std::string> &arguments, const std::string &file) const
     {
-        return ::run({.program = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM), .arguments = arguments,
-                      .winePrefix = m_prefix, .stdoutFile = file});
+        return ::run({.program = DIALTRIM_REPORT_PROGRAM, .arguments = arguments, .winePrefix = m_prefix, .stdoutFile = file});
     }
 
-    [[nodiscard]] QStringList filesIn(const QString &folder) const { return fixtures::filesIn(host(folder)); }
-    [[nodiscard]] QString host(const QString &name) const { return m_tree.path(u"prefix/drive_c/"_s + name); }
-    [[nodiscard]] QByteArray read(const QString &name) const { return m_tree.read(u"prefix/drive_c/"_s + name); }
+    // The files of a folder below drive C:, sorted by name.
+    [[nodiscard]] std::vector<std::string> filesIn(const std::string &folder) const { return fixtures::filesIn(host(folder)); }
+    [[nodiscard]] std::string host(const std::string &name) const { return m_tree.path("prefix/drive_c/" + name); }
+    [[nodiscard]] std::string read(const std::string &name) const { return m_tree.read("prefix/drive_c/" + name); }
     [[nodiscard]] TempTree &tree() { return m_tree; }
-    [[nodiscard]] const QString &prefix() const { return m_prefix; }
+    [[nodiscard]] const std::string &prefix() const { return m_prefix; }
 
 private:
     TempTree m_tree;
-    QString m_prefix;
+    std::string m_prefix;
 };
 
-inline const QStringList kAllGauges{u"Clock.gau"_s, u"Compass.gau"_s, u"Zulu.GAU"_s};
+using Names = std::vector<std::string>;
 
-inline std::string text(const QByteArray &bytes)
-{
-    return bytes.toStdString();
-}
+inline const Names kAllGauges{"Clock.gau", "Compass.gau", "Zulu.GAU"};

@@ -1,65 +1,70 @@
-#include "Launch.h"
+#include "ProgramRun.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-const QString kDialtrim = QString::fromUtf8(DIALTRIM_PROGRAM);
-const QString kReport = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM);
+const std::string kDialtrim = DIALTRIM_PROGRAM;
+const std::string kReport = DIALTRIM_REPORT_PROGRAM;
 
-std::string text(const QByteArray &bytes)
+bool contains(const std::string &text, std::string_view part)
 {
-    return bytes.toStdString();
+    return text.find(part) != std::string::npos;
+}
+
+std::string replacedAll(std::string text, std::string_view from, std::string_view to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 TEST(CommandLine, VersionComesFromTheProject)
 {
     for (const auto &[program, name] : {std::pair{kDialtrim, "dialtrim"}, std::pair{kReport, "dialtrim-report"}}) {
-        const ProgramRun result = run({.program = program, .arguments = {u"--version"_s}});
-        EXPECT_EQ(result.exitCode, 0) << text(result.err);
-        EXPECT_EQ(text(result.out), std::string(name) + " " DIALTRIM_VERSION "\n");
-        EXPECT_TRUE(result.err.isEmpty()) << text(result.err);
+        const ProgramRun result = run({.program = program, .arguments = {"--version"}});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, std::string(name) + " " DIALTRIM_VERSION "\n");
+        EXPECT_TRUE(result.err.empty()) << result.err;
     }
 }
 
 TEST(CommandLine, DialtrimHelpNamesEveryOption)
 {
-    const ProgramRun result = run({.program = kDialtrim, .arguments = {u"--help"_s}});
-    EXPECT_EQ(result.exitCode, 0) << text(result.err);
-    EXPECT_TRUE(result.out.startsWith("usage: dialtrim [--prefix DIR]\n")) << text(result.out);
+    const ProgramRun result = run({.program = kDialtrim, .arguments = {"--help"}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("usage: dialtrim [--prefix DIR]\n")) << result.out;
     for (const char *option : {"--prefix DIR", "--help", "--version", "WINEPREFIX", "~/Games/*"})
-        EXPECT_TRUE(result.out.contains(option)) << option;
-    EXPECT_TRUE(result.err.isEmpty());
+        EXPECT_TRUE(contains(result.out, option)) << option;
+    EXPECT_TRUE(result.err.empty());
 }
 
 TEST(CommandLine, ReportHelpNamesThePrefixOptions)
 {
-    const ProgramRun result = run({.program = kReport, .arguments = {u"--help"_s}});
-    EXPECT_EQ(result.exitCode, 0) << text(result.err);
+    const ProgramRun result = run({.program = kReport, .arguments = {"--help"}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     for (const char *option : {"--prefix DIR", "--version", "steamapps/compatdata/*/pfx"})
-        EXPECT_TRUE(result.out.contains(option)) << option;
+        EXPECT_TRUE(contains(result.out, option)) << option;
 }
 
 TEST(CommandLine, ReportHelpNamesEveryOption)
 {
-    const ProgramRun result = run({.program = kReport, .arguments = {u"--help"_s}});
-    EXPECT_EQ(result.exitCode, 0) << text(result.err);
+    const ProgramRun result = run({.program = kReport, .arguments = {"--help"}});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     for (const char *option : {"--json", "\"missing\"", "\"panels\"", "--why NAME", "--clean", "--backup DIR", "--yes",
                                "--restore DIR", "--prefix DIR", "--help", "--version", "3 --why"})
-        EXPECT_TRUE(result.out.contains(option)) << option;
+        EXPECT_TRUE(contains(result.out, option)) << option;
 }
 
 // Output that never arrives is a failure a script must see.
 TEST(CommandLine, StandardOutputThatCannotBeWrittenFails)
 {
     for (const auto &[program, name] : {std::pair{kDialtrim, "dialtrim: "}, std::pair{kReport, "dialtrim-report: "}}) {
-        for (const QString &option : {u"--help"_s, u"--version"_s}) {
-            const ProgramRun result = run({.program = program, .arguments = {option}, .stdoutFile = u"/dev/full"_s});
-            EXPECT_EQ(result.exitCode, 1) << name << option.toStdString();
-            EXPECT_EQ(text(result.err), std::string(name) + "Cannot write standard output: No space left on device\n");
+        for (const std::string option : {"--help", "--version"}) {
+            const ProgramRun result = run({.program = program, .arguments = {option}, .stdoutFile = "/dev/full"});
+            EXPECT_EQ(result.exitCode, 1) << name << option;
+            EXPECT_EQ(result.err, std::string(name) + "Cannot write standard output: No space left on device\n");
         }
     }
 }
@@ -67,7 +72,7 @@ TEST(CommandLine, StandardOutputThatCannotBeWrittenFails)
 struct RefusalCase
 {
     const char *name;
-    QStringList arguments; // "<tree>" stands for a temporary folder
+    std::vector<std::string> arguments; // "<tree>" stands for a temporary folder
     const char *says;
     bool withUsage;
 };
@@ -84,32 +89,30 @@ class Refusal : public testing::TestWithParam<RefusalCase>
 // The window program refuses before any window; the prefix is checked before anything is read.
 TEST_P(Refusal, BothProgramsSayWhyAndExitWithTwo)
 {
-    TempTree tree{{{u"a-file"_s, "x"}, {u"empty/"_s, {}}, {u"prefix/drive_c/"_s, {}}}};
-    QStringList arguments = GetParam().arguments;
-    arguments.replaceInStrings(u"<tree>"_s, tree.root());
+    TempTree tree{{{"a-file", "x"}, {"empty/", {}}, {"prefix/drive_c/", {}}}};
+    std::vector<std::string> arguments;
+    for (const std::string &argument : GetParam().arguments)
+        arguments.push_back(replacedAll(argument, "<tree>", tree.root()));
     for (const auto &[program, name] : {std::pair{kDialtrim, "dialtrim: "}, std::pair{kReport, "dialtrim-report: "}}) {
-        const ProgramRun result = run({.program = program, .arguments = arguments, .home = tree.root(), .winePrefix = tree.path(u"prefix"_s)});
-        EXPECT_EQ(result.exitCode, 2) << name << text(result.err);
-        EXPECT_TRUE(result.out.isEmpty()) << text(result.out);
-        EXPECT_TRUE(result.err.startsWith(name)) << text(result.err);
-        QString says = QString::fromUtf8(GetParam().says);
-        says.replace(u"<tree>"_s, tree.root());
-        EXPECT_TRUE(result.err.contains(says.toUtf8())) << text(result.err);
-        EXPECT_EQ(result.err.contains("usage: "), GetParam().withUsage) << text(result.err);
+        const ProgramRun result = run({.program = program, .arguments = arguments, .home = tree.root(), .winePrefix = tree.path("prefix")});
+        EXPECT_EQ(result.exitCode, 2) << name << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        EXPECT_TRUE(result.err.starts_with(name)) << result.err;
+        EXPECT_TRUE(contains(result.err, replacedAll(GetParam().says, "<tree>", tree.root()))) << result.err;
+        EXPECT_EQ(contains(result.err, "usage: "), GetParam().withUsage) << result.err;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusal,
     testing::Values(
-        RefusalCase{"UnknownOption", {u"--bogus"_s}, "unknown option --bogus", true},
-        RefusalCase{"PrefixWithoutFolder", {u"--prefix"_s}, "--prefix needs a folder", true},
-        RefusalCase{"PrefixEmpty", {u"--prefix="_s}, "--prefix needs a folder", true},
-        RefusalCase{"PrefixMissing", {u"--prefix"_s, u"<tree>/nowhere"_s},
+        RefusalCase{"UnknownOption", {"--bogus"}, "unknown option --bogus", true},
+        RefusalCase{"PrefixWithoutFolder", {"--prefix"}, "--prefix needs a folder", true},
+        RefusalCase{"PrefixEmpty", {"--prefix="}, "--prefix needs a folder", true},
+        RefusalCase{"PrefixMissing", {"--prefix", "<tree>/nowhere"},
                     "Cannot use the Wine prefix <tree>/nowhere: No such folder", false},
-        RefusalCase{"PrefixIsAFile", {u"--prefix=<tree>/a-file"_s},
-                    "Cannot use the Wine prefix <tree>/a-file: Not a folder", false},
-        RefusalCase{"PrefixIsNoPrefix", {u"--prefix"_s, u"<tree>/empty"_s},
+        RefusalCase{"PrefixIsAFile", {"--prefix=<tree>/a-file"}, "Cannot use the Wine prefix <tree>/a-file: Not a folder", false},
+        RefusalCase{"PrefixIsNoPrefix", {"--prefix", "<tree>/empty"},
                     "Cannot use the Wine prefix <tree>/empty: Not a Wine prefix: it holds no system.reg, drive_c or "
                     "dosdevices",
                     false}),
@@ -117,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, DialtrimTakesNoFolder)
 {
-    const ProgramRun result = run({.program = kDialtrim, .arguments = {u"C:\\FS98"_s}});
+    const ProgramRun result = run({.program = kDialtrim, .arguments = {"C:\\FS98"}});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_TRUE(result.err.contains("dialtrim: no folder or other argument is taken: C:\\FS98")) << text(result.err);
+    EXPECT_TRUE(contains(result.err, "dialtrim: no folder or other argument is taken: C:\\FS98")) << result.err;
 }
 
 } // namespace

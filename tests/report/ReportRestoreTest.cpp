@@ -2,32 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
-using namespace Qt::StringLiterals;
+#include <unistd.h>
 
 // What a clean run took away comes back byte for byte; a second restore finds nothing missing and
 // names what it leaves alone.
 TEST(ReportRestore, UndoesACleanRun)
 {
     BackupFixture fixture;
-    ProgramRun result = fixture.run({u"--clean"_s, u"--backup"_s, u"C:\\Backup"_s, u"--yes"_s, u"C:\\FS98"_s});
-    ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    ASSERT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), QStringList{u"Compass.gau"_s});
+    ProgramRun result = fixture.run({"--clean", "--backup", "C:\\Backup", "--yes", "C:\\FS98"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(fixture.filesIn("FS98/GAUGES"), Names{"Compass.gau"});
 
-    result = fixture.run({u"--restore"_s, u"C:\\Backup"_s, u"C:\\FS98"_s});
-    ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    EXPECT_EQ(text(result.out), "Clock.GAU\nZulu.GAU\n");
-    EXPECT_TRUE(result.err.isEmpty()) << text(result.err);
-    EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), (QStringList{u"Clock.GAU"_s, u"Compass.gau"_s, u"Zulu.GAU"_s}));
-    EXPECT_EQ(fixture.read(u"FS98/GAUGES/Clock.GAU"_s), "clock");
-    EXPECT_EQ(fixture.read(u"FS98/GAUGES/Zulu.GAU"_s), QByteArray(3000, 'z'));
+    result = fixture.run({"--restore", "C:\\Backup", "C:\\FS98"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Clock.GAU\nZulu.GAU\n");
+    EXPECT_TRUE(result.err.empty()) << result.err;
+    EXPECT_EQ(fixture.filesIn("FS98/GAUGES"), (Names{"Clock.GAU", "Compass.gau", "Zulu.GAU"}));
+    EXPECT_EQ(fixture.read("FS98/GAUGES/Clock.GAU"), "clock");
+    EXPECT_EQ(fixture.read("FS98/GAUGES/Zulu.GAU"), std::string(3000, 'z'));
 
-    result = fixture.run({u"--restore=C:\\Backup"_s, u"C:\\FS98"_s});
-    EXPECT_EQ(result.exitCode, 0) << text(result.err);
-    EXPECT_TRUE(result.out.isEmpty()) << text(result.out);
-    EXPECT_EQ(text(result.err), "dialtrim-report: skipped Clock.GAU: GAUGES holds Clock.GAU\n"
-                                "dialtrim-report: skipped Zulu.GAU: GAUGES holds Zulu.GAU\n");
+    result = fixture.run({"--restore=C:\\Backup", "C:\\FS98"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_EQ(result.err, "dialtrim-report: skipped Clock.GAU: GAUGES holds Clock.GAU\n"
+                          "dialtrim-report: skipped Zulu.GAU: GAUGES holds Zulu.GAU\n");
 }
 
 // The backup folder named as a host path, the installation taken from the registry; a gauge that
@@ -35,24 +33,24 @@ TEST(ReportRestore, UndoesACleanRun)
 TEST(ReportRestore, BackupAsAHostPathIntoTheRecordedInstallation)
 {
     BackupFixture fixture;
-    fixture.tree().writeFile(u"prefix/system.reg"_s, fixtures::registryWithPath(u"C:\\FS98"_s));
-    fixture.tree().writeFile(u"prefix/drive_c/Backup/CLOCK.GAU"_s, "older");
-    fixture.tree().writeFile(u"prefix/drive_c/Backup/Radio.gau"_s, "radio");
-    const ProgramRun result = fixture.run({u"--restore"_s, fixture.host(u"Backup"_s)});
-    ASSERT_EQ(result.exitCode, 0) << text(result.err);
-    EXPECT_EQ(text(result.out), "Radio.gau\n");
-    EXPECT_EQ(text(result.err), "dialtrim-report: skipped CLOCK.GAU: GAUGES holds Clock.gau\n");
-    EXPECT_EQ(fixture.read(u"FS98/GAUGES/Clock.gau"_s), "clock");
-    EXPECT_EQ(fixture.read(u"FS98/GAUGES/Radio.gau"_s), "radio");
+    fixture.tree().writeFile("prefix/system.reg", fixtures::registryWithPath("C:\\FS98"));
+    fixture.tree().writeFile("prefix/drive_c/Backup/CLOCK.GAU", "older");
+    fixture.tree().writeFile("prefix/drive_c/Backup/Radio.gau", "radio");
+    const ProgramRun result = fixture.run({"--restore", fixture.host("Backup")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Radio.gau\n");
+    EXPECT_EQ(result.err, "dialtrim-report: skipped CLOCK.GAU: GAUGES holds Clock.gau\n");
+    EXPECT_EQ(fixture.read("FS98/GAUGES/Clock.gau"), "clock");
+    EXPECT_EQ(fixture.read("FS98/GAUGES/Radio.gau"), "radio");
 }
 
 TEST(ReportRestore, EmptyBackupFolderIsSaidAndNoFailure)
 {
     BackupFixture fixture;
-    const ProgramRun result = fixture.run({u"--restore"_s, u"C:\\Backup"_s, u"C:\\FS98"_s});
-    EXPECT_EQ(result.exitCode, 0) << text(result.err);
-    EXPECT_TRUE(result.out.isEmpty());
-    EXPECT_EQ(text(result.err), "dialtrim-report: nothing to restore: C:\\Backup holds no gauge file\n");
+    const ProgramRun result = fixture.run({"--restore", "C:\\Backup", "C:\\FS98"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(result.err, "dialtrim-report: nothing to restore: C:\\Backup holds no gauge file\n");
 }
 
 // A file whose reading fails (the process's own memory at address 0 reads as an I/O error): the
@@ -60,20 +58,22 @@ TEST(ReportRestore, EmptyBackupFolderIsSaidAndNoFailure)
 TEST(ReportRestore, FailureKeepsAndPrintsWhatWasRestored)
 {
     BackupFixture fixture;
-    fixture.tree().writeFile(u"prefix/drive_c/Backup/Alt.GAU"_s, "alt");
-    ASSERT_TRUE(QFile::link(u"/proc/self/mem"_s, fixture.host(u"Backup/Bad.GAU"_s)));
-    fixture.tree().writeFile(u"prefix/drive_c/Backup/Radio.GAU"_s, "radio");
-    const ProgramRun result = fixture.run({u"--restore"_s, u"C:\\Backup"_s, u"C:\\FS98"_s});
+    fixture.tree().writeFile("prefix/drive_c/Backup/Alt.GAU", "alt");
+    ASSERT_EQ(::symlink("/proc/self/mem", fixture.host("Backup/Bad.GAU").c_str()), 0);
+    fixture.tree().writeFile("prefix/drive_c/Backup/Radio.GAU", "radio");
+    const ProgramRun result = fixture.run({"--restore", "C:\\Backup", "C:\\FS98"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(text(result.out), "Alt.GAU\n");
-    EXPECT_TRUE(result.err.startsWith("dialtrim-report: Cannot copy C:\\Backup\\Bad.GAU: ")) << text(result.err);
-    EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), QStringList{u"Alt.GAU"_s} + kAllGauges);
+    EXPECT_EQ(result.out, "Alt.GAU\n");
+    EXPECT_TRUE(result.err.starts_with("dialtrim-report: Cannot copy C:\\Backup\\Bad.GAU: ")) << result.err;
+    EXPECT_EQ(fixture.filesIn("FS98/GAUGES"), (Names{"Alt.GAU", "Clock.gau", "Compass.gau", "Zulu.GAU"}));
 }
+
+namespace {
 
 struct RefusalCase
 {
     const char *name;
-    QString backup; // "<host>" stands for the host path of drive_c
+    std::string backup; // "<host>" stands for the host path of drive_c
     const char *says;
 };
 
@@ -86,44 +86,54 @@ class ReportRestoreRefusal : public testing::TestWithParam<RefusalCase>
 {
 };
 
+std::string replacedAll(std::string text, std::string_view from, std::string_view to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
 TEST_P(ReportRestoreRefusal, SaysWhyAndCopiesNothing)
 {
     BackupFixture fixture;
-    fixture.tree().writeFile(u"prefix/drive_c/Backup/Radio.GAU"_s, "radio");
-    ASSERT_TRUE(QFile::link(u"FS98/GAUGES"_s, fixture.host(u"Linked"_s)));
-    QString backup = GetParam().backup;
-    backup.replace(u"<host>"_s, fixture.host(QString()));
-    const ProgramRun result = fixture.run({u"--restore"_s, backup, u"C:\\FS98"_s});
+    fixture.tree().writeFile("prefix/drive_c/Backup/Radio.GAU", "radio");
+    ASSERT_EQ(::symlink("FS98/GAUGES", fixture.host("Linked").c_str()), 0);
+    const std::string backup = replacedAll(GetParam().backup, "<host>", fixture.host({}));
+    const ProgramRun result = fixture.run({"--restore", backup, "C:\\FS98"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.out.isEmpty()) << text(result.out);
-    EXPECT_EQ(text(result.err), std::string("dialtrim-report: ") + GetParam().says + "\n");
-    EXPECT_EQ(fixture.filesIn(u"FS98/GAUGES"_s), kAllGauges);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_EQ(result.err, std::string("dialtrim-report: ") + GetParam().says + "\n");
+    EXPECT_EQ(fixture.filesIn("FS98/GAUGES"), kAllGauges);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportRestoreRefusal,
-    testing::Values(RefusalCase{"MissingBackup", u"C:\\Gone"_s, "Cannot restore gauges from C:\\Gone: No such file or directory"},
-                    RefusalCase{"BackupIsGauges", u"c:\\fs98\\gauges"_s,
+    testing::Values(RefusalCase{"MissingBackup", "C:\\Gone", "Cannot restore gauges from C:\\Gone: No such file or directory"},
+                    RefusalCase{"BackupIsGauges", "c:\\fs98\\gauges",
                                 "Cannot restore gauges from C:\\FS98\\GAUGES: It is the GAUGES folder itself"},
-                    RefusalCase{"BackupIsGaugesAsAHostPath", u"<host>FS98/GAUGES"_s,
+                    RefusalCase{"BackupIsGaugesAsAHostPath", "<host>FS98/GAUGES",
                                 "Cannot restore gauges from C:\\FS98\\GAUGES: It is the GAUGES folder itself"},
-                    RefusalCase{"BackupLinksToGauges", u"C:\\Linked"_s,
+                    RefusalCase{"BackupLinksToGauges", "C:\\Linked",
                                 "Cannot restore gauges from C:\\Linked: It is the GAUGES folder itself"}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
 TEST(ReportRestore, IntoAFolderThatIsNoInstallationFails)
 {
     BackupFixture fixture;
-    fixture.tree().writeFile(u"prefix/drive_c/Backup/Radio.GAU"_s, "radio");
-    const ProgramRun result = fixture.run({u"--restore"_s, u"C:\\Backup"_s, u"C:\\Backup"_s});
+    fixture.tree().writeFile("prefix/drive_c/Backup/Radio.GAU", "radio");
+    const ProgramRun result = fixture.run({"--restore", "C:\\Backup", "C:\\Backup"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(text(result.err), "dialtrim-report: Cannot restore gauges into C:\\Backup: Invalid Flight Simulator 98 directory\n");
+    EXPECT_EQ(result.err, "dialtrim-report: Cannot restore gauges into C:\\Backup: Invalid Flight Simulator 98 directory\n");
 }
+
+namespace {
 
 struct UsageCase
 {
     const char *name;
-    QStringList arguments;
+    std::vector<std::string> arguments;
     const char *says;
 };
 
@@ -136,29 +146,31 @@ class ReportRestoreUsage : public testing::TestWithParam<UsageCase>
 {
 };
 
+} // namespace
+
 TEST_P(ReportRestoreUsage, IsRefusedWithTheUsage)
 {
     BackupFixture fixture;
-    fixture.tree().writeFile(u"prefix/drive_c/Backup/Clock.GAU"_s, "clock");
+    fixture.tree().writeFile("prefix/drive_c/Backup/Clock.GAU", "clock");
     const ProgramRun result = fixture.run(GetParam().arguments);
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_TRUE(result.out.isEmpty());
-    EXPECT_TRUE(result.err.startsWith(QByteArray("dialtrim-report: ") + GetParam().says + "\n")) << text(result.err);
-    EXPECT_TRUE(result.err.contains("dialtrim-report --restore DIR [FOLDER]")) << text(result.err);
-    EXPECT_EQ(fixture.filesIn(u"Backup"_s), QStringList{u"Clock.GAU"_s});
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_TRUE(result.err.starts_with(std::string("dialtrim-report: ") + GetParam().says + "\n")) << result.err;
+    EXPECT_NE(result.err.find("dialtrim-report --restore DIR [FOLDER]"), std::string::npos) << result.err;
+    EXPECT_EQ(fixture.filesIn("Backup"), Names{"Clock.GAU"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Report, ReportRestoreUsage,
-    testing::Values(UsageCase{"WithoutFolder", {u"--restore"_s}, "--restore needs the backup folder"},
-                    UsageCase{"EmptyFolder", {u"--restore="_s, u"C:\\FS98"_s}, "--restore needs the backup folder"},
-                    UsageCase{"WithYes", {u"--restore"_s, u"C:\\Backup"_s, u"--yes"_s, u"C:\\FS98"_s},
+    testing::Values(UsageCase{"WithoutFolder", {"--restore"}, "--restore needs the backup folder"},
+                    UsageCase{"EmptyFolder", {"--restore=", "C:\\FS98"}, "--restore needs the backup folder"},
+                    UsageCase{"WithYes", {"--restore", "C:\\Backup", "--yes", "C:\\FS98"},
                               "--yes and --backup go with --clean only"},
-                    UsageCase{"WithBackup", {u"--restore"_s, u"C:\\Backup"_s, u"--backup"_s, u"C:\\Backup"_s, u"C:\\FS98"_s},
+                    UsageCase{"WithBackup", {"--restore", "C:\\Backup", "--backup", "C:\\Backup", "C:\\FS98"},
                               "--yes and --backup go with --clean only"},
-                    UsageCase{"WithJson", {u"--json"_s, u"--restore"_s, u"C:\\Backup"_s}, "--json does not go with --restore"},
-                    UsageCase{"WithClean", {u"--restore"_s, u"C:\\Backup"_s, u"--clean"_s, u"--yes"_s, u"C:\\FS98"_s},
+                    UsageCase{"WithJson", {"--json", "--restore", "C:\\Backup"}, "--json does not go with --restore"},
+                    UsageCase{"WithClean", {"--restore", "C:\\Backup", "--clean", "--yes", "C:\\FS98"},
                               "--restore and --clean do not go together"},
-                    UsageCase{"TwoFolders", {u"--restore"_s, u"C:\\Backup"_s, u"C:\\FS98"_s, u"C:\\Other"_s},
+                    UsageCase{"TwoFolders", {"--restore", "C:\\Backup", "C:\\FS98", "C:\\Other"},
                               "more than one FOLDER given"}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });

@@ -1,0 +1,148 @@
+// dialtrim-report on Linux: installations in a Wine prefix, folders also given as host paths.
+
+#include "ReportPlatform.h"
+#include "ReportTarget.h"
+
+#include "platform/PlatformError.h"
+#include "platform/Utf8.h"
+#include "platform/wine/DriveMap.h"
+#include "platform/wine/HostPath.h"
+#include "platform/wine/PrefixChoice.h"
+#include "platform/wine/PrefixFileSystem.h"
+#include "platform/wine/WineRegistry.h"
+
+#include <string_view>
+#include <vector>
+
+namespace report {
+
+namespace {
+
+using platform::wine::DriveMap;
+using platform::wine::PrefixFileSystem;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Host bytes (an argument, a host path) as text, read as the program has always read its
+// arguments: UTF-8 after a byte-order mark at the start, each byte of an ill-formed sequence one
+// U+FFFD.
+[[nodiscard]] std::u16string hostText(std::string_view bytes)
+{
+    if (bytes.starts_with(kByteOrderMark))
+        bytes.remove_prefix(kByteOrderMark.size());
+    std::u16string text;
+    text.reserve(bytes.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    while (p < end) {
+        const std::size_t length = *p < 0x80 ? 1 : platform::utf8SequenceLength(p, end);
+        if (length == 0) {
+            text += u'\uFFFD';
+            ++p;
+            continue;
+        }
+        const char32_t code = platform::decodeUtf8Sequence(p, length);
+        if (code < 0x10000) {
+            text += char16_t(code);
+        } else {
+            text += char16_t(0xD800 + ((code - 0x10000) >> 10));
+            text += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+        p += length;
+    }
+    return text;
+}
+
+// A host path made absolute and clean. A relative one while the current folder is gone is a
+// failure, with `operation` for its message: it must never be taken from "/" instead.
+[[nodiscard]] std::string absoluteHostFolder(const Argument &given, std::u16string_view operation)
+{
+    std::optional<std::string> absolute = platform::wine::absoluteHostPath(given.bytes);
+    if (!absolute)
+        throw platform::PlatformError(operation, given.text,
+                                      u"The current folder is gone, so a relative path names nothing");
+    return std::move(*absolute);
+}
+
+} // namespace
+
+std::vector<Argument> commandLineArguments(int argc, char *argv[])
+{
+    std::vector<Argument> arguments;
+    for (int i = 1; i < argc; ++i) {
+        std::string bytes(argv[i]);
+        std::u16string text = hostText(bytes);
+        arguments.push_back({std::move(bytes), std::move(text)});
+    }
+    return arguments;
+}
+
+std::optional<PlatformOption> platformOption()
+{
+    return PlatformOption{"--prefix", u"a folder"};
+}
+
+PlatformHelp platformHelp()
+{
+    return {u" [--prefix DIR]",
+            u"FOLDER is the installation folder, as a Windows path (C:\\FS98) on the drives of the Wine prefix,\n"
+            u"or as a host path (/home/me/.wine/drive_c/FS98; a relative host path is taken from the current\n"
+            u"folder, and is refused when that folder no longer exists). A host path is shown as a Windows\n"
+            u"path through the prefix's drive that covers it; when no drive covers it, drive C: stands for\n"
+            u"\"/\" and the path is read through that drive alone. Without FOLDER, the installation folder that\n"
+            u"the simulator's setup recorded in the prefix's registry is analysed.\n"
+            u"\n"
+                + platform::wine::prefixHelp() + u"\n",
+            u"  --prefix DIR  the Wine prefix to use: a folder holding system.reg, drive_c or dosdevices\n",
+            u", or a --prefix that is no Wine prefix"};
+}
+
+std::optional<ReportPlace> ReportPlace::choose(const std::optional<std::string> &option, const Tell &tell)
+{
+    std::optional<platform::wine::PrefixChoice> prefix = platform::wine::choosePrefixOfThisProcess(option, tell);
+    if (!prefix)
+        return std::nullopt;
+    return ReportPlace(std::move(prefix->folder));
+}
+
+std::unique_ptr<platform::Registry> ReportPlace::registry() const
+{
+    return std::make_unique<platform::wine::WineRegistry>(platform::wine::WineRegistry::load(m_folder));
+}
+
+std::u16string ReportPlace::registryName() const
+{
+    return hostText(m_folder) + u"/system.reg";
+}
+
+std::unique_ptr<platform::WinFileSystem> ReportPlace::fileSystem() const
+{
+    return std::make_unique<PrefixFileSystem>(DriveMap::fromPrefix(m_folder));
+}
+
+ReportTarget ReportPlace::hostFolder(const Argument &given) const
+{
+    const std::string host = absoluteHostFolder(given, u"open");
+    DriveMap drives = DriveMap::fromPrefix(m_folder);
+    if (std::optional<std::u16string> windows = drives.toWindowsPath(host))
+        return {std::make_unique<PrefixFileSystem>(std::move(drives)), std::move(*windows)};
+    DriveMap root = DriveMap::singleRoot();
+    std::optional<std::u16string> windows = root.toWindowsPath(host);
+    // Never fall back on another folder: a clean run would act on it.
+    if (!windows)
+        throw platform::PlatformError(u"open", hostText(host), u"The folder cannot be named as a Windows path");
+    return {std::make_unique<PrefixFileSystem>(std::move(root)), std::move(*windows)};
+}
+
+std::u16string ReportPlace::hostFolderIn(const Argument &given, const platform::WinFileSystem &fs,
+                                         std::u16string_view operation) const
+{
+    // The file systems of this program are all made above.
+    const DriveMap &drives = dynamic_cast<const PrefixFileSystem &>(fs).driveMap();
+    std::optional<std::u16string> windows = drives.toWindowsPath(absoluteHostFolder(given, operation));
+    if (!windows)
+        throw platform::PlatformError(operation, given.text, u"No drive of the Wine prefix holds this folder");
+    return std::move(*windows);
+}
+
+} // namespace report
