@@ -34,7 +34,12 @@ const UpperCase kUpper[] = {
     {"Ligature", u"\ufb00x", u"\ufb00X"},
     {"AccentAfterLower", u"caf\u00e9", u"CAF\u00c9"},
     {"AccentBeforeLower", u"\u00e9t\u00e9", u"\u00c9T\u00c9"},
-    {"Greek", u"ABC\u03b1\u03c2", u"ABC\u0391\u03a3"},
+    {"Greek", u"ABC\u03b1\u03c3", u"ABC\u0391\u03a3"},
+    // Wine's table keeps only mappings that go both ways: variant and title-case forms stay.
+    {"FinalSigmaStays", u"\u03c2", u"\u03c2"},
+    {"MicroSignStays", u"\u00b5", u"\u00b5"},
+    {"TitleCaseDigraphStays", u"\u01c5", u"\u01c5"},
+    {"LowerCaseDigraph", u"\u01c6", u"\u01c4"},
     {"DotlessIStays", u"\u0131nfo", u"\u0131NFO"},
     {"LongSStays", u"\u017fun", u"\u017fUN"},
     {"DottedCapitalIStays", u"\u0130x", u"\u0130X"},
