@@ -2,6 +2,8 @@
 // fileops identity FOLDER      GetFileInformationByHandle: volume serial and file index of files and links
 // fileops delete FOLDER        ways to delete a file through the handle whose identity was checked
 // fileops delete-wait FILE     opens FILE, waits for a line on standard input, then deletes through the handle
+// fileops hold-temp FILE on-close|disposition
+//                              makes FILE deleted when its handle closes, then waits to be killed
 // FOLDER must exist and be empty. Every result is one line "name: outcome".
 #include "ProbeOutput.h"
 
@@ -230,6 +232,30 @@ void deleteAfterRename(const std::wstring& folder)
     report("  moved-away.gau (the file we opened)", existence(away) + " " + content(away));
 }
 
+// A temporary file that the system removes if the program dies, kept after all once it is complete.
+void keepPendingTemporary(const std::wstring& folder)
+{
+    const std::wstring path = folder + L"\\copy.tmp";
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    report("temporary file marked for deletion at once", hexStatus(setDeleteDisposition(file, true)));
+    DWORD written = 0;
+    report("  write while marked", WriteFile(file, "copy", 4, &written, nullptr) ? "written" : "failed, " + lastError());
+    report("  another open while marked",
+           [&] {
+               const HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+               if (other == INVALID_HANDLE_VALUE)
+                   return "failed, " + lastError();
+               CloseHandle(other);
+               return std::string("opened");
+           }());
+    report("  cancel the deletion", hexStatus(setDeleteDisposition(file, false)));
+    FlushFileBuffers(file);
+    report("  rename while still open", moveOutcome(path, folder + L"\\Kept.gau"));
+    CloseHandle(file);
+    report("  Kept.gau after close", existence(folder + L"\\Kept.gau") + " " + content(folder + L"\\Kept.gau"));
+}
+
 int deletes(const std::wstring& folder)
 {
     deleteThroughDisposition(folder);
@@ -237,6 +263,7 @@ int deletes(const std::wstring& folder)
     deleteOnClose(folder);
     deleteWhileOthersOpen(folder);
     deleteAfterRename(folder);
+    keepPendingTemporary(folder);
     return 0;
 }
 
@@ -257,12 +284,33 @@ int deleteWait(const std::wstring& path)
     return 0;
 }
 
+int holdTemporary(const std::wstring& path, std::wstring_view how)
+{
+    const bool onClose = how == L"on-close";
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, onClose ? FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        report("create", lastError());
+        return 1;
+    }
+    if (!onClose)
+        report("disposition", hexStatus(setDeleteDisposition(file, true)));
+    DWORD written = 0;
+    WriteFile(file, "partial", 7, &written, nullptr);
+    report("holding", "waiting to be killed");
+    for (;;)
+        Sleep(1000);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 4 && std::wstring_view(argv[1]) == L"hold-temp")
+        return holdTemporary(probe::unescape(argv[2]), argv[3]);
     if (argc != 3) {
-        probe::err("usage: fileops move-case|identity|delete FOLDER | fileops delete-wait FILE\n");
+        probe::err("usage: fileops move-case|identity|delete FOLDER | fileops delete-wait FILE\n"
+                   "       fileops hold-temp FILE on-close|disposition\n");
         return 2;
     }
     const std::wstring_view command = argv[1];

@@ -1,7 +1,7 @@
 // findnames PATTERN...            lists what FindFirstFileW/FindNextFileW return for each pattern, in order
 // findnames --create FOLDER NAME...  creates empty files through CreateFileW
 // Arguments may spell a code unit as \uXXXX. Each match is printed as its long name, its 8.3 short name
-// (when Wine or Windows gives one) and its code units.
+// (when Wine or Windows gives one), its code units, its attribute word (hex) and its size.
 #include "ProbeOutput.h"
 
 #include <windows.h>
@@ -23,7 +23,8 @@ void list(const std::wstring& pattern)
         const std::wstring_view name(found.cFileName);
         const std::wstring_view shortName(found.cAlternateFileName);
         probe::out("  " + probe::toUtf8(name) + "\t" + (shortName.empty() ? "-" : probe::toUtf8(shortName)) + "\t"
-                   + probe::codeUnits(name) + "\n");
+                   + probe::codeUnits(name) + "\tattributes " + probe::codeUnit(found.dwFileAttributes) + " size "
+                   + probe::number(found.nFileSizeLow) + "\n");
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
