@@ -33,6 +33,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# add_test() and try_run() start the programs under Wine. The caller sets WINEPREFIX.
-find_program(DIALTRIM_WINE NAMES wine REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${DIALTRIM_WINE}")
+# add_test() and try_run() start the programs under Wine (the tests set WINEPREFIX). Without Wine the
+# programs still build; only running them needs it.
+find_program(DIALTRIM_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
+if(DIALTRIM_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${DIALTRIM_WINE}")
+endif()

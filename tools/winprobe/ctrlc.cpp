@@ -40,7 +40,7 @@ const char* eventName(DWORD event)
 
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
-    logLine(std::string("handler ") + eventName(event) + "\n");
+    logLine(std::string("handler ") + eventName(event) + " on thread " + probe::number(GetCurrentThreadId()) + "\n");
     return FALSE;
 }
 
@@ -58,7 +58,8 @@ int wmain(int argc, wchar_t** argv)
     const int seconds = argc > 2 ? static_cast<int>(std::wcstol(argv[2], nullptr, 10)) : 30;
     std::atexit(onExit);
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-    logLine("started " + probe::number(GetCurrentProcessId()) + "\n");
+    logLine("started " + probe::number(GetCurrentProcessId()) + " main thread " + probe::number(GetCurrentThreadId())
+            + "\n");
     probe::out("ready\n");
     for (int i = 0; i < seconds * 10; ++i)
         Sleep(100);
