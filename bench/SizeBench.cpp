@@ -57,7 +57,8 @@ void SizeBench::check(bool holds, const QString &problem)
 
 void SizeBench::checkSpaceText(const QString &what, const QString &text)
 {
-    const QString expected = qt(GauModule::spaceText(m_installation.unusedBytes()));
+    const GauModule::ByteTotal unused(std::uint64_t(m_installation.unusedBytes()));
+    const QString expected = qt(GauModule::spaceText(unused));
     check(text == expected, what + u": space text \""_s + text + u"\", not \""_s +
                                 expected + u'"');
 }

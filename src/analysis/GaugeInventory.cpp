@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/WinFileSystem.h"
 
+#include <iterator>
 #include <unordered_set>
 
 namespace GauModule {
@@ -74,14 +75,14 @@ void FindGauFiles(std::u16string_view cPathFS98, GaugeList &colGauFiles, platfor
 std::int16_t MarkUnusedGauges(std::u16string_view cPathFS98, GaugeList &colGauFiles, const GaugeList &colGauUsed,
                               platform::WinFileSystem &fs, ProgressView &progress, MainView &main)
 {
-    std::int64_t total = 0;
+    ByteTotal total;
     std::int16_t count = 0;
     const int n = colGauFiles.count();
     for (int i = 1; i <= n; ++i) {
         showText(progress, u"Checking ", colGauFiles.item(i));
         if (isUsed(colGauFiles, i, colGauUsed))
             continue;
-        total += lengthOf(cPathFS98, colGauFiles, i, fs);
+        total += std::uint64_t(lengthOf(cPathFS98, colGauFiles, i, fs));
         std::u16string marked(1, kMark);
         marked += colGauFiles.item(i);
         colGauFiles.replace(i, std::move(marked));
@@ -135,17 +136,47 @@ void ShowGauList(const GaugeList &colGauFiles, MainView &main)
         main.addGauListItem(entry);
 }
 
-std::u16string spaceText(std::int64_t totalBytes)
+ByteTotal ByteTotal::dividedBy(std::uint32_t divisor, std::uint32_t *remainder) const noexcept
 {
-    constexpr std::int64_t mb = 1024000;
-    constexpr std::int64_t kb = 1024;
+    // Long division by 32-bit digits: each step's dividend is below divisor * 2^32, so it fits in 64 bits.
+    const std::uint32_t digits[4] = {std::uint32_t(m_high >> 32), std::uint32_t(m_high), std::uint32_t(m_low >> 32),
+                                     std::uint32_t(m_low)};
+    std::uint32_t quotient[4] = {};
+    std::uint64_t carried = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t dividend = (carried << 32) | digits[i];
+        quotient[i] = std::uint32_t(dividend / divisor);
+        carried = dividend % divisor;
+    }
+    if (remainder)
+        *remainder = std::uint32_t(carried);
+    return {(std::uint64_t(quotient[0]) << 32) | quotient[1], (std::uint64_t(quotient[2]) << 32) | quotient[3]};
+}
+
+std::u16string ByteTotal::decimal() const
+{
+    char16_t digits[40]; // 2^128 has 39 digits
+    std::size_t start = std::size(digits);
+    ByteTotal rest = *this;
+    do {
+        std::uint32_t digit = 0;
+        rest = rest.dividedBy(10, &digit);
+        digits[--start] = char16_t(u'0' + digit);
+    } while (rest != ByteTotal());
+    return std::u16string(digits + start, std::size(digits) - start);
+}
+
+std::u16string spaceText(ByteTotal totalBytes)
+{
+    constexpr std::uint32_t mb = 1024000;
+    constexpr std::uint32_t kb = 1024;
     std::u16string text;
-    if (totalBytes > 0)
+    if (totalBytes > ByteTotal())
         text = u"If you will delete unused gauges, you will free up to ";
-    if (totalBytes > mb)
-        return text + platform::decimal(totalBytes / mb) + u" Mb";
-    if (totalBytes > 0)
-        return text + platform::decimal(totalBytes / kb) + u" Kb";
+    if (totalBytes > ByteTotal(mb))
+        return text + totalBytes.dividedBy(mb).decimal() + u" Mb";
+    if (totalBytes > ByteTotal())
+        return text + totalBytes.dividedBy(kb).decimal() + u" Kb";
     return text;
 }
 
