@@ -8,7 +8,6 @@
 #include "platform/WinFileSystem.h"
 
 #include <iterator>
-#include <unordered_set>
 
 namespace GauModule {
 
@@ -51,11 +50,12 @@ constexpr char16_t kMark = u'*';
     return trimmed.size() != entry.size() && colGauUsed.contains(trimmed);
 }
 
-// The upper-case form of the entry as listed: the one the list keeps already unless it was marked.
-[[nodiscard]] std::u16string listedUpper(const GaugeList &colGauFiles, int position)
+// The upper-case form of the entry as listed: the one the list keeps, less the mark the marking
+// put in front of it (which upper-cases to itself).
+[[nodiscard]] std::u16string_view listedUpper(const GaugeList &colGauFiles, int position)
 {
-    return isMarked(colGauFiles, position) ? gaugeKey(unmarkedEntry(colGauFiles, position))
-                                           : colGauFiles.upperItem(position);
+    const std::u16string_view upper = colGauFiles.upperItem(position);
+    return isMarked(colGauFiles, position) ? upper.substr(1) : upper;
 }
 
 } // namespace
@@ -112,18 +112,22 @@ bool isMarked(const GaugeList &colGauFiles, int position)
 
 std::vector<std::u16string> MissingGauges(const GaugeList &colGauFiles, const GaugeList &colGauUsed)
 {
-    std::unordered_set<std::u16string> present;
-    present.reserve(std::size_t(colGauFiles.count()));
+    UpperIndex present;
+    std::string key;
     for (int i = 1; i <= colGauFiles.count(); ++i) {
-        std::u16string upper = listedUpper(colGauFiles, i);
+        const std::u16string_view upper = listedUpper(colGauFiles, i);
+        UpperIndex::keyOfUpper(upper, key);
+        present.add(key, i);
         const std::u16string_view trimmed = trimSpaces(upper);
-        if (trimmed.size() != upper.size())
-            present.emplace(trimmed);
-        present.insert(std::move(upper));
+        if (trimmed.size() != upper.size()) {
+            UpperIndex::keyOfUpper(trimmed, key);
+            present.add(key, i);
+        }
     }
     std::vector<std::u16string> missing;
     for (int i = 1; i <= colGauUsed.count(); ++i) {
-        if (!present.contains(colGauUsed.upperItem(i)))
+        UpperIndex::keyOfUpper(colGauUsed.upperItem(i), key);
+        if (present.find(key) < 0)
             missing.push_back(colGauUsed.item(i));
     }
     return missing;
