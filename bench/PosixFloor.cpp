@@ -1,5 +1,6 @@
 #include "PosixFloor.h"
 
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -55,14 +56,23 @@ void walk(const std::string &folder, FloorWork &work)
         work.panelBytes += readWhole(panel);
 }
 
-long long countEntries(const std::string &folder)
+// Lists GAUGES and looks at every entry, as a listing that must know what each entry is does.
+long long lookAtEntries(const std::string &folder, const std::set<std::string> &unused, long long &unusedBytes)
 {
     DIR *dir = ::opendir(folder.c_str());
     if (!dir)
         fail("list", folder);
     long long count = 0;
-    while (::readdir(dir))
+    while (const dirent *entry = ::readdir(dir)) {
         ++count;
+        if (isDot(entry->d_name))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0)
+            fail("stat", folder + '/' + entry->d_name);
+        if (unused.contains(entry->d_name))
+            unusedBytes += st.st_size;
+    }
     ::closedir(dir);
     return count;
 }
@@ -74,13 +84,10 @@ FloorWork runPosixFloor(const QByteArray &installationFolder, const std::vector<
     FloorWork work;
     const std::string root = installationFolder.toStdString();
     walk(root + "/AIRCRAFT", work);
-    work.gaugeEntries = countEntries(root + "/GAUGES");
-    for (const QByteArray &gauge : unusedGauges) {
-        struct stat st {};
-        if (::stat(gauge.constData(), &st) != 0)
-            fail("stat", gauge.toStdString());
-        work.unusedBytes += st.st_size;
-    }
+    std::set<std::string> unused;
+    for (const QByteArray &gauge : unusedGauges)
+        unused.insert(gauge.mid(gauge.lastIndexOf('/') + 1).toStdString());
+    work.gaugeEntries = lookAtEntries(root + "/GAUGES", unused, work.unusedBytes);
     return work;
 }
 

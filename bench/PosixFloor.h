@@ -5,7 +5,8 @@
 #include <vector>
 
 // The least I/O an analysis of an installation needs, with plain system calls and no parsing: walk
-// the tree below AIRCRAFT reading every panel.cfg whole, list GAUGES, and stat the unused gauges.
+// the tree below AIRCRAFT reading every panel.cfg whole, list GAUGES and look at every gauge (stat),
+// as a listing that must know whether each entry is a hidden file does.
 // The result only counts what was done, so that none of it can be left out.
 struct FloorWork
 {
