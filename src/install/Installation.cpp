@@ -32,13 +32,13 @@ std::u16string GetFS98Path(const platform::Registry &registry)
 
 void SetStartDir(const platform::Registry &registry, DirView &dir)
 {
-    const std::u16string folder = GetFS98Path(registry);
-    if (folder.empty())
-        return;
     try {
-        dir.setPath(folder);
+        const std::u16string folder = GetFS98Path(registry);
+        if (!folder.empty())
+            dir.setPath(folder);
     } catch (const platform::PlatformError &) {
-        // A recorded folder that is gone or on a drive that is not ready: start where the list is.
+        // A registry that cannot be read, or a recorded folder that is gone or on a drive that is
+        // not ready: start where the list is.
     }
 }
 

@@ -17,11 +17,12 @@ inline constexpr std::u16string_view kFS98Key = u"SOFTWARE\\Microsoft\\DirectPla
 inline constexpr std::u16string_view kPathValue = u"Path";
 
 // The installation folder the simulator's setup recorded in the registry, exactly as stored; the
-// empty text when none is recorded.
+// empty text when none is recorded. Throws platform::PlatformError when the registry is there but
+// cannot be read (see platform/Registry.h).
 [[nodiscard]] std::u16string GetFS98Path(const platform::Registry &registry);
 
-// Points the directory list at the recorded installation folder. A folder the list refuses is
-// ignored: the list keeps the folder it showed.
+// Points the directory list at the recorded installation folder. A folder the list refuses, or a
+// registry that cannot be read, is ignored: the list keeps the folder it showed.
 void SetStartDir(const platform::Registry &registry, DirView &dir);
 
 // Whether the folder holds fltsim98.exe (an ordinary file) and entries named gauges and aircraft.

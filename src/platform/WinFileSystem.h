@@ -41,7 +41,7 @@ struct DriveEntry
 //   name is always whole, and every copy made is on disk before the run's first delete.
 // - A listed file is deleted only while it is still what was copied (or else measured): same file,
 //   same size, same times; this run's own changes (removing another name of the same file) do not
-//   count as changes.
+//   count as changes, here or for a copy's source.
 // - Read-only is cleared only on the checked file.
 // - No temporary file survives a failure, an interrupt or a signal that ends the program.
 class WinFileSystem
@@ -54,7 +54,9 @@ public:
     // An analysis or clean run: the folders it finds stay open and read until the outermost run
     // ends, so it reads each folder once and acts on what it listed. Outside a run every operation
     // looks afresh. When the outermost run ends every handle it opened is released, the ones that
-    // ListedFiles of the run refer to included (a later run lists afresh).
+    // ListedFiles of the run refer to included (a later run lists afresh), and the search in
+    // progress ends. A ListedFile of a run that has ended is no longer acted on: each operation on
+    // it fails with the reason "The run that listed it has ended".
     class RunScope
     {
     public:
@@ -101,7 +103,9 @@ public:
     [[nodiscard]] virtual int attributes(const ListedFile &file) = 0;
     // Only 0 (or Attr::Archive/ReadOnly combinations) are meaningful: clears hidden and system, and
     // read-only unless asked for. A link is left as it is. A listed file is changed only while it is
-    // still what was measured or copied.
+    // still what was measured or copied. A file with other names (hard links) keeps its read-only
+    // state and stored attributes: read-only is lifted for this name alone, for its delete in the
+    // same run.
     virtual void setAttributes(std::u16string_view windowsPath, int attributes) = 0;
     virtual void setAttributes(const ListedFile &file, int attributes) = 0;
     // Also what a later delete compares the file with. 64-bit.

@@ -16,7 +16,10 @@
 #include "platform/Text.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <optional>
 
 namespace {
@@ -41,6 +44,14 @@ void tell(std::u16string_view message)
     line += message;
     line += u'\n';
     write(stderr, platform::toUtf8(line));
+}
+
+// What a failure says; running out of memory is a failure like any other, not an abort.
+[[nodiscard]] std::u16string failureMessage(const std::exception &error)
+{
+    if (dynamic_cast<const std::bad_alloc *>(&error))
+        return u"Not enough memory";
+    return platform::messageOf(error);
 }
 
 // A script must learn that its output is incomplete (disk full, a closed pipe end).
@@ -96,7 +107,7 @@ void tell(std::u16string_view message)
     try {
         report::restoreInstallation(options, place, log);
     } catch (const std::exception &error) {
-        failure = platform::messageOf(error);
+        failure = failureMessage(error);
     }
     for (const GauModule::RestoreLog::Skipped &skipped : log.skipped)
         tell(u"skipped " + skipped.name + u": GAUGES holds " + skipped.heldAs);
@@ -124,14 +135,12 @@ void tell(std::u16string_view message)
             return writeResult(analyse(options, place));
         }
     } catch (const std::exception &error) {
-        tell(platform::messageOf(error));
+        tell(failureMessage(error));
     }
     return Failed;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+[[nodiscard]] int start(int argc, char *argv[])
 {
     report::prepareStandardStreams();
     const auto parsed = report::parseArguments(report::commandLineArguments(argc, argv));
@@ -155,4 +164,24 @@ int main(int argc, char *argv[])
     if (!place)
         return WrongUsage;
     return run(options, *place);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+#ifdef SIGPIPE
+    // A reader that has gone away makes writing fail with EPIPE, which is reported like a full disk,
+    // instead of ending the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    try {
+        return start(argc, argv);
+    } catch (const std::bad_alloc &) {
+        // Told without building a text: there may be no memory for one.
+        std::fputs("dialtrim-report: Not enough memory\n", stderr);
+    } catch (const std::exception &error) {
+        tell(failureMessage(error));
+    }
+    return Failed;
 }

@@ -1,4 +1,5 @@
 #include "FixtureInstallation.h"
+#include "Fixtures.h"
 #include "RecordingViews.h"
 
 #include "analysis/AnalysisRun.h"
@@ -18,6 +19,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +61,14 @@ bool isLink(const std::string &hostPath)
 {
     struct stat st {};
     return ::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The stored attribute word of a file, as user.DOSATTRIB holds it ("" when none is stored).
+std::string storedWord(const std::string &hostPath)
+{
+    char word[16] = {};
+    const ssize_t length = ::getxattr(hostPath.c_str(), "user.DOSATTRIB", word, sizeof word - 1);
+    return length < 0 ? std::string() : std::string(word, std::size_t(length));
 }
 
 // Compass is used; Clock (lower-case extension) and Radio (read-only) are not.
@@ -299,6 +309,69 @@ TEST_F(CleanRun, GaugeThatIsALinkIsDeletedAsALink)
     EXPECT_EQ(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
 }
 
+// Gauges that are names of one file (hard links): every unused name goes, the others' removal being
+// no change to it; a file that has a name outside the installation as well keeps its mode and its
+// stored attributes.
+struct OtherNamesCase
+{
+    const char *name;
+    bool readOnly; // Clock.gau and its second name Twin.GAU
+    bool backup;
+};
+
+void PrintTo(const OtherNamesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CleanRunOtherNames : public CleanRun, public testing::WithParamInterface<OtherNamesCase>
+{
+};
+
+TEST_P(CleanRunOtherNames, EveryUnusedNameGoesAndTheFileStaysAsItWas)
+{
+    const OtherNamesCase &c = GetParam();
+    const std::string clock = fixture.host("GAUGES/Clock.gau");
+    if (c.readOnly) {
+        ASSERT_EQ(::chmod(clock.c_str(), 0444), 0);
+    }
+    ASSERT_EQ(::link(clock.c_str(), fixture.host("GAUGES/Twin.GAU").c_str()), 0);
+    fixture.add({{"Shared/Lear.GAU", "lear bytes"}});
+    const std::string outside = fixture.host("Shared/Lear.GAU");
+    const bool stored = fixture.storeAttributes("Shared/Lear.GAU", "0x20");
+    ASSERT_EQ(::chmod(outside.c_str(), 0444), 0);
+    ASSERT_EQ(::link(outside.c_str(), fixture.host("GAUGES/Lear.GAU").c_str()), 0);
+    if (c.backup)
+        fields.cPathBackup = u"C:\\FS98\\Backup";
+    run();
+    EXPECT_EQ(gauges(), Names{"Compass.GAU"});
+    EXPECT_EQ(filesIn("Backup"), c.backup ? (Names{"Clock.GAU", "Lear.GAU", "Radio.GAU", "Twin.GAU"}) : Names());
+    struct stat st {};
+    ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(st.st_nlink, 1u);
+    if (stored) {
+        EXPECT_EQ(storedWord(outside), "0x20");
+    }
+    EXPECT_EQ(fixture.read("Shared/Lear.GAU"), "lear bytes");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CleanRunOtherNames,
+                         testing::Values(OtherNamesCase{"Writable", false, false},
+                                         OtherNamesCase{"ReadOnly", true, false},
+                                         OtherNamesCase{"WritableWithBackup", false, true},
+                                         OtherNamesCase{"ReadOnlyWithBackup", true, true}),
+                         [](const testing::TestParamInfo<OtherNamesCase> &info) { return std::string(info.param.name); });
+
+// Once the run is over nothing below the installation or the backup folder is held open.
+TEST_F(CleanRun, HoldsNothingOpenOnceItEnds)
+{
+    fields.cPathBackup = u"C:\\FS98\\Backup";
+    run();
+    EXPECT_EQ(gauges(), Names{"Compass.GAU"});
+    EXPECT_EQ(fixtures::openBelow(fixture.tree().root()), Names());
+}
+
 // --- a clean run under change --------------------------------------------------------------------
 
 namespace {
@@ -357,6 +430,51 @@ TEST_F(CleanRun, GaugesFolderSwappedForALinkIsNotFollowed)
     EXPECT_EQ(fixture.read("Other/Radio.GAU"), "another radio");
 }
 
+// A file put in a read-only gauge's place before its attributes are cleared keeps its mode and its
+// stored attributes: the run stops before it changes anything on it.
+class CleanRunSwapBeforeAttributes : public CleanRun, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CleanRunSwapBeforeAttributes, LeavesTheFileSwappedInAsItIs)
+{
+    const bool backup = GetParam();
+    if (backup)
+        fields.cPathBackup = u"C:\\FS98\\Backup";
+    const std::string radio = fixture.host("GAUGES/Radio.GAU");
+    bool stored = false;
+    platform::ScopedFaultHook hook([&, swapped = false](platform::FileOp op, std::u16string_view path) mutable {
+        if (op == platform::FileOp::SetAttributes && !swapped && path.ends_with(u"Radio.GAU")) {
+            swapped = true;
+            ::unlink(radio.c_str());
+            fixture.add({{"GAUGES/Radio.GAU", "another radio"}});
+            stored = fixture.storeAttributes("GAUGES/Radio.GAU", "0x2");
+            ::chmod(radio.c_str(), 0444);
+        }
+        return 0;
+    });
+    try {
+        run();
+        FAIL() << "the clean run went through";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_EQ(error.message(), std::u16string(u"Cannot set attributes of C:\\FS98\\GAUGES\\Radio.GAU: ")
+                                       + (backup ? u"It changed after its backup copy was made"
+                                                 : u"It changed after it was checked"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(radio.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    if (stored) {
+        EXPECT_EQ(storedWord(radio), "0x2");
+    }
+    EXPECT_EQ(fixture.read("GAUGES/Radio.GAU"), "another radio");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CleanRunSwapBeforeAttributes, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "WithBackup" : "WithoutBackup");
+                         });
+
 // A gauge swapped for a pipe or a device before its copy: the copy neither blocks nor reads it.
 struct SwapCase
 {
@@ -405,29 +523,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, CleanRunSwaps,
                                          SwapCase{"AnotherFile", "file"}),
                          [](const testing::TestParamInfo<SwapCase> &info) { return std::string(info.param.name); });
 
-// Killed in the middle of a copy, the run leaves no half-written file in the backup folder, with
-// unnamed files and, where the file system has none, with a temporary name.
+// Killed in the middle of a copy (the terminal closed), the run leaves no half-written file in the
+// backup folder, with unnamed files and, where the file system has none, with a temporary name.
 class CleanRunKilled : public CleanRun, public testing::WithParamInterface<bool>
 {
 };
 
 TEST_P(CleanRunKilled, LeavesNoTemporaryFile)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked as it is, so that the child works in this fixture's folders.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const bool unnamedFiles = GetParam();
     fields.cPathBackup = u"C:\\FS98\\Backup";
     EXPECT_EXIT(
         {
-            platform::ScopedFaultHook hook([&](platform::FileOp op, std::u16string_view) {
+            // The first write check comes before the copy's file is made, the second while it is written.
+            platform::ScopedFaultHook hook([&, writes = 0](platform::FileOp op, std::u16string_view) mutable {
                 if (op == platform::FileOp::CopyUnnamed && !unnamedFiles)
                     return EOPNOTSUPP;
-                if (op == platform::FileOp::CopyWrite)
-                    ::raise(SIGTERM);
+                if (op == platform::FileOp::CopyWrite && ++writes == 2)
+                    ::raise(SIGHUP);
                 return 0;
             });
             run();
         },
-        testing::KilledBySignal(SIGTERM), "");
+        testing::KilledBySignal(SIGHUP), "");
     EXPECT_TRUE(std::filesystem::is_empty(fixture.host("Backup")));
     EXPECT_EQ(gauges(), (Names{"Clock.gau", "Compass.GAU", "Radio.GAU"}));
 }

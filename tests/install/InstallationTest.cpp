@@ -119,6 +119,24 @@ TEST_F(SetStartDirTest, RefusedFolderIsIgnored)
     EXPECT_EQ(dir.path(), u"C:\\");
 }
 
+// A registry that is there but cannot be read is a failure that GetFS98Path passes on, naming the
+// file; the directory list then keeps its folder.
+TEST_F(SetStartDirTest, UnreadableRegistryIsIgnored)
+{
+    const std::string prefix = tree.makeWinePrefix();
+    const std::string systemReg = tree.makeFolder("prefix/system.reg");
+    const platform::wine::WineRegistry registry = platform::wine::WineRegistry::load(prefix);
+    try {
+        (void)GetFS98Path(registry);
+        ADD_FAILURE() << "read";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_EQ(error.message(), u"Cannot open " + platform::fromUtf8(systemReg) + u": Is a directory");
+    }
+    EXPECT_NO_THROW(SetStartDir(registry, dir));
+    EXPECT_TRUE(dir.assigned.empty());
+    EXPECT_EQ(dir.path(), u"C:\\");
+}
+
 struct MarkerCase
 {
     const char *name;

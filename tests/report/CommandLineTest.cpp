@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "ProgramRun.h"
 #include "TempTree.h"
 
@@ -57,17 +58,61 @@ TEST(CommandLine, ReportHelpNamesEveryOption)
         EXPECT_TRUE(contains(result.out, option)) << option;
 }
 
-// Output that never arrives is a failure a script must see.
-TEST(CommandLine, StandardOutputThatCannotBeWrittenFails)
+struct UnwritableCase
 {
+    const char *name;
+    std::string stdoutFile;
+    bool readerGone;
+    const char *reason;
+};
+
+void PrintTo(const UnwritableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnwritableOutput : public testing::TestWithParam<UnwritableCase>
+{
+protected:
+    [[nodiscard]] ProgramRun runWith(const std::string &program, const std::vector<std::string> &arguments,
+                                     std::optional<std::string> winePrefix = {}) const
+    {
+        return run({.program = program,
+                    .arguments = arguments,
+                    .winePrefix = std::move(winePrefix),
+                    .stdoutFile = GetParam().stdoutFile,
+                    .closeStdoutFirst = GetParam().readerGone});
+    }
+};
+
+// Output that never arrives is a failure a script must see: a full disk, or a reader that has gone
+// (`dialtrim-report --json | head -c1`), which must not end the program by SIGPIPE without a word.
+TEST_P(UnwritableOutput, FailsWithItsReason)
+{
+    const std::string says = std::string("Cannot write standard output: ") + GetParam().reason + "\n";
     for (const auto &[program, name] : {std::pair{kDialtrim, "dialtrim: "}, std::pair{kReport, "dialtrim-report: "}}) {
         for (const std::string option : {"--help", "--version"}) {
-            const ProgramRun result = run({.program = program, .arguments = {option}, .stdoutFile = "/dev/full"});
-            EXPECT_EQ(result.exitCode, 1) << name << option;
-            EXPECT_EQ(result.err, std::string(name) + "Cannot write standard output: No space left on device\n");
+            const ProgramRun result = runWith(program, {option});
+            EXPECT_EQ(result.exitCode, 1) << name << option << " signal " << result.signal;
+            EXPECT_EQ(result.err, name + says);
         }
     }
+    TempTree tree;
+    const std::string prefix = tree.makeWinePrefix();
+    tree.add(fixtures::installation("prefix/drive_c/FS98", fixtures::cessnaPanel(), fixtures::sampleGauges()));
+    tree.writeFile("prefix/system.reg", fixtures::registryWithPath("C:\\FS98"));
+    for (const std::vector<std::string> &arguments : {std::vector<std::string>{"--json"}, std::vector<std::string>{}}) {
+        const ProgramRun result = runWith(kReport, arguments, prefix);
+        EXPECT_EQ(result.exitCode, 1) << arguments.size() << " signal " << result.signal;
+        EXPECT_EQ(result.err, "dialtrim-report: " + says);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnwritableOutput,
+    testing::Values(UnwritableCase{"FullDisk", "/dev/full", false, "No space left on device"},
+                    UnwritableCase{"ClosedPipe", {}, true, "Broken pipe"}),
+    [](const testing::TestParamInfo<UnwritableCase> &info) { return std::string(info.param.name); });
 
 struct RefusalCase
 {

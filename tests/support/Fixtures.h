@@ -49,4 +49,9 @@ using Gauges = std::map<std::string, std::string>;
 // Sets a variable of this process's environment, which the programs it starts inherit.
 void setEnvironment(std::string_view name, std::string_view value);
 
+// What this process holds open in a host folder or below it (descriptors, handles), as the paths
+// they lead to: what would keep a disk holding that folder from being unmounted, or the folder from
+// being moved. Each platform's test support gives its own body (Linux: /proc/self/fd).
+[[nodiscard]] std::vector<std::string> openBelow(const std::string &hostFolder);
+
 } // namespace fixtures

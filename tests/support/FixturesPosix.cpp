@@ -73,4 +73,28 @@ void setEnvironment(std::string_view name, std::string_view value)
     ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
 }
 
+std::vector<std::string> openBelow(const std::string &hostFolder)
+{
+    std::vector<std::string> open;
+    char *const resolved = ::realpath(hostFolder.c_str(), nullptr);
+    if (!resolved)
+        return {"cannot resolve " + hostFolder};
+    const std::string folder = resolved;
+    std::free(resolved);
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return {"cannot list /proc/self/fd"};
+    while (const dirent *entry = ::readdir(dir)) {
+        char target[4096] = {};
+        const ssize_t length = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target - 1);
+        if (length <= 0)
+            continue;
+        const std::string_view path(target, std::size_t(length));
+        if (path == folder || (path.starts_with(folder) && path[folder.size()] == '/'))
+            open.emplace_back(path);
+    }
+    ::closedir(dir);
+    return open;
+}
+
 } // namespace fixtures

@@ -1,12 +1,15 @@
 #include "ProgramRun.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,8 +50,12 @@ std::vector<char *> pointersTo(std::vector<std::string> &texts)
     return pointers;
 }
 
+using Clock = std::chrono::steady_clock;
+
 // Reads both pipes to their ends, feeding `input` meanwhile, without either side blocking the other.
-void collect(int outFd, int errFd, int inFd, const std::string &input, ProgramRun &result)
+// At the deadline, when there is one, the child is killed; its pipes then end.
+void collect(int outFd, int errFd, int inFd, const std::string &input, pid_t child,
+             std::optional<Clock::time_point> deadline, ProgramRun &result)
 {
     std::size_t fed = 0;
     if (inFd >= 0 && input.empty()) {
@@ -57,7 +64,19 @@ void collect(int outFd, int errFd, int inFd, const std::string &input, ProgramRu
     }
     while (outFd >= 0 || errFd >= 0 || inFd >= 0) {
         pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
-        if (::poll(fds, 3, -1) < 0) {
+        int wait = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0) {
+                ::kill(child, SIGKILL);
+                result.timedOut = true;
+                deadline.reset();
+            } else {
+                wait = int(std::min<long long>(left, 60'000));
+            }
+        }
+        const int ready = ::poll(fds, 3, wait);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             break;
@@ -118,6 +137,10 @@ ProgramRun run(const Launch &launch)
     if (child == 0) {
         // The program starts with the signal dispositions a shell gives it.
         std::signal(SIGPIPE, SIG_DFL);
+        if (launch.memoryLimit > 0) {
+            const rlimit addressSpace{rlim_t(launch.memoryLimit), rlim_t(launch.memoryLimit)};
+            ::setrlimit(RLIMIT_AS, &addressSpace);
+        }
         ::dup2(in[0], 0);
         if (!launch.stdoutFile.empty()) {
             const int file = ::open(launch.stdoutFile.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
@@ -134,7 +157,11 @@ ProgramRun run(const Launch &launch)
     ::close(in[0]);
     ProgramRun result;
     if (child > 0) {
-        collect(launch.closeStdoutFirst ? -1 : out[0], err[0], in[1], launch.input.value_or(std::string()), result);
+        std::optional<Clock::time_point> deadline;
+        if (launch.timeoutSeconds >= 0)
+            deadline = Clock::now() + std::chrono::seconds(launch.timeoutSeconds);
+        collect(launch.closeStdoutFirst ? -1 : out[0], err[0], in[1], launch.input.value_or(std::string()), child,
+                deadline, result);
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }

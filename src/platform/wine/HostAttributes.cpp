@@ -1,7 +1,5 @@
 #include "HostAttributes.h"
 
-#include "UniqueFd.h"
-
 #include "platform/Attributes.h"
 #include "platform/WinNames.h"
 
@@ -31,17 +29,22 @@ int attributeWord(const struct stat &followed, std::optional<int> storedBits, st
     return word;
 }
 
-int setEntryAttributes(int folderFd, const char *hostName, int attributes, struct stat &before, struct stat &after)
+UniqueFd openEntry(int folderFd, const char *hostName, struct stat &st)
 {
-    // Held by an O_PATH descriptor, the change reaches the very entry that was examined, never a
-    // link's target nor a file swapped in meanwhile.
-    const UniqueFd entry(::openat(folderFd, hostName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!entry.valid() || ::fstat(entry.get(), &before) != 0)
-        return errno;
-    after = before;
-    if (S_ISLNK(before.st_mode))
-        return 0;
-    const std::string self = "/proc/self/fd/" + std::to_string(entry.get());
+    UniqueFd entry(::openat(folderFd, hostName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (entry.valid() && ::fstat(entry.get(), &st) != 0) {
+        const int error = errno;
+        entry = UniqueFd();
+        errno = error;
+    }
+    return entry;
+}
+
+int setFileAttributes(int entry, const struct stat &before, int attributes, struct stat &after)
+{
+    // Through the descriptor's own link in /proc: the change reaches the file it holds, never one
+    // that the name leads to by now.
+    const std::string self = "/proc/self/fd/" + std::to_string(entry);
     const mode_t mode = (attributes & Attr::ReadOnly) ? (before.st_mode & ~kAnyWrite) : (before.st_mode | S_IWUSR);
     if ((mode & 07777) != (before.st_mode & 07777) && ::chmod(self.c_str(), mode & 07777) != 0)
         return errno;
@@ -55,7 +58,7 @@ int setEntryAttributes(int folderFd, const char *hostName, int attributes, struc
         if (::setxattr(self.c_str(), kDosAttribName, value, std::size_t(length), 0) != 0)
             return errno;
     }
-    if (::fstat(entry.get(), &after) != 0)
+    if (::fstat(entry, &after) != 0)
         return errno;
     return 0;
 }

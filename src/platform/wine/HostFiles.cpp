@@ -3,8 +3,6 @@
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"
 
-#include <algorithm>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +11,6 @@
 namespace platform::wine {
 
 namespace {
-
-constexpr std::size_t kChunk = 1 << 16;
 
 // The number of bytes read, retrying when a signal interrupts; throws a read failure.
 std::size_t readSome(int fd, char *buffer, std::size_t size, std::u16string_view windowsPath)
@@ -28,6 +24,8 @@ std::size_t readSome(int fd, char *buffer, std::size_t size, std::u16string_view
     }
 }
 
+} // namespace
+
 void requireRegularFile(int fd, const ErrorContext &context, struct stat &info)
 {
     if (::fstat(fd, &info) != 0)
@@ -37,8 +35,6 @@ void requireRegularFile(int fd, const ErrorContext &context, struct stat &info)
     if (!S_ISREG(info.st_mode))
         context.fail(u"Not a regular file");
 }
-
-} // namespace
 
 UniqueFd openRegularFile(int folderFd, const char *hostName, const ErrorContext &context, struct stat *info)
 {
@@ -69,29 +65,6 @@ void FileByteSource::rewind()
 {
     if (::lseek(m_file.get(), 0, SEEK_SET) < 0)
         throw PlatformError::fromErrno(Operation::Read, m_windowsPath, errno);
-}
-
-// --- whole files ----------------------------------------------------------------------------------
-
-std::string readHostFile(const std::string &hostPath, std::u16string_view windowsPath)
-{
-    const ErrorContext context{Operation::Open, windowsPath};
-    checkFault(FileOp::OpenText, context);
-    struct stat info {};
-    const UniqueFd fd = openRegularFile(AT_FDCWD, hostPath.c_str(), context, &info);
-    checkFault(FileOp::ReadText, Operation::Read, windowsPath);
-    std::string bytes(std::size_t(std::max<off_t>(info.st_size, 0)) + 1, '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() + std::max(bytes.size() / 2, kChunk));
-        const std::size_t got = readSome(fd.get(), bytes.data() + filled, bytes.size() - filled, windowsPath);
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.resize(filled);
-    return bytes;
 }
 
 } // namespace platform::wine

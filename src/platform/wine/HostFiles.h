@@ -16,6 +16,10 @@ struct ErrorContext;
 
 namespace platform::wine {
 
+// Throws PlatformError in the given context unless the open file is a regular one (links followed):
+// "Is a directory", "Not a regular file". `info` receives its stat.
+void requireRegularFile(int fd, const ErrorContext &context, struct stat &info);
+
 // Opens a file of a folder for reading without blocking on what is not a regular file, and refuses
 // it then (links are followed). Throws PlatformError in the given context. `info`, when given,
 // receives the open file's stat.
@@ -37,10 +41,5 @@ private:
     std::u16string m_windowsPath;
     std::uint64_t m_size;
 };
-
-// The whole content of the regular file hostPath. Asks the fault seam (OpenText, then ReadText) and
-// throws PlatformError("open" or "read", windowsPath, reason). Pipes, devices and folders are
-// refused rather than read, since reading them could block or never end.
-[[nodiscard]] std::string readHostFile(const std::string &hostPath, std::u16string_view windowsPath);
 
 } // namespace platform::wine

@@ -84,15 +84,26 @@ struct XattrArgs
 
 std::atomic<bool> g_getxattratMissing{kGetxattrat < 0};
 
+// What a failed read of the stored word means: nothing is stored, or the word could not be read.
+bool nothingStored(int error)
+{
+    // ERANGE: a value longer than any attribute word (Samba's binary form, say) holds no word to read.
+    return error == ENODATA || error == ENOTSUP || error == ERANGE;
+}
+
+// The stored word's length, or -1 with errno set. A call refused for any other reason than "nothing
+// stored" (a seccomp profile answering EPERM, say) is made again by path, so that a hidden file
+// never passes for an ordinary one because one way of asking was barred.
 template <typename HostPath>
 ssize_t readStoredWord(int folderFd, const char *hostName, HostPath hostPath, char *value, std::size_t size)
 {
     if (!g_getxattratMissing.load(std::memory_order_relaxed)) {
         XattrArgs args{std::uint64_t(reinterpret_cast<std::uintptr_t>(value)), std::uint32_t(size), 0};
         const long got = ::syscall(kGetxattrat, folderFd, hostName, 0, kDosAttribName, &args, sizeof args);
-        if (got >= 0 || errno != ENOSYS)
+        if (got >= 0 || nothingStored(errno))
             return ssize_t(got);
-        g_getxattratMissing = true;
+        if (errno == ENOSYS)
+            g_getxattratMissing = true;
     }
     return ::getxattr(hostPath().c_str(), kDosAttribName, value, size);
 }
@@ -244,6 +255,12 @@ std::shared_ptr<HostFolder> HostFolder::openChild(const HostFolder &parent, std:
     const std::string name(hostName);
     return opened(UniqueFd(::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
                   parent.childHostPath(hostName), error);
+}
+
+void HostFolder::release() noexcept
+{
+    m_fd = UniqueFd();
+    m_reading.reset();
 }
 
 std::string HostFolder::childHostPath(std::string_view hostName) const
@@ -399,12 +416,17 @@ EntryKind HostFolder::kindOf(FolderEntry &entry) const
     return entry.kind = EntryKind::Gone;
 }
 
-std::optional<int> HostFolder::storedBitsOf(FolderEntry &entry) const
+std::optional<int> HostFolder::storedBitsOf(FolderEntry &entry, int &error) const
 {
+    error = 0;
     if (entry.storedBits == -1) {
         char value[65] = {};
         const ssize_t length = readStoredWord(m_fd.get(), entry.hostName.data(),
                                               [&] { return childHostPath(entry.hostName); }, value, sizeof value - 1);
+        if (length < 0 && !nothingStored(errno)) {
+            error = errno;
+            return std::nullopt;
+        }
         if (length < 0)
             entry.storedBits = kNothingStored;
         else if (length > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X'))
@@ -417,8 +439,9 @@ std::optional<int> HostFolder::storedBitsOf(FolderEntry &entry) const
     return entry.storedBits;
 }
 
-bool HostFolder::listsEntry(FolderEntry &entry, int attributeFilter) const
+bool HostFolder::listsEntry(FolderEntry &entry, int attributeFilter, int &error) const
 {
+    error = 0;
     const EntryKind kind = kindOf(entry);
     if (kind != EntryKind::File && !(kind == EntryKind::Folder && (attributeFilter & Attr::Directory)))
         return false;
@@ -428,8 +451,8 @@ bool HostFolder::listsEntry(FolderEntry &entry, int attributeFilter) const
     // In a listing a dot name is hidden whatever user.DOSATTRIB says, as Wine lists it.
     if (isDotName(entry.name) && !(attributeFilter & Attr::Hidden))
         return false;
-    const int stored = storedBitsOf(entry).value_or(0);
-    return (stored & both & ~attributeFilter) == 0;
+    const int stored = storedBitsOf(entry, error).value_or(0);
+    return error == 0 && (stored & both & ~attributeFilter) == 0;
 }
 
 } // namespace platform::wine

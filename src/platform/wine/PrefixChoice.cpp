@@ -50,26 +50,31 @@ PrefixPlaces placesOfThisProcess(std::optional<std::string> option)
 PrefixChoice choosePrefix(const PrefixPlaces &places)
 {
     if (places.option)
-        return {checkedPrefix(*places.option), PrefixSource::Option, {}};
+        return {checkedPrefix(*places.option), PrefixSource::Option, {}, {}};
     if (!places.environment.empty())
-        return {places.environment, PrefixSource::Environment, {}};
+        return {places.environment, PrefixSource::Environment, {}, {}};
     const std::string homeWine = places.home + "/.wine";
-    if (recordsInstallation(homeWine))
-        return {homeWine, PrefixSource::HomeWine, {}};
-    std::vector<std::string> found = prefixesRecordingInstallation(places.home);
+    std::vector<std::u16string> passedOver;
+    try {
+        if (recordsInstallation(homeWine))
+            return {homeWine, PrefixSource::HomeWine, {}, {}};
+    } catch (const PlatformError &error) {
+        passedOver.push_back(passedOverNote(homeWine, error.message()));
+    }
+    std::vector<std::string> found = prefixesRecordingInstallation(places.home, passedOver);
     if (found.empty())
-        return {homeWine, PrefixSource::Default, {}};
+        return {homeWine, PrefixSource::Default, {}, std::move(passedOver)};
     std::string chosen = std::move(found.front());
     found.erase(found.begin());
-    return {std::move(chosen), PrefixSource::FrontEnd, std::move(found)};
+    return {std::move(chosen), PrefixSource::FrontEnd, std::move(found), std::move(passedOver)};
 }
 
 std::vector<std::u16string> choiceNotes(const PrefixChoice &choice)
 {
+    std::vector<std::u16string> notes = choice.passedOver;
     if (choice.source != PrefixSource::FrontEnd)
-        return {};
-    std::vector<std::u16string> notes{u"using the Wine prefix " + fromUtf8(choice.folder)
-                                      + u", whose registry records Flight Simulator 98"};
+        return notes;
+    notes.push_back(u"using the Wine prefix " + fromUtf8(choice.folder) + u", whose registry records Flight Simulator 98");
     for (const std::string &other : choice.others) {
         const std::u16string folder = fromUtf8(other);
         notes.push_back(u"the Wine prefix " + folder + u" records it too (its system.reg changed earlier); --prefix "
@@ -101,7 +106,8 @@ std::u16string prefixHelp()
            u"(~/.local/share/bottles/bottles/*), PlayOnLinux and Phoenicis (~/.PlayOnLinux/wineprefix/*),\n"
            u"Steam's Proton (steamapps/compatdata/*/pfx in each Steam library). When several record it,\n"
            u"the one whose system.reg changed last is used and the others are named on standard error.\n"
-           u"Else ~/.wine. Nothing is written anywhere.\n";
+           u"Else ~/.wine. A system.reg or libraryfolders.vdf that cannot be read is passed over and named\n"
+           u"there too. Nothing is written anywhere.\n";
 }
 
 } // namespace platform::wine

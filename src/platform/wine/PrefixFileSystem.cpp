@@ -50,6 +50,14 @@ void checkListed(const ListedFileState &file, bool plainFile, const struct stat 
         checkListedByName(file, context);
 }
 
+// Why a listed file is no longer acted on.
+std::u16string_view changedReason(const ListedFileState &file)
+{
+    return file.copied ? u"It changed after its backup copy was made" : u"It changed after it was checked";
+}
+
+constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
 } // namespace
 
 // Outside a run nothing that an operation found is kept past its end.
@@ -77,6 +85,8 @@ void PrefixFileSystem::beginRun()
 void PrefixFileSystem::endRun()
 {
     m_resolver.endRun();
+    if (!m_resolver.inRun())
+        m_search.reset();
 }
 
 // --- drives ---------------------------------------------------------------------------------------
@@ -123,6 +133,9 @@ ListedFileState &PrefixFileSystem::stateOf(const ListedFile &file, const ErrorCo
     auto *state = dynamic_cast<ListedFileState *>(file.state());
     if (!state)
         context.fail(u"It was not listed by this file system");
+    // Its folder is closed, and its name looked up again could lead to another file.
+    if (state->found.folder->released())
+        context.fail(u"The run that listed it has ended");
     return *state;
 }
 
@@ -168,8 +181,10 @@ std::vector<std::u16string> PrefixFileSystem::subfolders(std::u16string_view win
     std::vector<std::u16string> names;
     for (const int index : listing.reading->order()) {
         FolderEntry &entry = listing.reading->entries()[std::size_t(index)];
+        // One whose hidden and system bits cannot be read may be hidden: it is left out.
+        int unreadable = 0;
         if (!entry.removed && listing.folder->kindOf(entry) == EntryKind::Folder
-            && listing.folder->listsEntry(entry, Attr::Directory))
+            && listing.folder->listsEntry(entry, Attr::Directory, unreadable))
             names.emplace_back(entry.name);
     }
     return names;
@@ -246,8 +261,14 @@ int PrefixFileSystem::wordOf(const FoundEntry &found, const ErrorContext &contex
     FolderEntry &entry = found.entry();
     const char *const name = entry.hostName.data();
     struct stat st {};
-    if (::fstatat(found.folder->fd(), name, &st, 0) == 0)
-        return attributeWord(st, found.folder->storedBitsOf(entry), entry.name);
+    if (::fstatat(found.folder->fd(), name, &st, 0) == 0) {
+        int error = 0;
+        const std::optional<int> stored = found.folder->storedBitsOf(entry, error);
+        if (error != 0)
+            context.fail(error);
+        const int word = attributeWord(st, stored, entry.name);
+        return entry.readOnlyLifted ? word & ~Attr::ReadOnly : word;
+    }
     const int error = errno;
     struct stat link {};
     if (::fstatat(found.folder->fd(), name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
@@ -283,13 +304,27 @@ void PrefixFileSystem::setWord(ListedFileState &file, int attributes, const Erro
 {
     FolderEntry &entry = file.found.entry();
     struct stat before {};
-    struct stat after {};
-    if (const int error = setEntryAttributes(file.found.folder->fd(), entry.hostName.data(), attributes, before, after))
-        context.fail(error);
+    const UniqueFd handle = openEntry(file.found.folder->fd(), entry.hostName.data(), before);
+    if (!handle.valid())
+        context.fail(errno);
+    // Checked on the very handle that the change goes through, before anything is changed.
+    if (file.entryIdentity && !m_resolver.isUnchanged(*file.entryIdentity, FileIdentity::of(before)))
+        context.fail(changedReason(file));
+    checkListed(file, before, context);
     if (S_ISLNK(before.st_mode))
         return;
+    // The mode and the stored word are the file's, shared by its other names: those keep them.
+    if (S_ISREG(before.st_mode) && before.st_nlink > 1) {
+        entry.readOnlyLifted = !(attributes & Attr::ReadOnly);
+        return;
+    }
+    struct stat after {};
+    if (const int error = setFileAttributes(handle.get(), before, attributes, after))
+        context.fail(error);
     const int stored = attributes & (Attr::Hidden | Attr::System);
     entry.storedBits = std::int8_t(stored == 0 ? -2 : stored);
+    entry.readOnlyLifted = false;
+    m_resolver.recordOwnChange(FileIdentity::of(before), FileIdentity::of(after));
     // This program's own change does not make the file another one.
     for (std::optional<FileIdentity> *identity : {&file.entryIdentity, &file.contentIdentity}) {
         if (*identity && **identity == FileIdentity::of(before))
@@ -310,26 +345,25 @@ void PrefixFileSystem::setAttributes(const ListedFile &file, int attributes)
 {
     const ErrorContext context{Operation::SetAttributes, file.windowsPath()};
     checkFault(FileOp::SetAttributes, context);
-    ListedFileState &state = stateOf(file, context);
-    checkListedByName(state, context);
-    setWord(state, attributes, context);
+    setWord(stateOf(file, context), attributes, context);
 }
 
 // --- length ---------------------------------------------------------------------------------------
 
 std::int64_t PrefixFileSystem::measure(ListedFileState &file, const ErrorContext &context)
 {
-    const FolderEntry &entry = file.found.entry();
     const int folder = file.found.folder->fd();
-    const char *const name = entry.hostName.data();
-    struct stat st {};
-    if (::fstatat(folder, name, &st, 0) != 0)
+    const char *const name = file.found.entry().hostName.data();
+    // The entry through one handle, so that both identities are of the one entry measured.
+    struct stat own {};
+    const UniqueFd handle = openEntry(folder, name, own);
+    if (!handle.valid())
+        context.fail(errno);
+    struct stat st = own;
+    if (S_ISLNK(own.st_mode) && ::fstatat(folder, name, &st, 0) != 0)
         context.fail(errno);
     if (S_ISDIR(st.st_mode))
         context.fail(EISDIR);
-    struct stat own = st;
-    if (!entry.isPlainFile() && ::fstatat(folder, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
-        context.fail(errno);
     checkListed(file, own, context);
     file.contentIdentity = FileIdentity::of(st);
     file.entryIdentity = FileIdentity::of(own);
@@ -363,7 +397,7 @@ void PrefixFileSystem::copy(ListedFileState &source, std::u16string_view destina
     struct stat st {};
     const UniqueFd input = openRegularFile(source.found.folder->fd(), entry.hostName.data(), from, &st);
     const FileIdentity identity = FileIdentity::of(st);
-    if (source.contentIdentity && identity != *source.contentIdentity)
+    if (source.contentIdentity && !m_resolver.isUnchanged(*source.contentIdentity, identity))
         from.fail(u"It changed after it was checked");
     checkListed(source, plainFile, st, from);
 
@@ -422,23 +456,30 @@ void PrefixFileSystem::remove(ListedFileState &file, const ErrorContext &context
     HostFolder &folder = *file.found.folder;
     const char *const name = entry.hostName.data();
     struct stat st {};
-    if (::fstatat(folder.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    // Held while the name goes: the file's other names see it changed, by this program.
+    const UniqueFd handle = openEntry(folder.fd(), name, st);
+    if (!handle.valid())
         context.fail(errno);
     if (S_ISDIR(st.st_mode))
         context.fail(EISDIR);
-    // As on Windows, a read-only file is not deleted until its attribute is cleared.
-    if (S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    // As on Windows, a read-only file is not deleted until its attribute is cleared; for a file with
+    // other names, lifted for this name alone (see setWord).
+    const bool liftedHere = entry.readOnlyLifted && st.st_nlink > 1;
+    if (S_ISREG(st.st_mode) && (st.st_mode & kAnyWrite) == 0 && !liftedHere)
         context.fail(EACCES);
     if (!file.entryIdentity)
         file.entryIdentity = FileIdentity::of(st);
-    if (FileIdentity::of(st) != *file.entryIdentity)
-        context.fail(file.copied ? u"It changed after its backup copy was made" : u"It changed after it was checked");
+    if (!m_resolver.isUnchanged(*file.entryIdentity, FileIdentity::of(st)))
+        context.fail(changedReason(file));
     checkListed(file, st, context);
     folder.beforeChange();
     if (::unlinkat(folder.fd(), name, 0) != 0)
         context.fail(errno);
     entry.removed = true;
     folder.afterRemoving(entry.hostName);
+    struct stat after {};
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1 && ::fstat(handle.get(), &after) == 0)
+        m_resolver.recordOwnChange(FileIdentity::of(st), FileIdentity::of(after));
 }
 
 void PrefixFileSystem::deleteFile(std::u16string_view windowsPath)

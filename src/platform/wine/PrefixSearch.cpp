@@ -5,11 +5,13 @@
 #include "WineRegistry.h"
 
 #include "install/Installation.h"
+#include "platform/PlatformError.h"
 #include "platform/Text.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 
 #include <dirent.h>
@@ -51,14 +53,14 @@ std::int64_t registryChanged(const std::string &prefixFolder)
 
 } // namespace
 
-std::vector<std::string> frontEndPrefixes(const std::string &home)
+std::vector<std::string> frontEndPrefixes(const std::string &home, std::vector<std::u16string> &passedOver)
 {
     std::vector<std::string> candidates;
     for (const char *place : {"/Games", "/.local/share/bottles/bottles", "/.PlayOnLinux/wineprefix"}) {
         for (std::string &folder : subfolders(home + place))
             candidates.push_back(std::move(folder));
     }
-    for (const std::string &library : steamLibraries(home)) {
+    for (const std::string &library : steamLibraries(home, passedOver)) {
         for (const std::string &game : subfolders(library + "/steamapps/compatdata")) {
             if (isHostFolder(game + "/pfx"))
                 candidates.push_back(game + "/pfx");
@@ -66,12 +68,11 @@ std::vector<std::string> frontEndPrefixes(const std::string &home)
     }
     // A prefix reached twice, through a link, is one prefix.
     std::vector<std::string> prefixes;
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;
     for (const std::string &candidate : candidates) {
         const std::string real = canonicalHostPath(candidate);
-        if (real.empty() || std::find(seen.begin(), seen.end(), real) != seen.end())
+        if (real.empty() || !seen.insert(real).second)
             continue;
-        seen.push_back(real);
         prefixes.push_back(candidate);
     }
     return prefixes;
@@ -82,12 +83,17 @@ bool recordsInstallation(const std::string &prefixFolder)
     return !GauModule::GetFS98Path(WineRegistry::load(prefixFolder)).empty();
 }
 
-std::vector<std::string> prefixesRecordingInstallation(const std::string &home)
+std::vector<std::string> prefixesRecordingInstallation(const std::string &home,
+                                                       std::vector<std::u16string> &passedOver)
 {
     std::vector<std::pair<std::string, std::int64_t>> recording;
-    for (const std::string &prefix : frontEndPrefixes(home)) {
-        if (recordsInstallation(prefix))
-            recording.emplace_back(prefix, registryChanged(prefix));
+    for (const std::string &prefix : frontEndPrefixes(home, passedOver)) {
+        try {
+            if (recordsInstallation(prefix))
+                recording.emplace_back(prefix, registryChanged(prefix));
+        } catch (const PlatformError &error) {
+            passedOver.push_back(passedOverNote(prefix, error.message()));
+        }
     }
     std::stable_sort(recording.begin(), recording.end(),
                      [](const auto &a, const auto &b) { return a.second > b.second; });
@@ -95,6 +101,11 @@ std::vector<std::string> prefixesRecordingInstallation(const std::string &home)
     for (auto &entry : recording)
         prefixes.push_back(std::move(entry.first));
     return prefixes;
+}
+
+std::u16string passedOverNote(const std::string &prefixFolder, std::u16string_view failure)
+{
+    return u"passed over the Wine prefix " + fromUtf8(prefixFolder) + u": " + std::u16string(failure);
 }
 
 } // namespace platform::wine

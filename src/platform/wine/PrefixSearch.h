@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::wine {
@@ -11,14 +12,22 @@ namespace platform::wine {
 // at: Lutris (~/Games/*), Bottles (~/.local/share/bottles/bottles/*), PlayOnLinux and Phoenicis
 // (~/.PlayOnLinux/wineprefix/*), then Steam's Proton (steamapps/compatdata/*/pfx in every Steam
 // library). Only existing folders, each once; names starting with a dot are left out, as a shell's
-// * leaves them out. Nothing is written.
-[[nodiscard]] std::vector<std::string> frontEndPrefixes(const std::string &home);
+// * leaves them out. Nothing is written. What could not be read on the way (a Steam library list)
+// is passed over, with a line saying so added to `passedOver`.
+[[nodiscard]] std::vector<std::string> frontEndPrefixes(const std::string &home,
+                                                        std::vector<std::u16string> &passedOver);
 
-// Whether the registry of the prefix records the simulator's installation folder.
+// Whether the registry of the prefix records the simulator's installation folder. Throws
+// platform::PlatformError when its system.reg is there but cannot be read.
 [[nodiscard]] bool recordsInstallation(const std::string &prefixFolder);
 
 // Of the front-ends' prefixes, those whose registry records the installation folder: the one whose
-// system.reg changed last first, ties in the order looked at.
-[[nodiscard]] std::vector<std::string> prefixesRecordingInstallation(const std::string &home);
+// system.reg changed last first, ties in the order looked at. A prefix whose registry cannot be
+// read is passed over, with a line saying so added to `passedOver`.
+[[nodiscard]] std::vector<std::string> prefixesRecordingInstallation(const std::string &home,
+                                                                     std::vector<std::u16string> &passedOver);
+
+// The line that tells of a prefix passed over because its registry cannot be read.
+[[nodiscard]] std::u16string passedOverNote(const std::string &prefixFolder, std::u16string_view failure);
 
 } // namespace platform::wine

@@ -1,22 +1,20 @@
 #include "SteamLibraries.h"
 
+#include "HostFileReader.h"
 #include "HostPath.h"
-#include "UniqueFd.h"
+
+#include "platform/PlatformError.h"
 
 #include <algorithm>
 #include <optional>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <unordered_set>
 
 namespace platform::wine {
 
 namespace {
 
-// More than any real libraryfolders.vdf: a bigger file is not read at all.
-constexpr std::int64_t kMaxVdfBytes = 4 * 1024 * 1024;
+// More than any real libraryfolders.vdf: a bigger file is passed over.
+constexpr std::uint64_t kMaxVdfBytes = 4 * 1024 * 1024;
 
 enum class TokenKind { Text, Open, Close };
 
@@ -108,11 +106,21 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lower)
            });
 }
 
-void addFolder(std::vector<std::string> &folders, const std::string &folder)
+// The folders in the order first met; a file may list hundreds of thousands.
+class FolderList
 {
-    if (folder.starts_with('/') && std::find(folders.begin(), folders.end(), folder) == folders.end())
-        folders.push_back(folder);
-}
+public:
+    void add(const std::string &folder)
+    {
+        if (folder.starts_with('/') && m_seen.insert(folder).second)
+            m_folders.push_back(folder);
+    }
+    [[nodiscard]] std::vector<std::string> take() { return std::move(m_folders); }
+
+private:
+    std::vector<std::string> m_folders;
+    std::unordered_set<std::string> m_seen;
+};
 
 std::optional<std::string> existingFolder(const std::string &path)
 {
@@ -121,32 +129,11 @@ std::optional<std::string> existingFolder(const std::string &path)
     return canonicalHostPath(path);
 }
 
-// The file's bytes when it is a regular file no bigger than `most`; never blocks on anything else.
-std::optional<std::string> smallFile(const std::string &path, std::int64_t most)
-{
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > most)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            return bytes;
-        bytes.append(buffer, std::size_t(got));
-    }
-}
-
 } // namespace
 
 std::vector<std::string> libraryFoldersFromVdf(std::string_view text)
 {
-    std::vector<std::string> folders;
+    FolderList folders;
     VdfTokens tokens(text);
     // The keys of the open blocks, outermost first.
     std::vector<std::string> open;
@@ -169,34 +156,41 @@ std::vector<std::string> libraryFoldersFromVdf(std::string_view text)
             continue;
         }
         if (open.size() == 2 && isNumber(open[1]) && equalsIgnoringCase(key->text, "path"))
-            addFolder(folders, value->text);
+            folders.add(value->text);
         else if (open.size() == 1 && isNumber(key->text))
-            addFolder(folders, value->text);
+            folders.add(value->text);
     }
-    return folders;
+    return folders.take();
 }
 
-std::vector<std::string> steamLibraries(const std::string &home)
+std::vector<std::string> steamLibraries(const std::string &home, std::vector<std::u16string> &passedOver)
 {
     std::vector<std::string> libraries;
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;
     const auto add = [&](const std::string &folder) {
         const std::optional<std::string> real = existingFolder(folder);
-        if (!real || std::find(seen.begin(), seen.end(), *real) != seen.end())
-            return;
-        seen.push_back(*real);
+        if (!real || !seen.insert(*real).second)
+            return false;
         libraries.push_back(folder);
+        return true;
     };
-    const std::string roots[] = {home + "/.steam/steam", home + "/.local/share/Steam"};
-    for (const std::string &root : roots)
-        add(root);
+    // A root reached twice through a link has one list.
+    std::vector<std::string> roots;
+    for (const std::string &root : {home + "/.steam/steam", home + "/.local/share/Steam"}) {
+        if (add(root))
+            roots.push_back(root);
+    }
     for (const std::string &root : roots) {
-        if (!existingFolder(root))
-            continue;
-        if (const auto vdf = smallFile(root + "/steamapps/libraryfolders.vdf", kMaxVdfBytes)) {
-            for (const std::string &folder : libraryFoldersFromVdf(*vdf))
-                add(folder);
+        std::optional<std::string> vdf;
+        try {
+            vdf = readHostFileIfPresent(root + "/steamapps/libraryfolders.vdf", kMaxVdfBytes);
+        } catch (const PlatformError &error) {
+            passedOver.push_back(u"passed over Steam's list of library folders: " + error.message());
         }
+        if (!vdf)
+            continue;
+        for (const std::string &folder : libraryFoldersFromVdf(*vdf))
+            add(folder);
     }
     return libraries;
 }

@@ -16,7 +16,10 @@ namespace platform::wine {
 
 // Steam's libraries below `home`: the Steam roots ~/.steam/steam and ~/.local/share/Steam, then the
 // library folders their libraryfolders.vdf lists. Only existing folders, each once (links resolved
-// for the comparison), in that order.
-[[nodiscard]] std::vector<std::string> steamLibraries(const std::string &home);
+// for the comparison), in that order; a root reached twice has its list read once. A
+// libraryfolders.vdf is read as an outside file (HostFileReader.h) of at most 4 MiB; one that is
+// there but cannot be read (no regular file, too big, a failed read) is passed over, and a line
+// saying so is added to `passedOver`.
+[[nodiscard]] std::vector<std::string> steamLibraries(const std::string &home, std::vector<std::u16string> &passedOver);
 
 } // namespace platform::wine

@@ -1,8 +1,7 @@
 #include "WineRegistry.h"
 
-#include "HostFiles.h"
+#include "HostFileReader.h"
 
-#include "platform/PlatformError.h"
 #include "platform/Text.h"
 #include "platform/TextFileReader.h"
 #include "platform/WinNames.h"
@@ -22,19 +21,108 @@ constexpr std::string_view kWin64 = "#arch=win64";
 constexpr int kRegSz = 1;
 constexpr int kRegExpandSz = 2;
 
-// The next line of system.reg from pos, without its LF (or CR LF: a copy may have been edited).
-std::string_view nextLine(std::string_view text, std::size_t &pos)
+constexpr std::size_t kChunk = 1 << 16;
+
+// One line of system.reg, without its LF (or CR LF: a copy may have been edited).
+struct Line
 {
-    const std::size_t start = pos;
-    // An empty registry has no data pointer at all, and memchr must not be handed a null one.
-    const void *found = start < text.size() ? std::memchr(text.data() + start, '\n', text.size() - start) : nullptr;
-    const std::size_t end = found ? std::size_t(static_cast<const char *>(found) - text.data()) : text.size();
-    pos = found ? end + 1 : end;
-    std::string_view line = text.substr(start, end - start);
-    if (line.ends_with('\r'))
-        line.remove_suffix(1);
-    return line;
-}
+    std::string_view text;
+    bool cut = false;  // longer than kMaxLineBytes: only its start is here
+    bool ended = true; // by an LF; the last line of a file may lack it
+};
+
+// The lines of system.reg, from bytes in memory or streamed from the file with bounded memory.
+// A line given stays valid until the next call.
+class RegLines
+{
+public:
+    // Non-owning, both: the bytes or the file outlive the lines.
+    explicit RegLines(std::string_view bytes) : m_data(bytes.data()), m_end(bytes.size()) {}
+    explicit RegLines(HostFileReader &file) : m_file(&file) {}
+
+    std::optional<Line> next()
+    {
+        if (!fill())
+            return std::nullopt;
+        std::size_t searched = 0; // bytes of this line known to hold no LF
+        for (;;) {
+            const void *lf = std::memchr(m_data + m_pos + searched, '\n', m_end - m_pos - searched);
+            if (lf) {
+                const std::size_t end = std::size_t(static_cast<const char *>(lf) - m_data);
+                const Line line = lineOf(std::string_view(m_data + m_pos, end - m_pos), true);
+                m_pos = end + 1;
+                return line;
+            }
+            searched = m_end - m_pos;
+            // One byte more than a line may keep: a CR before the LF is not part of it.
+            if (searched > WineRegistry::kMaxLineBytes + 1)
+                return longLine();
+            if (!readMore()) {
+                const Line line = lineOf(std::string_view(m_data + m_pos, m_end - m_pos), false);
+                m_pos = m_end;
+                return line;
+            }
+        }
+    }
+
+private:
+    static Line lineOf(std::string_view text, bool ended)
+    {
+        if (text.ends_with('\r'))
+            text.remove_suffix(1);
+        if (text.size() > WineRegistry::kMaxLineBytes)
+            return {text.substr(0, WineRegistry::kMaxLineBytes), true, ended};
+        return {text, false, ended};
+    }
+
+    // At least one unread byte, unless the bytes have ended.
+    bool fill() { return m_pos < m_end || readMore(); }
+
+    // Keeps the unread bytes and adds what the file gives next; false at its end.
+    bool readMore()
+    {
+        if (!m_file)
+            return false;
+        const std::size_t unread = m_end - m_pos;
+        if (m_pos > 0)
+            std::memmove(m_buffer.data(), m_buffer.data() + m_pos, unread);
+        m_pos = 0;
+        m_end = unread;
+        if (m_buffer.size() - m_end < kChunk)
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_end + kChunk));
+        m_data = m_buffer.data();
+        const std::size_t got = m_file->read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (got == 0) {
+            m_file = nullptr;
+            return false;
+        }
+        m_end += got;
+        return true;
+    }
+
+    // A line too long to keep: its start is kept, the rest read past up to its LF.
+    Line longLine()
+    {
+        m_long.assign(m_data + m_pos, WineRegistry::kMaxLineBytes);
+        m_pos = m_end;
+        for (;;) {
+            if (!fill())
+                return {m_long, true, false};
+            if (const void *lf = std::memchr(m_data + m_pos, '\n', m_end - m_pos)) {
+                m_pos = std::size_t(static_cast<const char *>(lf) - m_data) + 1;
+                return {m_long, true, true};
+            }
+            m_pos = m_end;
+        }
+    }
+
+    HostFileReader *m_file = nullptr;
+    std::string m_buffer; // what was read of the file and not yet given out
+    const char *m_data = nullptr; // the bytes given, or m_buffer's
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    std::string m_long;
+};
 
 bool isSpace(char c)
 {
@@ -128,32 +216,34 @@ std::u16string untilNul(std::u16string text)
 }
 
 // Hex bytes "41,00,42,00" from pos; a '\' at the end of a line continues on the next one.
-std::optional<std::string> readHexBytes(std::string_view text, std::size_t &next, std::string_view line, std::size_t pos)
+std::optional<std::string> readHexBytes(RegLines &lines, Line line, std::size_t pos)
 {
     std::string bytes;
     for (;;) {
-        pos = skipSpaces(line, pos);
-        while (pos < line.size() && digitValue(line[pos], 16) >= 0) {
+        pos = skipSpaces(line.text, pos);
+        while (pos < line.text.size() && digitValue(line.text[pos], 16) >= 0) {
             int value = 0;
-            for (int digit = 0; pos < line.size() && (digit = digitValue(line[pos], 16)) >= 0; ++pos)
+            for (int digit = 0; pos < line.text.size() && (digit = digitValue(line.text[pos], 16)) >= 0; ++pos)
                 value = std::min(value * 16 + digit, 0x100);
-            if (value > 0xFF)
+            if (value > 0xFF || bytes.size() == WineRegistry::kMaxLineBytes)
                 return std::nullopt;
             bytes += static_cast<char>(value);
-            pos = skipSpaces(line, pos);
-            if (pos < line.size() && line[pos] == ',')
-                pos = skipSpaces(line, pos + 1);
+            pos = skipSpaces(line.text, pos);
+            if (pos < line.text.size() && line.text[pos] == ',')
+                pos = skipSpaces(line.text, pos + 1);
         }
-        const bool lastLine = next == text.size();
-        if (pos == line.size() || line[pos] != '\\') {
+        if (pos == line.text.size() && line.cut)
+            return std::nullopt; // the value goes on beyond what was kept
+        if (pos == line.text.size() || line.text[pos] != '\\') {
             // Wine ends every line; a last line without its end may have lost bytes of the value.
-            if (lastLine && !text.ends_with('\n'))
+            if (!line.ended)
                 return std::nullopt;
             return bytes;
         }
-        if (lastLine)
+        std::optional<Line> next = lines.next();
+        if (!next)
             return std::nullopt; // cut off in the middle of the value
-        line = nextLine(text, next);
+        line = *next;
         pos = 0;
     }
 }
@@ -198,30 +288,29 @@ std::optional<std::u16string> readStrData(std::string_view line, std::size_t pos
 }
 
 // "hex(N):" data with pos just after the type: UTF-16LE text when N is a text type.
-std::optional<std::u16string> readHexData(std::string_view text, std::size_t &next, std::string_view line,
-                                          std::size_t pos, int type)
+std::optional<std::u16string> readHexData(RegLines &lines, const Line &line, std::size_t pos, int type)
 {
-    const std::optional<std::string> bytes = readHexBytes(text, next, line, pos);
+    const std::optional<std::string> bytes = readHexBytes(lines, line, pos);
     if (!bytes)
         return std::nullopt;
     return isTextType(type) ? fromUtf16Le(*bytes) : std::u16string();
 }
 
 // A value's data from pos: its text, the empty text for data that is not text, nullopt when damaged.
-std::optional<std::u16string> readData(std::string_view text, std::size_t &next, std::string_view line, std::size_t pos)
+std::optional<std::u16string> readData(RegLines &lines, const Line &line, std::size_t pos)
 {
-    const std::string_view rest = line.substr(pos);
+    const std::string_view rest = line.text.substr(pos);
     if (rest.starts_with('"')) {
         ++pos;
-        return readEscaped(line, pos, '"');
+        return readEscaped(line.text, pos, '"');
     }
     const bool isStr = rest.starts_with("str(");
     if (isStr || rest.starts_with("hex(")) {
         pos += 4;
-        const std::optional<int> type = readType(line, pos);
+        const std::optional<int> type = readType(line.text, pos);
         if (!type)
             return std::nullopt;
-        return isStr ? readStrData(line, pos, *type) : readHexData(text, next, line, pos, *type);
+        return isStr ? readStrData(line.text, pos, *type) : readHexData(lines, line, pos, *type);
     }
     if (rest.starts_with("hex:") || rest.starts_with("dword:"))
         return std::u16string();
@@ -260,25 +349,6 @@ std::vector<std::u16string> candidateKeys(std::u16string_view keyPath, bool win6
     return keys;
 }
 
-// Checks the first line and reads the header up to the first key; nullopt when it is not a
-// registry file, else whether the prefix is a 64-bit one.
-std::optional<bool> readHeader(std::string_view text, std::size_t &next)
-{
-    if (nextLine(text, next) != kSignature)
-        return std::nullopt;
-    bool win64 = false;
-    while (next < text.size()) {
-        std::size_t pos = next;
-        const std::string_view line = nextLine(text, pos);
-        const std::size_t start = skipSpaces(line, 0);
-        if (start < line.size() && line[start] == '[')
-            break;
-        win64 = win64 || line.substr(start) == kWin64;
-        next = pos;
-    }
-    return win64;
-}
-
 // Which of the keys a section line "[escaped\\path] seconds" opens, or -1.
 std::ptrdiff_t sectionIndex(std::string_view line, std::size_t pos, const std::vector<std::u16string> &keys)
 {
@@ -294,45 +364,64 @@ std::ptrdiff_t sectionIndex(std::string_view line, std::size_t pos, const std::v
     return -1;
 }
 
-// One pass over the keys' sections: the value as each key holds it (the later of two wins).
-std::vector<std::optional<std::u16string>> findValues(std::string_view text, std::size_t next,
-                                                      const std::vector<std::u16string> &keys,
+// One pass over the file: the header up to the first key ("#arch=win64" there makes the prefix a
+// 64-bit one), then the sections of the keys looked for; the value as each key holds it (the
+// later of two wins). Nothing when the file is no registry.
+std::vector<std::optional<std::u16string>> findValues(RegLines &lines, std::u16string_view keyPath,
                                                       const std::u16string &upperValueName)
 {
-    std::vector<std::optional<std::u16string>> found(keys.size());
+    const std::optional<Line> first = lines.next();
+    if (!first || first->text != kSignature)
+        return {};
+    bool win64 = false;
+    std::vector<std::u16string> keys; // known once the header ends
+    std::vector<std::optional<std::u16string>> found;
     std::ptrdiff_t current = -1;
-    while (next < text.size()) {
-        const std::string_view line = nextLine(text, next);
-        std::size_t pos = skipSpaces(line, 0);
-        if (pos == line.size())
+    while (const std::optional<Line> line = lines.next()) {
+        std::size_t pos = skipSpaces(line->text, 0);
+        const bool opensKey = pos < line->text.size() && line->text[pos] == '[';
+        if (keys.empty()) {
+            if (!opensKey) {
+                win64 = win64 || line->text.substr(pos) == kWin64;
+                continue;
+            }
+            keys = candidateKeys(keyPath, win64);
+            found.resize(keys.size());
+        }
+        if (pos == line->text.size())
             continue;
-        if (line[pos] == '[') {
-            current = sectionIndex(line, pos, keys);
+        if (opensKey) {
+            current = sectionIndex(line->text, pos, keys);
             continue;
         }
         if (current < 0)
             continue;
-        const std::optional<std::u16string> name = readValueName(line, pos);
+        const std::optional<std::u16string> name = readValueName(line->text, pos);
         if (!name || upperName(*name) != upperValueName)
             continue;
-        if (std::optional<std::u16string> data = readData(text, next, line, pos))
+        if (std::optional<std::u16string> data = readData(lines, *line, pos))
             found[std::size_t(current)] = untilNul(*std::move(data));
     }
     return found;
+}
+
+std::u16string firstFound(std::vector<std::optional<std::u16string>> found)
+{
+    for (std::optional<std::u16string> &value : found) {
+        if (value)
+            return *std::move(value);
+    }
+    return {};
 }
 
 } // namespace
 
 WineRegistry WineRegistry::load(const std::string &prefixFolder)
 {
-    if (prefixFolder.empty())
-        return {};
-    const std::string path = prefixFolder + "/system.reg";
-    try {
-        return fromBytes(readHostFile(path, fromUtf8(path)));
-    } catch (const PlatformError &) {
-        return {}; // an unreadable registry holds nothing, like a missing one
-    }
+    WineRegistry registry;
+    if (!prefixFolder.empty())
+        registry.m_hostPath = prefixFolder + "/system.reg";
+    return registry;
 }
 
 WineRegistry WineRegistry::fromBytes(std::string systemReg)
@@ -344,17 +433,16 @@ WineRegistry WineRegistry::fromBytes(std::string systemReg)
 
 std::u16string WineRegistry::localMachineValue(std::u16string_view keyPath, std::u16string_view valueName) const
 {
-    const std::string_view text(m_text);
-    std::size_t next = 0;
-    const std::optional<bool> win64 = readHeader(text, next);
-    if (!win64)
-        return {};
-    const std::vector<std::u16string> keys = candidateKeys(keyPath, *win64);
-    for (std::optional<std::u16string> &value : findValues(text, next, keys, upperName(valueName))) {
-        if (value)
-            return *std::move(value);
+    const std::u16string upperValueName = upperName(valueName);
+    if (m_hostPath.empty()) {
+        RegLines lines(m_text);
+        return firstFound(findValues(lines, keyPath, upperValueName));
     }
-    return {};
+    std::optional<HostFileReader> file = HostFileReader::openIfPresent(m_hostPath, kMaxFileBytes);
+    if (!file)
+        return {};
+    RegLines lines(*file);
+    return firstFound(findValues(lines, keyPath, upperValueName));
 }
 
 } // namespace platform::wine

@@ -282,6 +282,123 @@ TEST_F(Contract, ReadOnlyIsClearedOnlyOnTheCheckedFile)
     EXPECT_TRUE(readOnly("GAUGES/Radio.GAU"));
 }
 
+// --- hard links: a name goes, the file stays as it was ---------------------------------------------
+
+// Three names of one file, each measured in one run. Removing the first changes the file (its link
+// count and change time), but that change is this run's own: the second name is still copied and
+// goes. Any other change meanwhile stops both.
+struct OtherNameCase
+{
+    const char *name;
+    std::function<void(TestFileSystem &)> meanwhile;
+    bool secondGoes;
+};
+
+void PrintTo(const OtherNameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RemovingANameIsNoChangeToTheOthers : public Contract, public testing::WithParamInterface<OtherNameCase>
+{
+};
+
+TEST_P(RemovingANameIsNoChangeToTheOthers, TheSecondNameGoesOnlyIfNothingElseChanged)
+{
+    files.add({{"G/A.GAU", "shared"}});
+    fs::create_hard_link(files.host("G/A.GAU"), files.host("G/B.GAU"));
+    fs::create_hard_link(files.host("G/A.GAU"), files.host("G/C.GAU"));
+    const WinFileSystem::RunScope run(fileSystem());
+    std::vector<ListedFile> names;
+    for (std::u16string name = fileSystem().findFirst(files.windows("G") + u"\\*.GAU", 0); !name.empty();
+         name = fileSystem().findNext())
+        names.push_back(fileSystem().foundFile());
+    ASSERT_EQ(names.size(), 3u);
+    for (const ListedFile &name : names)
+        EXPECT_EQ(fileSystem().fileLength(name), 6);
+    fileSystem().deleteFile(names[0]);
+    GetParam().meanwhile(files);
+    EXPECT_EQ(fails([&] { fileSystem().copyFile(names[1], files.windows("Backup/B.GAU")); }), !GetParam().secondGoes);
+    EXPECT_EQ(fails([&] { fileSystem().deleteFile(names[1]); }), !GetParam().secondGoes);
+    EXPECT_EQ(exists("G/B.GAU"), !GetParam().secondGoes);
+    EXPECT_EQ(namesIn("Backup"), GetParam().secondGoes ? std::vector<std::string>{"B.GAU"} : std::vector<std::string>());
+    EXPECT_FALSE(exists("G/A.GAU"));
+    EXPECT_TRUE(exists("G/C.GAU"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RemovingANameIsNoChangeToTheOthers,
+    testing::Values(OtherNameCase{"NothingElse", [](TestFileSystem &) {}, true},
+                    OtherNameCase{"Rewritten",
+                                  [](TestFileSystem &files) { files.add({{"G/C.GAU", "shared+"}}); }, false},
+                    OtherNameCase{"NameGivenToAnotherFile",
+                                  [](TestFileSystem &files) {
+                                      files.add({{"G/new", "shared"}});
+                                      fs::rename(files.host("G/new"), files.host("G/B.GAU"));
+                                  },
+                                  false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A read-only file that has a name outside the listed folder as well: its read-only is lifted for
+// the listed name alone, which goes; the file keeps its read-only state under its other name.
+TEST_F(Contract, AReadOnlyFileWithAnotherNameStaysReadOnly)
+{
+    files.add({{"Outside.GAU", "shared"}});
+    makeReadOnly("Outside.GAU");
+    fs::create_hard_link(files.host("Outside.GAU"), files.host("GAUGES/Lear.GAU"));
+    const WinFileSystem::RunScope run(fileSystem());
+    const ListedFile lear = listed(u"Lear.GAU");
+    ASSERT_EQ(fileSystem().fileLength(lear), 6);
+    ASSERT_TRUE(fileSystem().attributes(lear) & platform::Attr::ReadOnly);
+    fileSystem().setAttributes(lear, 0);
+    EXPECT_FALSE(fileSystem().attributes(lear) & platform::Attr::ReadOnly);
+    EXPECT_TRUE(readOnly("Outside.GAU"));
+    fileSystem().deleteFile(lear);
+    EXPECT_FALSE(exists("GAUGES/Lear.GAU"));
+    EXPECT_TRUE(readOnly("Outside.GAU"));
+    EXPECT_EQ(read("Outside.GAU"), "shared");
+}
+
+// --- what a run opened is released when it ends --------------------------------------------------
+
+// When the outermost run ends every handle it opened is released, those of the files it listed and
+// of the search it left open included; its files are no longer acted on, and keep their names.
+TEST_F(Contract, NothingStaysOpenOnceTheRunEnds)
+{
+    ListedFile clock;
+    {
+        const WinFileSystem::RunScope run(fileSystem());
+        {
+            const WinFileSystem::RunScope inner(fileSystem());
+            clock = listed();
+            ASSERT_FALSE(clock.isNull());
+            ASSERT_EQ(fileSystem().findFirst(files.windows("GAUGES") + u"\\*.GAU", 0), u"Clock.GAU");
+        }
+        EXPECT_NE(fixtures::openBelow(files.host("GAUGES")), std::vector<std::string>()); // an inner run keeps them
+        EXPECT_EQ(fileSystem().fileLength(clock), std::int64_t(kListedContent.size()));
+    }
+    EXPECT_EQ(fixtures::openBelow(files.host("")), std::vector<std::string>());
+    EXPECT_EQ(fileSystem().findNext(), u"");
+    const auto reasonOf = [](const std::function<void()> &action) {
+        try {
+            action();
+        } catch (const PlatformError &error) {
+            return platform::toUtf8(error.reason());
+        }
+        return std::string("no failure");
+    };
+    const std::string ended = "The run that listed it has ended";
+    EXPECT_EQ(reasonOf([&] { (void)fileSystem().fileLength(clock); }), ended);
+    EXPECT_EQ(reasonOf([&] { (void)fileSystem().attributes(clock); }), ended);
+    EXPECT_EQ(reasonOf([&] { fileSystem().setAttributes(clock, 0); }), ended);
+    EXPECT_EQ(reasonOf([&] { fileSystem().copyFile(clock, files.windows("Backup/Clock.GAU")); }), ended);
+    EXPECT_EQ(reasonOf([&] { (void)fileSystem().openText(clock); }), ended);
+    EXPECT_EQ(reasonOf([&] { fileSystem().deleteFile(clock); }), ended);
+    EXPECT_EQ(clock.name(), u"Clock.GAU");
+    EXPECT_EQ(read(kListed), kListedContent);
+    EXPECT_EQ(namesIn("Backup"), std::vector<std::string>());
+}
+
 // --- no copy replaces a file ----------------------------------------------------------------------
 
 class CopyNeverReplaces : public Contract, public testing::WithParamInterface<std::string>

@@ -3,6 +3,7 @@
 
 #include "platform/PlatformError.h"
 #include "platform/Text.h"
+#include "platform/wine/WineRegistry.h"
 
 #include "Fixtures.h"
 #include "TempTree.h"
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <ftw.h>
+#include <functional>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -34,6 +36,17 @@ std::string replacedAll(std::string text, std::string_view from, std::string_vie
 bool contains(std::u16string_view text, std::string_view part)
 {
     return text.find(platform::fromUtf8(part)) != std::u16string_view::npos;
+}
+
+using Notes = std::vector<std::u16string>;
+
+// The front-ends' prefixes, when nothing on the way is passed over.
+Folders frontEndPrefixes(const std::string &home)
+{
+    Notes passedOver;
+    Folders prefixes = platform::wine::frontEndPrefixes(home, passedOver);
+    EXPECT_TRUE(passedOver.empty()) << platform::toUtf8(platform::joined(passedOver, u"\n"));
+    return prefixes;
 }
 
 int removeEntry(const char *path, const struct stat *, int, struct FTW *)
@@ -180,7 +193,7 @@ TEST(PrefixSearch, APrefixReachedTwiceIsOnePrefix)
     home.tree().makeFolder("Games");
     ASSERT_EQ(::symlink(home.path(".local/share/Steam").c_str(), home.path(".steam/steam").c_str()), 0);
     ASSERT_EQ(::symlink(steam.c_str(), home.path("Games/linked").c_str()), 0);
-    EXPECT_EQ(platform::wine::frontEndPrefixes(home.home()), Folders{home.path("Games/linked")});
+    EXPECT_EQ(frontEndPrefixes(home.home()), Folders{home.path("Games/linked")});
     EXPECT_TRUE(home.choose().others.empty());
 }
 
@@ -190,7 +203,7 @@ TEST(PrefixSearch, HiddenFoldersAndFilesAreNoCandidates)
     home.addPrefix("Games/.hidden");
     home.tree().writeFile(".PlayOnLinux/wineprefix/a-file", "x");
     home.tree().makeFolder(".local/share/Steam/steamapps/compatdata/9"); // no pfx
-    EXPECT_TRUE(platform::wine::frontEndPrefixes(home.home()).empty());
+    EXPECT_TRUE(frontEndPrefixes(home.home()).empty());
     EXPECT_EQ(home.choose().source, PrefixSource::Default);
 }
 
@@ -199,7 +212,7 @@ TEST(PrefixSearch, CandidatesOfOneFrontEndComeInNameOrder)
     FakeHome home;
     for (const char *name : {"zulu", "Alpha", "b", "\xC3\xA9t\xC3\xA9"})
         home.tree().makeFolder(std::string("Games/") + name + "/drive_c");
-    EXPECT_EQ(platform::wine::frontEndPrefixes(home.home()),
+    EXPECT_EQ(frontEndPrefixes(home.home()),
               (Folders{home.path("Games/Alpha"), home.path("Games/b"), home.path("Games/zulu"),
                        home.path("Games/\xC3\xA9t\xC3\xA9")}));
 }
@@ -216,14 +229,91 @@ TEST(PrefixChoice, NothingIsWritten)
     EXPECT_EQ(fixtures::snapshot(home.home()), before);
 }
 
-// A pipe where Steam's library list belongs is passed over: reading it could block forever.
+// A pipe where Steam's library list belongs is passed over, saying so: reading it could block forever.
 TEST(PrefixSearch, ALibraryListThatIsNoFileIsPassedOver)
 {
     FakeHome home;
     const std::string steam = home.addPrefix(".local/share/Steam/steamapps/compatdata/7/pfx");
-    ASSERT_EQ(::mkfifo(home.path(".local/share/Steam/steamapps/libraryfolders.vdf").c_str(), 0600), 0);
-    EXPECT_EQ(platform::wine::frontEndPrefixes(home.home()), Folders{steam});
+    const std::string vdf = home.path(".local/share/Steam/steamapps/libraryfolders.vdf");
+    ASSERT_EQ(::mkfifo(vdf.c_str(), 0600), 0);
+    Notes passedOver;
+    EXPECT_EQ(platform::wine::frontEndPrefixes(home.home(), passedOver), Folders{steam});
+    EXPECT_EQ(passedOver,
+              Notes{u"passed over Steam's list of library folders: Cannot open " + platform::fromUtf8(vdf)
+                    + u": Not a regular file"});
+    const platform::wine::PrefixChoice choice = home.choose();
+    EXPECT_EQ(choice.folder, steam);
+    EXPECT_EQ(platform::wine::choiceNotes(choice).front(), passedOver.front());
 }
+
+struct UnreadableCase
+{
+    const char *name;
+    // Makes the registry at this host path unreadable.
+    std::function<void(const std::string &systemReg)> spoil;
+    const char *says; // after "Cannot ", "<reg>" standing for the registry's path
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnreadableRegistry : public testing::TestWithParam<UnreadableCase>
+{
+};
+
+void replaceWith(const std::string &systemReg, const std::function<int(const char *)> &make)
+{
+    ASSERT_TRUE(::unlink(systemReg.c_str()) == 0 && make(systemReg.c_str()) == 0) << systemReg;
+}
+
+// A prefix whose registry cannot be read is passed over, saying why, and the search goes on.
+TEST_P(UnreadableRegistry, PrefixIsPassedOverWithANote)
+{
+    FakeHome home;
+    const std::string spoiltWine = home.addPrefix(".wine");
+    const std::string spoiltLutris = home.addPrefix("Games/fs98", true, 0);
+    const std::string bottles = home.addPrefix(".local/share/bottles/bottles/fs98", true, 100);
+    for (const std::string &prefix : {spoiltWine, spoiltLutris})
+        GetParam().spoil(prefix + "/system.reg");
+
+    const platform::wine::PrefixChoice choice = home.choose();
+    EXPECT_EQ(choice.folder, bottles);
+    EXPECT_EQ(choice.source, PrefixSource::FrontEnd);
+    Notes expected;
+    for (const std::string &prefix : {spoiltWine, spoiltLutris})
+        expected.push_back(platform::fromUtf8("passed over the Wine prefix " + prefix + ": Cannot "
+                                              + replacedAll(GetParam().says, "<reg>", prefix + "/system.reg")));
+    EXPECT_EQ(choice.passedOver, expected);
+    expected.push_back(u"using the Wine prefix " + platform::fromUtf8(bottles)
+                       + u", whose registry records Flight Simulator 98");
+    EXPECT_EQ(platform::wine::choiceNotes(choice), expected);
+
+    // With nothing else found, ~/.wine stays the prefix, and the notes say why none was taken.
+    removeTree(home.path(".local/share"));
+    const platform::wine::PrefixChoice fallback = home.choose();
+    EXPECT_EQ(fallback.source, PrefixSource::Default);
+    EXPECT_EQ(platform::wine::choiceNotes(fallback), Notes(expected.begin(), expected.begin() + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnreadableRegistry,
+    testing::Values(
+        UnreadableCase{"Fifo", [](const std::string &reg) { replaceWith(reg, [](const char *at) { return ::mkfifo(at, 0600); }); },
+                       "open <reg>: Not a regular file"},
+        UnreadableCase{"LinkToDevZero",
+                       [](const std::string &reg) { replaceWith(reg, [](const char *at) { return ::symlink("/dev/zero", at); }); },
+                       "open <reg>: Not a regular file"},
+        UnreadableCase{"Folder", [](const std::string &reg) { replaceWith(reg, [](const char *at) { return ::mkdir(at, 0755); }); },
+                       "open <reg>: Is a directory"},
+        // Sparse: it takes no room on the disk, and is read up to the limit only.
+        UnreadableCase{"TooBig",
+                       [](const std::string &reg) {
+                           ASSERT_EQ(::truncate(reg.c_str(), off_t(platform::wine::WineRegistry::kMaxFileBytes + 1)), 0);
+                       },
+                       "read <reg>: File too large: it holds more than 256 MiB"}),
+    [](const testing::TestParamInfo<UnreadableCase> &info) { return std::string(info.param.name); });
 
 struct BadPrefixCase
 {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -13,6 +16,24 @@
 namespace {
 
 const std::string kReport = DIALTRIM_REPORT_PROGRAM;
+const std::string kDialtrim = DIALTRIM_PROGRAM;
+
+// What the programs get here: far more memory than they need and far less than a 2 GiB file read
+// whole; time enough for any honest run, so that a FIFO's endless wait fails the test instead of
+// hanging it. Under AddressSanitizer, which reserves terabytes of address space, there is no
+// memory limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t kMemoryLimit = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::uint64_t kMemoryLimit = 0;
+#else
+constexpr std::uint64_t kMemoryLimit = std::uint64_t(512) << 20;
+#endif
+#else
+constexpr std::uint64_t kMemoryLimit = std::uint64_t(512) << 20;
+#endif
+constexpr int kTimeoutSeconds = 300;
 
 std::string replacedAll(std::string text, std::string_view from, std::string_view to)
 {
@@ -54,9 +75,15 @@ public:
     }
 
     [[nodiscard]] ProgramRun report(const std::vector<std::string> &arguments,
-                                    std::optional<std::string> winePrefix = {}) const
+                                    std::optional<std::string> winePrefix = {},
+                                    const std::string &program = kReport) const
     {
-        return run({.program = kReport, .arguments = arguments, .home = m_tree.root(), .winePrefix = std::move(winePrefix)});
+        return run({.program = program,
+                    .arguments = arguments,
+                    .home = m_tree.root(),
+                    .winePrefix = std::move(winePrefix),
+                    .memoryLimit = kMemoryLimit,
+                    .timeoutSeconds = kTimeoutSeconds});
     }
     [[nodiscard]] std::string path(const std::string &relative) const { return m_tree.path(relative); }
     [[nodiscard]] std::string home() const { return m_tree.root(); }
@@ -195,6 +222,136 @@ TEST(PrefixSearch, NothingIsWritten)
     const ProgramRun result = home.report({"--json"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(fixtures::snapshot(home.home()), before);
+}
+
+// --- what the search cannot read ------------------------------------------------------------------
+
+const std::string kVdf = ".local/share/Steam/steamapps/libraryfolders.vdf";
+
+// A sparse system.reg of 2 GiB that begins as a good one: reading it whole takes more memory than
+// the programs get here.
+void makeHuge(FakeHome &home, const std::string &prefix)
+{
+    ASSERT_EQ(::truncate(home.path(prefix + "/system.reg").c_str(), off_t(2) << 30), 0);
+}
+
+// Just under 4 MiB of the older layout listing about 420,000 short paths that do not exist, then
+// the library that holds the prefix.
+std::string manyPaths(const std::string &home)
+{
+    const std::string last = "0 \"" + home + "/Other Library\"\n}\n";
+    std::string vdf = "libraryfolders\n{\n";
+    for (unsigned i = 0; vdf.size() < 4 * 1024 * 1024 - last.size() - 16; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%x", i);
+        vdf += "0 /~" + std::string(name) + '\n';
+    }
+    return vdf + last;
+}
+
+struct PassedOverCase
+{
+    const char *name;
+    const char *prefix; // the prefix that records the installation, below home
+    // Spoils something the search reads; returns the notes expected, "<home>" standing for home.
+    std::function<std::vector<std::string>(FakeHome &)> spoil;
+};
+
+void PrintTo(const PassedOverCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PassedOver : public testing::TestWithParam<PassedOverCase>
+{
+};
+
+const std::string kListNote = "passed over Steam's list of library folders: Cannot open <home>/" + kVdf
+                              + ": Not a regular file";
+
+// Neither program hangs, runs out of memory or aborts on what it finds in place of the files it
+// reads: the report analyses the prefix found, and the window program goes on to open its window
+// (which fails at once here, as no window system is reachable) after the same notes.
+TEST_P(PassedOver, BothProgramsSayWhatTheyPassedOverAndGoOn)
+{
+    FakeHome home;
+    const std::string prefix = home.addPrefix(GetParam().prefix, "Radio");
+    std::string told;
+    for (const std::string &note : GetParam().spoil(home))
+        told += "dialtrim-report: " + replacedAll(note, "<home>", home.home()) + '\n';
+
+    const ProgramRun report = home.report({"--json"});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(report.err, told + usingLine(prefix));
+    EXPECT_EQ(unused(report.out), "*Radio") << report.out;
+
+    const ProgramRun window = home.report({}, {}, kDialtrim);
+    EXPECT_FALSE(window.timedOut);
+    const std::string windowTold = replacedAll(told + usingLine(prefix), "dialtrim-report: ", "dialtrim: ");
+    EXPECT_TRUE(window.err.starts_with(windowTold)) << window.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PassedOver,
+    testing::Values(
+        // The open must not wait for a writer for ever.
+        PassedOverCase{"LibraryListIsAFifo", ".local/share/Steam/steamapps/compatdata/4242/pfx",
+                       [](FakeHome &home) {
+                           EXPECT_EQ(::mkfifo(home.path(kVdf).c_str(), 0600), 0);
+                           return std::vector<std::string>{kListNote};
+                       }},
+        // The device's size of 0 says nothing; its bytes would fill the memory.
+        PassedOverCase{"LibraryListLinksToDevZero", ".local/share/Steam/steamapps/compatdata/4242/pfx",
+                       [](FakeHome &home) {
+                           EXPECT_EQ(::symlink("/dev/zero", home.path(kVdf).c_str()), 0);
+                           return std::vector<std::string>{kListNote};
+                       }},
+        // Each path compared with every earlier one would take minutes.
+        PassedOverCase{"LibraryListOfManyPaths", "Other Library/steamapps/compatdata/4242/pfx",
+                       [](FakeHome &home) {
+                           home.tree().writeFile(kVdf, manyPaths(home.home()));
+                           return std::vector<std::string>{};
+                       }},
+        // Read whole, the file would end the program for want of memory.
+        PassedOverCase{"HomeWineRegistryIsHuge", "Games/fs98",
+                       [](FakeHome &home) {
+                           home.addPrefix(".wine", "Wrong");
+                           makeHuge(home, ".wine");
+                           return std::vector<std::string>{"passed over the Wine prefix <home>/.wine: Cannot read "
+                                                           "<home>/.wine/system.reg: File too large: it holds more "
+                                                           "than 256 MiB"};
+                       }},
+        PassedOverCase{"FrontEndRegistryIsHuge", "Games/fs98",
+                       [](FakeHome &home) {
+                           home.addPrefix(".local/share/bottles/bottles/huge", "Wrong", -100);
+                           makeHuge(home, ".local/share/bottles/bottles/huge");
+                           return std::vector<std::string>{
+                               "passed over the Wine prefix <home>/.local/share/bottles/bottles/huge: Cannot read "
+                               "<home>/.local/share/bottles/bottles/huge/system.reg: File too large: it holds more "
+                               "than 256 MiB"};
+                       }}),
+    [](const testing::TestParamInfo<PassedOverCase> &info) { return std::string(info.param.name); });
+
+// The registry of the prefix in use that cannot be read is a failure that says so.
+TEST(PrefixSearch, HugeRegistryOfThePrefixInUseIsAFailure)
+{
+    FakeHome home;
+    const std::string named = home.addPrefix("named", "Radio");
+    makeHuge(home, "named");
+    const std::string tooLarge = ": File too large: it holds more than 256 MiB\n";
+    ProgramRun result = home.report({"--json"}, named);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(result.err, "dialtrim-report: Cannot read " + named + "/system.reg" + tooLarge);
+
+    // ~/.wine, passed over in the search, is still the prefix when nothing else records it.
+    const std::string homeWine = home.addPrefix(".wine", "Radio");
+    makeHuge(home, ".wine");
+    result = home.report({"--json"});
+    EXPECT_EQ(result.exitCode, 1);
+    const std::string cannot = "Cannot read " + homeWine + "/system.reg" + tooLarge;
+    EXPECT_EQ(result.err, "dialtrim-report: passed over the Wine prefix " + homeWine + ": " + cannot
+                              + "dialtrim-report: " + cannot);
 }
 
 // Wine links c: to drive_c again when dosdevices/ is gone; so must the analysis.

@@ -6,6 +6,7 @@
 #include "platform/wine/DriveMap.h"
 #include "platform/wine/PrefixFileSystem.h"
 
+#include "Fixtures.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,28 @@ TEST_F(RunKeepingTest, NamesAddedDuringARunKeepTheReadingWhole)
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     for (const std::u16string &name : names)
         EXPECT_EQ(fs.fileLength(u"c:\\backup\\" + platform::upperName(name)), 5);
+}
+
+// A run over more folders than it keeps open at once closes the ones it let go of as it goes, and
+// when it ends also those that its listed files still hold.
+TEST_F(RunKeepingTest, FoldersLetGoOfDuringARunAreClosedWhenItEnds)
+{
+    constexpr int folders = 700;
+    for (int i = 0; i < folders; ++i)
+        onC("FS98/AIRCRAFT/A" + std::to_string(i) + "/Panel.GAU");
+    platform::ListedFile first;
+    {
+        const WinFileSystem::RunScope run(fs);
+        for (int i = 0; i < folders; ++i) {
+            ASSERT_EQ(fs.findFirst(u"C:\\FS98\\AIRCRAFT\\A" + platform::decimal(i) + u"\\*.GAU", 0), u"Panel.GAU");
+            if (i == 0)
+                first = fs.foundFile();
+        }
+        EXPECT_EQ(fs.fileLength(first), 5);
+        EXPECT_LT(fixtures::openBelow(hostC("FS98")).size(), std::size_t(folders));
+    }
+    EXPECT_EQ(fixtures::openBelow(hostC("FS98")), std::vector<std::string>());
+    EXPECT_EQ(reasonOf([&] { (void)fs.fileLength(first); }), "The run that listed it has ended");
 }
 
 } // namespace

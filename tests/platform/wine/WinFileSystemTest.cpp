@@ -6,15 +6,20 @@
 #include "platform/wine/PrefixFileSystem.h"
 
 #include "Fixtures.h"
+#include "Seccomp.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -447,6 +452,70 @@ INSTANTIATE_TEST_SUITE_P(Table, DosAttribTest, ::testing::Values(
     DosAttribCase{".dot0.GAU", "0x0", Archive | Hidden},  // a dot name is hidden whatever is stored,
     DosAttribCase{".dot4.GAU", "0x4", Archive | System | Hidden})); // as Wine's attrib shows it
 
+// Where a sandbox refuses the call that reads the stored word relative to its folder, the word is
+// read by path. Where every way is refused, a listing and the attribute word fail rather than take
+// the word for none; the directory list leaves out the folders it cannot tell are visible.
+struct RefusedReadCase
+{
+    const char *name;
+    int error;
+    bool everyWay;
+    const char *outcome; // the listing; the word of Hidden.GAU; the subfolders of C:\, each or its failure
+};
+
+void PrintTo(const RefusedReadCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RefusedStoredWordTest : public WinFileSystemTest, public ::testing::WithParamInterface<RefusedReadCase>
+{
+};
+
+TEST_P(RefusedStoredWordTest, IsReadAnotherWayOrFails)
+{
+    setDosAttrib(onC("G/Hidden.GAU"), "0x2"); // skips where nothing can be stored
+    onC("G/Plain.GAU");
+    const RefusedReadCase &c = GetParam();
+    std::vector<long> refused{getxattratCall()};
+    if (c.everyWay)
+        refused.push_back(getxattrCall());
+    const std::string outcome = runWithCallsRefused(refused, c.error, [&] {
+        std::string listing;
+        std::string word;
+        std::string folders;
+        const std::string listingFailure = failureOf([&] {
+            for (const std::u16string &name : search(u"C:\\G\\*.GAU", 0))
+                listing += (listing.empty() ? "" : "|") + text(name);
+        });
+        const std::string wordFailure = failureOf([&] { word = std::to_string(fs.attributes(u"C:\\G\\Hidden.GAU")); });
+        const std::string foldersFailure = failureOf([&] {
+            for (const std::u16string &name : fs.subfolders(u"C:\\"))
+                folders += (folders.empty() ? "" : "|") + text(name);
+        });
+        const auto either = [](const std::string &value, const std::string &failure) {
+            return failure == "no failure" ? value : failure;
+        };
+        return either(listing, listingFailure) + " ; " + either(word, wordFailure) + " ; "
+               + either(folders, foldersFailure);
+    });
+    EXPECT_EQ(outcome, c.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedStoredWordTest, ::testing::Values(
+    RefusedReadCase{"RelativeNotPermitted", EPERM, false, "Plain.GAU ; 34 ; G"},
+    RefusedReadCase{"RelativeFailing", EIO, false, "Plain.GAU ; 34 ; G"},
+    RefusedReadCase{"RelativeDenied", EACCES, false, "Plain.GAU ; 34 ; G"},
+    RefusedReadCase{"EveryWayNotPermitted", EPERM, true,
+                    "Cannot read attributes of C:\\G\\Hidden.GAU: Operation not permitted ; "
+                    "Cannot read attributes of C:\\G\\Hidden.GAU: Operation not permitted ; "},
+    RefusedReadCase{"EveryWayFailing", EIO, true,
+                    "Cannot read attributes of C:\\G\\Hidden.GAU: Input/output error ; "
+                    "Cannot read attributes of C:\\G\\Hidden.GAU: Input/output error ; "},
+    // What says "nothing stored" is taken at its word.
+    RefusedReadCase{"EveryWaySaysNothingStored", ENODATA, true, "Hidden.GAU|Plain.GAU ; 32 ; G"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(WinFileSystemTest, LinksAreFollowedAndDanglingOnesAreSystem)
 {
     onC("real/");
@@ -712,6 +781,151 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyFaultTest, ::testing::Values(
     CopyFaultCase{FileOp::CopyWrite, 2, ENOSPC, "Cannot copy C:\\Backup\\Clock.GAU: No space left on device"},
     CopyFaultCase{FileOp::CopyWrite, 6, EIO, "Cannot copy C:\\Backup\\Clock.GAU: Input/output error"}));
 
+// --- a copy under a temporary name, ended by a signal --------------------------------------------
+
+struct SignalCase
+{
+    int signal;
+    std::string name;
+};
+
+void PrintTo(const SignalCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// Every catchable signal whose default action ends the process, real-time ones included.
+std::vector<SignalCase> endingSignals()
+{
+    std::vector<SignalCase> cases{
+        {SIGHUP, "HUP"},   {SIGINT, "INT"},     {SIGQUIT, "QUIT"},     {SIGILL, "ILL"},   {SIGTRAP, "TRAP"},
+        {SIGABRT, "ABRT"}, {SIGBUS, "BUS"},     {SIGFPE, "FPE"},       {SIGUSR1, "USR1"}, {SIGSEGV, "SEGV"},
+        {SIGUSR2, "USR2"}, {SIGPIPE, "PIPE"},   {SIGALRM, "ALRM"},     {SIGTERM, "TERM"}, {SIGSTKFLT, "STKFLT"},
+        {SIGXCPU, "XCPU"}, {SIGXFSZ, "XFSZ"},   {SIGVTALRM, "VTALRM"}, {SIGPROF, "PROF"}, {SIGIO, "IO"},
+        {SIGPWR, "PWR"},   {SIGSYS, "SYS"}};
+    cases.push_back({SIGRTMIN, "RTMIN"});
+    cases.push_back({SIGRTMIN + 1, "RTMIN1"});
+    cases.push_back({SIGRTMAX, "RTMAX"});
+    return cases;
+}
+
+class CopySignalTest : public CopyTest, public ::testing::WithParamInterface<SignalCase>
+{
+protected:
+    [[nodiscard]] bool temporaryExists() const
+    {
+        const std::vector<std::string> entries = backupEntries();
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const std::string &name) { return name.starts_with(".dialtrim-copy-"); });
+    }
+
+    // Copies in a child process, where the file system has no unnamed files, with the signal under
+    // `disposition` and raised while the temporary file exists. Returns the child's wait status;
+    // it exits 0 when the copy went through and the signal's disposition is as it was.
+    int copyRaisingInChild(sighandler_t disposition)
+    {
+        const int signal = GetParam().signal;
+        const pid_t child = ::fork();
+        if (child != 0) {
+            int status = -1;
+            ::waitpid(child, &status, 0);
+            return status;
+        }
+        const rlimit noCoreFile{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCoreFile);
+        ::signal(signal, disposition);
+        bool raised = false;
+        const ScopedFaultHook hook([&](FileOp op, std::u16string_view) {
+            if (op == FileOp::CopyUnnamed)
+                return EOPNOTSUPP;
+            if (op == FileOp::CopyWrite && !raised && temporaryExists()) {
+                raised = true;
+                ::raise(signal);
+            }
+            return 0;
+        });
+        try {
+            fs.copyFile(from, to);
+        } catch (const PlatformError &) {
+            ::_exit(2);
+        }
+        if (!raised)
+            ::_exit(3);
+        ::_exit(::signal(signal, SIG_DFL) == disposition ? 0 : 4);
+    }
+};
+
+TEST_P(CopySignalTest, EndsTheProcessWithoutLeavingTheTemporaryFile)
+{
+    const int status = copyRaisingInChild(SIG_DFL);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << "wait status " << status;
+    EXPECT_TRUE(backupEntries().empty()) << joinedNames(backupEntries());
+    EXPECT_EQ(tree.read("prefix/drive_c/G/Clock.gau"), source);
+}
+
+// An ignored signal ends nothing, with or without a copy under way.
+TEST_P(CopySignalTest, AnIgnoredSignalStaysIgnored)
+{
+    const int status = copyRaisingInChild(SIG_IGN);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(backupEntries(), std::vector<std::string>{"Clock.GAU"});
+    EXPECT_EQ(tree.read("prefix/drive_c/Backup/Clock.GAU"), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CopySignalTest, ::testing::ValuesIn(endingSignals()),
+                         [](const auto &info) { return info.param.name; });
+
+// Once a copy is through, every signal's disposition and the signal mask are what they were.
+TEST_F(CopyTest, SignalDispositionsAndMaskComeBackAsTheyWere)
+{
+    struct sigaction own {};
+    own.sa_handler = [](int) {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction ownBefore {};
+    struct sigaction ignoreBefore {};
+    ::sigaction(SIGUSR1, &own, &ownBefore);
+    ::sigaction(SIGHUP, &ignore, &ignoreBefore);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigset_t maskBefore;
+    ::sigprocmask(SIG_BLOCK, &blocked, &maskBefore);
+
+    const auto dispositions = [] {
+        std::vector<std::pair<void *, int>> all;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            struct sigaction action {};
+            ::sigaction(signal, nullptr, &action);
+            // The C library adds its own restorer flag to any action it installs.
+            constexpr int meaningful = SA_SIGINFO | SA_RESTART | SA_NODEFER | SA_RESETHAND | SA_ONSTACK;
+            all.emplace_back(reinterpret_cast<void *>(action.sa_handler), action.sa_flags & meaningful);
+        }
+        return all;
+    };
+    const auto mask = [] {
+        sigset_t now;
+        ::sigprocmask(SIG_SETMASK, nullptr, &now);
+        std::vector<int> members;
+        for (int signal = 1; signal < NSIG; ++signal)
+            members.push_back(sigismember(&now, signal));
+        return members;
+    };
+    const auto dispositionsBefore = dispositions();
+    const auto membersBefore = mask();
+    {
+        const ScopedFaultHook hook([](FileOp op, std::u16string_view) { return op == FileOp::CopyUnnamed ? EOPNOTSUPP : 0; });
+        fs.copyFile(from, to);
+    }
+    EXPECT_EQ(dispositions(), dispositionsBefore);
+    EXPECT_EQ(mask(), membersBefore);
+    EXPECT_EQ(backupEntries(), std::vector<std::string>{"Clock.GAU"});
+
+    ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
+    ::sigaction(SIGHUP, &ignoreBefore, nullptr);
+    ::sigaction(SIGUSR1, &ownBefore, nullptr);
+}
+
 // --- delete and set attributes ----------------------------------------------------------------------
 
 TEST_F(WinFileSystemTest, DeleteRemovesOneFile)
@@ -756,6 +970,63 @@ TEST_F(WinFileSystemTest, DeleteThatTheSystemRefusesLeavesTheFile)
     EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\FS98\\GAUGES\\Clock.GAU"); }),
               "Cannot delete C:\\FS98\\GAUGES\\Clock.GAU: Permission denied");
     EXPECT_TRUE(tree.exists("prefix/drive_c/FS98/GAUGES/Clock.GAU"));
+}
+
+// The stored word of the file, as user.DOSATTRIB holds it ("" when none is stored).
+std::string storedWord(const std::string &hostPath)
+{
+    char word[16] = {};
+    const ssize_t length = ::getxattr(hostPath.c_str(), "user.DOSATTRIB", word, sizeof word - 1);
+    return length < 0 ? std::string() : std::string(word, std::size_t(length));
+}
+
+mode_t permissionsOf(const std::string &hostPath)
+{
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+// A read-only file that has a name outside the listed folder as well: lifting read-only for the
+// listed name changes neither the file's mode nor its stored word, and that name alone goes.
+TEST_F(WinFileSystemTest, ReadOnlyFileWithAnotherNameKeepsItsModeAndWord)
+{
+    const std::string outside = onC("Outside.GAU", "shared");
+    setDosAttrib(outside, "0x20"); // skips where nothing can be stored
+    ASSERT_EQ(::chmod(outside.c_str(), 0444), 0);
+    onC("G/");
+    ASSERT_EQ(::link(outside.c_str(), hostC("G/Lear.GAU").c_str()), 0);
+    const WinFileSystem::RunScope run(fs);
+    ASSERT_EQ(fs.findFirst(u"C:\\G\\*.GAU", 0), u"Lear.GAU");
+    const platform::ListedFile lear = fs.foundFile();
+    EXPECT_EQ(fs.fileLength(lear), 6);
+    EXPECT_EQ(fs.attributes(lear), Archive | ReadOnly);
+    fs.setAttributes(lear, 0);
+    EXPECT_EQ(fs.attributes(lear), Archive);
+    fs.deleteFile(lear);
+    EXPECT_FALSE(tree.exists("prefix/drive_c/G/Lear.GAU"));
+    EXPECT_EQ(permissionsOf(outside), 0444u);
+    EXPECT_EQ(storedWord(outside), "0x20");
+}
+
+// Attributes are changed only on the file that was checked: one put in its place meanwhile keeps
+// its mode and stored word.
+TEST_F(WinFileSystemTest, SetAttributesLeavesAFileSwappedInAsItIs)
+{
+    onC("G/Locked.GAU", "listed");
+    const WinFileSystem::RunScope run(fs);
+    ASSERT_EQ(fs.findFirst(u"C:\\G\\*.GAU", 0), u"Locked.GAU");
+    const platform::ListedFile locked = fs.foundFile();
+    EXPECT_EQ(fs.fileLength(locked), 6);
+    const std::string host = hostC("G/Locked.GAU");
+    ASSERT_EQ(::unlink(host.c_str()), 0);
+    onC("G/Locked.GAU", "swapped in");
+    setDosAttrib(host, "0x2"); // skips where nothing can be stored
+    ASSERT_EQ(::chmod(host.c_str(), 0444), 0);
+    EXPECT_EQ(failureOf([&] { fs.setAttributes(locked, 0); }),
+              "Cannot set attributes of C:\\G\\Locked.GAU: It changed after it was checked");
+    EXPECT_EQ(permissionsOf(host), 0444u);
+    EXPECT_EQ(storedWord(host), "0x2");
+    EXPECT_EQ(tree.read("prefix/drive_c/G/Locked.GAU"), "swapped in");
 }
 
 TEST_F(WinFileSystemTest, SetAttributesZeroMakesAnOrdinaryWritableFile)

@@ -1,4 +1,6 @@
 #include "platform/FaultSeam.h"
+#include "platform/PlatformError.h"
+#include "platform/Text.h"
 #include "platform/wine/WineRegistry.h"
 
 #include "TempTree.h"
@@ -6,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -206,6 +210,15 @@ TEST_P(WineRegistryLookup, LocalMachineValue)
     EXPECT_EQ(registry.localMachineValue(GetParam().key, GetParam().value), GetParam().expected);
 }
 
+// The file is streamed, not held: it must read the same as the bytes do.
+TEST_P(WineRegistryLookup, SameValueStreamedFromTheFile)
+{
+    TempTree tree;
+    const std::string prefix = tree.makeWinePrefix();
+    tree.writeFile("prefix/system.reg", GetParam().systemReg);
+    EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(GetParam().key, GetParam().value), GetParam().expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WineRegistryLookup, ::testing::ValuesIn(kLookupCases),
                          [](const auto &info) { return info.param.name; });
 
@@ -237,6 +250,142 @@ TEST(WineRegistry, RandomJunkNeverCrashes)
     }
 }
 
+// --- long lines and long values ------------------------------------------------------------------
+// Each line is kept up to WineRegistry::kMaxLineBytes and one value's bytes up to as many; the file is
+// read in pieces far smaller than that, so lines and values cross the pieces' ends.
+
+constexpr std::size_t kCap = WineRegistry::kMaxLineBytes;
+
+std::string filler(std::size_t size, char c = 'x')
+{
+    return std::string(size, c);
+}
+
+const std::string kPathLineStart = "\"Path\"=\"C:\\\\";
+
+// A "Path" line of exactly `size` bytes holding C:\ and x's, without its LF.
+std::string pathLineOf(std::size_t size)
+{
+    return kPathLineStart + filler(size - kPathLineStart.size() - 1) + '"';
+}
+
+std::u16string valueOfPathLine(std::size_t size)
+{
+    return u"C:\\" + std::u16string(size - kPathLineStart.size() - 1, u'x');
+}
+
+// hex(1) bytes "41,00,..." of a text, `perLine` bytes a line (0: all on one), with Wine's
+// continuation marks.
+std::string hexLines(const std::u16string &text, int perLine)
+{
+    std::string out;
+    out.reserve(text.size() * 6 + 8);
+    int onLine = 0;
+    auto add = [&](unsigned byte) {
+        static const char digits[] = "0123456789abcdef";
+        if (!out.empty()) {
+            out += ',';
+            if (++onLine == perLine) {
+                out += "\\\n  ";
+                onLine = 0;
+            }
+        }
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    };
+    for (const char16_t c : text) {
+        add(c & 0xFF);
+        add(c >> 8);
+    }
+    return out;
+}
+
+struct LongCase
+{
+    std::string name;
+    std::function<std::string()> systemReg;
+    std::u16string expected;
+};
+
+void PrintTo(const LongCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const std::u16string kBigText = std::u16string(200'000, u'\u00E9') + u"!";
+
+const LongCase kLongCases[] = {
+    {"HexValueOverManyLines", [] { return win32(kPlain) + "\"Path\"=hex(2):" + hexLines(kBigText, 25) + "\n"; },
+     kBigText},
+    {"HexValueOnOneLongLine", [] { return win32(kPlain) + "\"Path\"=hex(2):" + hexLines(kBigText, 0) + "\n"; },
+     kBigText},
+    {"LongJunkLineBeforeTheKey",
+     [] { return header("#arch=win32") + filler(kCap + 5) + "\n" + kPlain + path(R"("C:\\FS98")"); }, u"C:\\FS98"},
+    {"LongJunkLineAtTheEndWithoutItsLf",
+     [] { return win32(kPlain + path(R"("C:\\FS98")")) + filler(kCap * 2, '\0'); }, u"C:\\FS98"},
+    {"LongSectionLineStillClosesTheKey",
+     [] { return win32(kPlain + path(R"("C:\\Right")")) + "[" + filler(kCap + 5) + "] 1\n" + path(R"("C:\\Wrong")"); },
+     u"C:\\Right"},
+    {"LongSectionLineWhoseNameFitsStillOpensTheKey",
+     [] {
+         return win32(kOther) + kPlain.substr(0, kPlain.find(']') + 1) + filler(kCap + 5, ' ') + "\n"
+             + path(R"("C:\\FS98")");
+     },
+     u"C:\\FS98"},
+    {"StringLineAtTheCap", [] { return win32(kPlain) + pathLineOf(kCap) + "\n"; }, valueOfPathLine(kCap)},
+    {"StringLineAtTheCapEndingInCrLf", [] { return win32(kPlain) + pathLineOf(kCap) + "\r\n"; },
+     valueOfPathLine(kCap)},
+    {"StringLineOverTheCapIsDamaged", [] { return win32(kPlain) + pathLineOf(kCap + 1) + "\n"; }, u""},
+    {"StringLineOverTheCapKeepsTheEarlierValue",
+     [] { return win32(kPlain + path(R"("C:\\First")")) + pathLineOf(kCap + 1) + "\n"; }, u"C:\\First"},
+    {"HexValueAtTheCap",
+     [] { return win32(kPlain) + "\"Path\"=hex(1):" + hexLines(std::u16string(kCap / 2, u'y'), 25) + "\n"; },
+     std::u16string(kCap / 2, u'y')},
+    {"HexValueOverTheCapIsDamaged",
+     [] { return win32(kPlain) + "\"Path\"=hex(1):" + hexLines(std::u16string(kCap / 2, u'y'), 25) + ",00\n"; },
+     u""},
+    {"HexLineOverTheCapIsDamaged",
+     [] { return win32(kPlain) + "\"Path\"=hex(1):" + hexLines(std::u16string(kCap / 4, u'y'), 0) + "\n"; }, u""},
+    // Wine's reader goes on to the next line at the first '\\' after the bytes, whatever follows it.
+    {"ContinuationMarkWithinTheKeptStart",
+     [] { return win32(kPlain) + "\"Path\"=hex(1):41,00,\\" + filler(kCap + 5) + "\n  42,00,00,00\n"; }, u"AB"},
+};
+
+class WineRegistryLongLines : public ::testing::TestWithParam<LongCase>
+{
+};
+
+TEST_P(WineRegistryLongLines, SameFromBytesAndStreamedFromTheFile)
+{
+    const std::string systemReg = GetParam().systemReg();
+    EXPECT_EQ(WineRegistry::fromBytes(systemReg).localMachineValue(kFsKey, u"Path"), GetParam().expected);
+    TempTree tree;
+    const std::string prefix = tree.makeWinePrefix();
+    tree.writeFile("prefix/system.reg", systemReg);
+    EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WineRegistryLongLines, ::testing::ValuesIn(kLongCases),
+                         [](const auto &info) { return info.param.name; });
+
+// A sparse system.reg of the size limit is read to its end; one byte more and it is not read.
+TEST(WineRegistry, FileSizeLimitCountsTheBytesRead)
+{
+    TempTree tree;
+    const std::string prefix = tree.makeWinePrefix();
+    const std::string systemReg = tree.writeFile("prefix/system.reg", win64(kWow + path(R"("C:\\FS98")")));
+    ASSERT_EQ(::truncate(systemReg.c_str(), off_t(WineRegistry::kMaxFileBytes)), 0);
+    EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path"), u"C:\\FS98");
+    ASSERT_EQ(::truncate(systemReg.c_str(), off_t(WineRegistry::kMaxFileBytes + 1)), 0);
+    try {
+        (void)WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path");
+        ADD_FAILURE() << "read";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_EQ(platform::toUtf8(error.message()),
+                  "Cannot read " + systemReg + ": File too large: it holds more than 256 MiB");
+    }
+}
+
 // --- reading the prefix ------------------------------------------------------------------------
 
 TEST(WineRegistry, LoadsSystemRegOfThePrefix)
@@ -247,25 +396,42 @@ TEST(WineRegistry, LoadsSystemRegOfThePrefix)
     EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path"), u"C:\\FS98");
 }
 
-class WineRegistryUnreadable : public ::testing::TestWithParam<std::string>
+struct UnreadableCase
+{
+    std::string kind;
+    std::string failure; // what the lookup says, "<file>" standing for system.reg; empty: the empty text
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os)
+{
+    *os << c.kind;
+}
+
+class WineRegistryUnreadable : public ::testing::TestWithParam<UnreadableCase>
 {
 };
 
-TEST_P(WineRegistryUnreadable, GivesEmptyText)
+// A registry that is not there gives the empty text; one that is there but cannot be read is a
+// failure that says why.
+TEST_P(WineRegistryUnreadable, GivesEmptyTextOrSaysWhy)
 {
     TempTree tree;
     std::string prefix = tree.makeWinePrefix();
     const std::string systemReg = tree.path("prefix/system.reg");
-    const std::string kind = GetParam();
+    const std::string kind = GetParam().kind;
     const bool denied = kind == "OpenDenied" || kind == "ReadFails";
     if (kind == "NoPrefix")
         prefix.clear();
     else if (kind == "PrefixMissing")
         prefix = tree.path("elsewhere");
+    else if (kind == "PrefixIsAFile")
+        prefix = tree.writeFile("a-file", "x");
     else if (kind == "Folder")
         tree.makeFolder("prefix/system.reg");
     else if (kind == "Pipe")
         ASSERT_EQ(::mkfifo(systemReg.c_str(), 0600), 0);
+    else if (kind == "LinkToDevZero")
+        ASSERT_EQ(::symlink("/dev/zero", systemReg.c_str()), 0);
     else if (denied)
         tree.writeFile("prefix/system.reg", win32(kPlain + path(R"("C:\\FS98")")));
     const platform::ScopedFaultHook hook([&](platform::FileOp op, std::u16string_view) {
@@ -273,12 +439,28 @@ TEST_P(WineRegistryUnreadable, GivesEmptyText)
             return EACCES;
         return kind == "ReadFails" && op == platform::FileOp::ReadText ? EIO : 0;
     });
-    EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path"), u"");
+    const WineRegistry registry = WineRegistry::load(prefix);
+    std::string failure;
+    try {
+        EXPECT_EQ(registry.localMachineValue(kFsKey, u"Path"), u"");
+    } catch (const platform::PlatformError &error) {
+        failure = platform::toUtf8(error.message());
+    }
+    std::string expected = GetParam().failure;
+    if (const std::size_t at = expected.find("<file>"); at != std::string::npos)
+        expected.replace(at, 6, systemReg);
+    EXPECT_EQ(failure, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WineRegistryUnreadable,
-                         ::testing::Values("NoPrefix", "PrefixMissing", "FileMissing", "Folder", "Pipe", "OpenDenied",
-                                           "ReadFails"),
-                         [](const auto &info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WineRegistryUnreadable,
+    ::testing::Values(UnreadableCase{"NoPrefix", {}}, UnreadableCase{"PrefixMissing", {}},
+                      UnreadableCase{"PrefixIsAFile", {}}, UnreadableCase{"FileMissing", {}},
+                      UnreadableCase{"Folder", "Cannot open <file>: Is a directory"},
+                      UnreadableCase{"Pipe", "Cannot open <file>: Not a regular file"},
+                      UnreadableCase{"LinkToDevZero", "Cannot open <file>: Not a regular file"},
+                      UnreadableCase{"OpenDenied", "Cannot open <file>: Permission denied"},
+                      UnreadableCase{"ReadFails", "Cannot read <file>: Input/output error"}),
+    [](const auto &info) { return info.param.kind; });
 
 } // namespace
