@@ -85,6 +85,31 @@ std::vector<std::string> snapshot(const std::string &hostFolder)
     return lines;
 }
 
+std::vector<std::string> openBelow(const std::string &hostFolder)
+{
+    // Windows tells no process which handles another holds, nor this one simply: what is held is
+    // what cannot be opened for exclusive use (nobody else reading, writing or deleting it). A
+    // handle of this program that reads a folder or a file, or denies its deletion, is found so.
+    std::vector<std::string> open;
+    const auto held = [](const std::wstring &path) {
+        const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+            return false;
+        }
+        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    };
+    const std::wstring root = native(hostFolder);
+    if (held(root))
+        open.push_back(hostFolder);
+    walk(root, hostFolder, [&](const std::string &path, const WIN32_FIND_DATAW &) {
+        if (held(native(path)))
+            open.push_back(path);
+    });
+    return open;
+}
+
 void setEnvironment(std::string_view name, std::string_view value)
 {
     // Through the C library, whose copy std::getenv reads; it passes the change on to Windows' own.

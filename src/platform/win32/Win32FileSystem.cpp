@@ -169,20 +169,24 @@ std::u16string_view folderTextOf(std::u16string_view pattern)
 
 struct Win32ListedFile final : ListedFile::State
 {
-    Win32ListedFile(std::u16string_view folderText, const ListedEntry &listed, std::shared_ptr<FolderHandle> held)
+    Win32ListedFile(std::u16string_view folderText, const ListedEntry &listed, std::shared_ptr<FolderHandle> held,
+                    std::shared_ptr<const bool> runEnded)
         : State(folderText, listed.name, held->identity()), entry(listed), folder(std::move(held)),
-          folderPath(folder->path())
+          folderPath(folder->path()), ended(std::move(runEnded))
     {
     }
 
     ListedEntry entry;                   // as the listing showed it
     std::shared_ptr<FolderHandle> folder; // released when the run that listed it ends
     Win32Path folderPath;
+    std::shared_ptr<const bool> ended;   // whether the run that listed it has ended; null outside a run
     // What the name leads to (a link's target), and the entry itself, as measured or copied; unset
     // until then, and then the listing itself is what the file must still be.
     std::optional<FileIdentity> content;
     std::optional<FileIdentity> own;
     bool copied = false;
+    // Read-only lifted for this name alone: the file has other names, which keep it (see deleteThrough).
+    bool readOnlyLifted = false;
     // Why Win32 cannot open the file, learnt when it was measured (its length then came from the
     // listing): a name Windows forbids, or what is no file on a disk (both only under Wine).
     std::u16string_view unusable;
@@ -283,14 +287,19 @@ Win32FileSystem::~Win32FileSystem() = default;
 
 void Win32FileSystem::beginRun()
 {
-    ++m_runDepth;
+    if (m_runDepth++ == 0)
+        m_runEnded = std::make_shared<bool>(false);
 }
 
 void Win32FileSystem::endRun()
 {
     if (--m_runDepth > 0)
         return;
-    // The run's folders go, the ones its listed files refer to included: a later run lists afresh.
+    // The run's folders go, the ones its listed files and its search refer to included: a later
+    // run lists afresh, and the files this one listed are acted on no more.
+    *m_runEnded = true;
+    m_runEnded.reset();
+    m_search.reset();
     for (const std::weak_ptr<FolderHandle> &opened : m_runFolders) {
         if (const std::shared_ptr<FolderHandle> folder = opened.lock())
             folder->release();
@@ -377,6 +386,8 @@ Win32ListedFile &Win32FileSystem::stateOf(const ListedFile &file, const ErrorCon
     auto *state = dynamic_cast<Win32ListedFile *>(file.state());
     if (!state)
         context.fail(u"It was not listed by this file system");
+    if (state->ended && *state->ended)
+        context.fail(u"The run that listed it has ended");
     return *state;
 }
 
@@ -440,7 +451,8 @@ ListedFile Win32FileSystem::foundFile() const
     const ListedEntry *entry = m_search ? m_search->current() : nullptr;
     if (!entry)
         return {};
-    return ListedFile(std::make_shared<Win32ListedFile>(m_search->folderText(), *entry, m_search->folder()));
+    return ListedFile(
+        std::make_shared<Win32ListedFile>(m_search->folderText(), *entry, m_search->folder(), m_runEnded));
 }
 
 bool Win32FileSystem::foundIsFolder() const
@@ -484,7 +496,8 @@ int Win32FileSystem::attributes(const ListedFile &file)
         fail(context, error);
     if (opened.onDisk)
         state.check(opened.info, Follow::Links, context);
-    return attributeWord(opened.onDisk ? opened.info.dwFileAttributes : state.entry.attributes);
+    const int word = attributeWord(opened.onDisk ? opened.info.dwFileAttributes : state.entry.attributes);
+    return state.readOnlyLifted ? word & ~Attr::ReadOnly : word;
 }
 
 void Win32FileSystem::setAttributes(std::u16string_view windowsPath, int attributes)
@@ -517,6 +530,12 @@ void Win32FileSystem::setAttributes(const ListedFile &file, int attributes)
     state.check(opened.info, Follow::NotLinks, context);
     if (opened.info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return; // a link is left as it is
+    // Attributes belong to the file, not to a name: a file with other names keeps them all, and
+    // read-only is lifted for this name alone, for its delete (see deleteThrough).
+    if (opened.info.nNumberOfLinks > 1) {
+        state.readOnlyLifted = !(attributes & Attr::ReadOnly);
+        return;
+    }
     if (const long status = setAttributeWord(opened.handle.get(), storedWord(attributes)))
         fail(context, errorOfStatus(status));
 }
@@ -647,12 +666,22 @@ void Win32FileSystem::copyFile(const ListedFile &source, std::u16string_view des
 namespace {
 
 // Marks the open file deleted; it goes when the handle closes. As on Windows, a read-only file is
-// refused until its attribute is cleared.
-void deleteThrough(const OpenFile &file, const ErrorContext &context)
+// refused until its attribute is cleared, unless read-only was lifted for this name alone: then the
+// file, which has other names, is writable only while the mark is set, all through this handle.
+void deleteThrough(const OpenFile &file, bool readOnlyLifted, const ErrorContext &context)
 {
-    if (file.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+    const DWORD attributes = file.info.dwFileAttributes;
+    const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+    if (readOnly && !readOnlyLifted)
         context.fail(EACCES);
-    if (const long status = setDeleteOnClose(file.handle.get(), true))
+    if (readOnly) {
+        if (const long status = setAttributeWord(file.handle.get(), attributes & ~FILE_ATTRIBUTE_READONLY))
+            fail(context, errorOfStatus(status));
+    }
+    const long status = setDeleteOnClose(file.handle.get(), true);
+    if (readOnly)
+        (void)setAttributeWord(file.handle.get(), attributes);
+    if (status != 0)
         fail(context, status == kStatusCannotDelete ? ERROR_ACCESS_DENIED : errorOfStatus(status));
 }
 
@@ -672,7 +701,7 @@ void Win32FileSystem::removeListed(Win32ListedFile &file, const ErrorContext &co
     file.check(opened.info, Follow::NotLinks, context);
     if (file.own && identityOf(opened.info) != *file.own)
         context.fail(file.copied ? u"It changed after its backup copy was made" : u"It changed after it was checked");
-    deleteThrough(opened, context);
+    deleteThrough(opened, file.readOnlyLifted, context);
     changed(*folder);
 }
 
@@ -682,7 +711,7 @@ void Win32FileSystem::deleteFile(std::u16string_view windowsPath)
     checkFault(FileOp::Delete, context);
     const Win32Path path = reachablePath(windowsPath, context);
     const OpenFile opened = openFile(Target::atPath(path), kDeleteAccess, kShareAll, Follow::NotLinks, context);
-    deleteThrough(opened, context);
+    deleteThrough(opened, false, context);
 }
 
 void Win32FileSystem::deleteFile(const ListedFile &file)

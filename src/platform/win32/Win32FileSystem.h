@@ -101,6 +101,8 @@ private:
     void removeListed(Win32ListedFile &file, const ErrorContext &context);
 
     mutable int m_runDepth = 0;
+    // Whether the run in progress has ended, as the files it listed see it; null outside a run.
+    std::shared_ptr<bool> m_runEnded;
     mutable std::unordered_map<std::u16string, Kept> m_kept; // by the folder's path in upper case
     mutable std::vector<std::weak_ptr<FolderHandle>> m_runFolders; // every folder a run opened
     mutable std::uint64_t m_clock = 0;

@@ -1,6 +1,9 @@
 #include "Win32Registry.h"
 
 #include "WideText.h"
+#include "Win32Error.h"
+
+#include "platform/PlatformError.h"
 
 #include <windows.h>
 
@@ -58,6 +61,24 @@ private:
     HKEY m_key;
 };
 
+// Whether a status says only that the key or value is not there.
+bool isAbsent(LONG status)
+{
+    return status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND;
+}
+
+// A key or value that is there but cannot be read is no "nothing recorded".
+[[noreturn]] void failToRead(std::u16string_view keyPath, std::u16string_view valueName, LONG status)
+{
+    std::u16string path = u"HKEY_LOCAL_MACHINE\\";
+    path += keyPath;
+    if (!valueName.empty()) {
+        path += u'\\';
+        path += valueName;
+    }
+    throw PlatformError(Operation::Read, path, reasonOf(DWORD(status)));
+}
+
 } // namespace
 
 std::u16string Win32Registry::localMachineValue(std::u16string_view keyPath, std::u16string_view valueName) const
@@ -67,8 +88,11 @@ std::u16string Win32Registry::localMachineValue(std::u16string_view keyPath, std
     if (!key || !value)
         return {};
     HKEY opened = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key->c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
-        return {};
+    if (const LONG status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key->c_str(), 0, KEY_QUERY_VALUE, &opened)) {
+        if (isAbsent(status))
+            return {};
+        failToRead(keyPath, {}, status);
+    }
     const OpenKey held(opened);
     const char *const name = value->empty() ? nullptr : value->c_str();
     std::vector<BYTE> data(256);
@@ -80,7 +104,11 @@ std::u16string Win32Registry::localMachineValue(std::u16string_view keyPath, std
             data.resize(std::size_t(size) + 1);
             continue;
         }
-        if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        if (isAbsent(status))
+            return {};
+        if (status != ERROR_SUCCESS)
+            failToRead(keyPath, valueName, status);
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
             return {};
         std::string_view text(reinterpret_cast<const char *>(data.data()), std::min<std::size_t>(size, data.size()));
         if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
