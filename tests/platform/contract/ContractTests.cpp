@@ -505,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- no temporary file survives a signal that ends the program -----------------------------------
 
-class CopyKilled : public Contract, public testing::WithParamInterface<bool>
+class CopyKilled : public Contract, public testing::WithParamInterface<std::tuple<bool, int>>
 {
 };
 
@@ -515,7 +515,8 @@ class CopyKilled : public Contract, public testing::WithParamInterface<bool>
 TEST_P(CopyKilled, LeavesNoTemporaryFile)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
-    const bool unnamedFiles = GetParam();
+    const bool unnamedFiles = std::get<0>(GetParam());
+    const int signal = std::get<1>(GetParam());
     files.add({{"GAUGES/Big.GAU", std::string(300 * 1024 + 11, 'b')}});
     // A child started afresh runs these lines too, and must keep its parent's paths.
     const char *const given = std::getenv("DIALTRIM_TEST_COPY_TO");
@@ -532,7 +533,7 @@ TEST_P(CopyKilled, LeavesNoTemporaryFile)
                 if (op == FileOp::CopyUnnamed && !unnamedFiles)
                     return EOPNOTSUPP;
                 if (op == FileOp::CopyWrite && ++writes == 3)
-                    std::raise(SIGTERM);
+                    std::raise(signal);
                 return 0;
             });
             fileSystem().copyFile(platform::fromUtf8(std::getenv("DIALTRIM_TEST_COPY_FROM")),
@@ -546,6 +547,10 @@ TEST_P(CopyKilled, LeavesNoTemporaryFile)
     EXPECT_EQ(namesIn("Backup"), std::vector<std::string>());
 }
 
-INSTANTIATE_TEST_SUITE_P(UnnamedFiles, CopyKilled, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(UnnamedFiles, CopyKilled, testing::Combine(testing::Bool(), testing::Values(SIGTERM, SIGINT)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param) ? "UnnamedFile" : "TemporaryName")
+                                    + (std::get<1>(info.param) == SIGTERM ? "Terminated" : "Interrupted");
+                         });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "platform/win32/Win32FileSystem.h"
 
+#include "Fixtures.h"
 #include "TestFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,37 @@ TEST_F(Win32FileSystemTest, ACopyKeepsTheWriteTimeAndReadOnly)
     EXPECT_TRUE(copy.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(copy.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(files.tree().read("Backup/Old.GAU"), "old bytes");
+}
+
+// Killed outright in the middle of a copy (no handler runs, as with Task Manager's End task): the
+// temporary goes all the same, since the system deletes it with its handle. The child is this
+// program started afresh, told this test's paths.
+TEST_F(Win32FileSystemTest, ACopyKilledOutrightLeavesNoTemporary)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    files.add({{"G/Big.GAU", std::string(300 * 1024 + 11, 'b')}, {"Backup/", {}}});
+    const char *const given = std::getenv("DIALTRIM_TEST_KILLED_TO");
+    const bool parent = given == nullptr || *given == '\0';
+    if (parent) {
+        fixtures::setEnvironment("DIALTRIM_TEST_KILLED_FROM", platform::toUtf8(windows("G/Big.GAU")));
+        fixtures::setEnvironment("DIALTRIM_TEST_KILLED_TO", platform::toUtf8(windows("Backup/Big.GAU")));
+    }
+    EXPECT_EXIT(
+        {
+            int writes = 0;
+            const platform::ScopedFaultHook hook([&](platform::FileOp op, std::u16string_view) {
+                if (op == platform::FileOp::CopyWrite && ++writes == 3)
+                    ::TerminateProcess(::GetCurrentProcess(), 9);
+                return 0;
+            });
+            fs().copyFile(platform::fromUtf8(std::getenv("DIALTRIM_TEST_KILLED_FROM")),
+                          platform::fromUtf8(std::getenv("DIALTRIM_TEST_KILLED_TO")));
+            std::exit(0);
+        },
+        testing::ExitedWithCode(9), "");
+    fixtures::setEnvironment("DIALTRIM_TEST_KILLED_FROM", {});
+    fixtures::setEnvironment("DIALTRIM_TEST_KILLED_TO", {});
+    EXPECT_EQ(fixtures::filesIn(files.host("Backup")), std::vector<std::string>());
 }
 
 // A read-only file is refused, as Windows refuses it; a folder is no file.
