@@ -36,6 +36,10 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList &arguments, QStr
             options.help = true;
             return options;
         }
+        if (option == u"--keep"_s) {
+            options.keep = true;
+            continue;
+        }
         if (i + 1 >= arguments.size()) {
             error = u"unknown option or missing value: "_s + option;
             return std::nullopt;
@@ -64,13 +68,19 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList &arguments, QStr
             return std::nullopt;
         }
     }
+    if (options.keep && options.parentFolder.isEmpty()) {
+        error = u"--keep needs --dir FOLDER"_s;
+        return std::nullopt;
+    }
     return options;
 }
 
 QString benchUsage()
 {
-    return u"usage: dialtrim-bench [--sizes S,M,L] [--figures analysis,floor,window,report,clean,cleanfloor]\n"
+    return u"usage: dialtrim-bench [--sizes S,M,L]\n"
+        "                      [--figures analysis,floor,window,report,json,clean,cleanfloor,restore]\n"
         "                      [--runs N] [--warm-ups N] [--dir FOLDER] [--report PROGRAM]\n"
+        "       dialtrim-bench --keep --dir FOLDER [--sizes S,M,L]\n"
         "\n"
         "Lays out synthetic installations (S: 50 aircraft, 500 gauges; M: 500 aircraft, 5000 gauges;\n"
         "L: 5000 aircraft in two levels, 20000 gauges of which 5000 unused) in FOLDER (default: the\n"
@@ -79,9 +89,14 @@ QString benchUsage()
         "  analysis  the analysis without windows\n"
         "  floor     the same reading done with plain system calls, no parsing\n"
         "  window    \"&Test\" clicked in the main window, progress window shown (offscreen)\n"
-        "  report    dialtrim-report run as its own process: its peak memory and time\n"
+        "  report    dialtrim-report FOLDER run as its own process, its output written to a file: its\n"
+        "            time and peak memory\n"
+        "  json      the same with --json\n"
         "  clean     the clean run with a backup folder, once with gauges named .GAU and once .gau,\n"
         "            each run on a fresh layout (laying out is not timed)\n"
         "  cleanfloor  the same copies (flushed, renamed into place) and deletions with plain calls\n"
-        "It checks every result and exits with 1 when one is wrong.\n"_s;
+        "  restore   putting back every gauge a clean with a backup removed, each run on a fresh layout\n"
+        "            cleaned beforehand (neither is timed)\n"
+        "It checks every result and exits with 1 when one is wrong. With --keep it only lays the\n"
+        "installations out in FOLDER and leaves them there, for measuring by hand.\n"_s;
 }

@@ -15,9 +15,10 @@ struct BenchOptions
     int runs = 5;
     QString parentFolder; // where the installations are laid out; empty: the temporary folder
     QString reportProgram;
-    QStringList figures{u"analysis"_s, u"floor"_s, u"window"_s,
-                        u"report"_s, u"clean"_s, u"cleanfloor"_s};
+    QStringList figures{u"analysis"_s, u"floor"_s, u"window"_s, u"report"_s,
+                        u"json"_s, u"clean"_s, u"cleanfloor"_s, u"restore"_s};
     bool help = false;
+    bool keep = false; // lay the installations out in parentFolder and keep them; measure nothing
 
     [[nodiscard]] bool wants(const QString &figure) const { return figures.contains(figure); }
 };

@@ -1,6 +1,7 @@
 #include "FigurePrinter.h"
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -10,6 +11,8 @@ namespace FigurePrinter {
 namespace {
 
 constexpr double kFloorTarget = 1.5;
+constexpr double kReportTarget = 1.5; // the goal is 1.2
+constexpr double kJsonTarget = 2.0;
 constexpr double kWindowTarget = 1.3;
 constexpr double kReportPeakTargetMb = 100;
 constexpr double kCleanTarget = 1.5;
@@ -52,6 +55,20 @@ QString timingLine(const char *label, const std::optional<Timing> &timing)
         .arg(timing->runs.size());
 }
 
+std::optional<Timing> timingOf(const std::optional<ChildFigures> &child)
+{
+    return child ? std::optional<Timing>(child->timing) : std::nullopt;
+}
+
+QString childLine(const char *label, const std::optional<ChildFigures> &child)
+{
+    if (!child)
+        return {};
+    return timingLine(label, child->timing)
+           + u"             peak %1 MB, %2 MB written\n"_s.arg(number(megabytes(child->peakKilobytes)),
+                                                              number(double(child->outputBytes) / 1e6, 2));
+}
+
 QString medianText(const std::optional<Timing> &timing)
 {
     return timing ? number(timing->median()) : u"-"_s;
@@ -62,39 +79,62 @@ QString verdict(bool holds)
     return holds ? u"holds"_s : u"MISSED"_s;
 }
 
-void printTargets(const SizeFigures &large, const SizeFigures *medium)
+void printRatioTarget(const char *what, const std::optional<double> &r, double target)
 {
-    print(u"\nTargets on %1 (warm cache):\n"_s.arg(large.name));
-    if (const auto r = ratio(large.analysis, large.floor))
-        print(u"  analysis <= %1 x floor:      %2  (%3)\n"_s.arg(number(kFloorTarget), ratioText(r), verdict(*r <= kFloorTarget)));
-    if (const auto r = ratio(large.window, large.analysis))
-        print(u"  window <= %1 x analysis:     %2  (%3)\n"_s.arg(number(kWindowTarget), ratioText(r), verdict(*r <= kWindowTarget)));
-    if (large.report) {
-        const double peak = megabytes(large.report->peakKilobytes);
-        print(u"  dialtrim-report < %1 MB:    %2 MB  (%3)\n"_s.arg(number(kReportPeakTargetMb, 0), number(peak), verdict(peak < kReportPeakTargetMb)));
+    if (r)
+        print(u"  %1 <= %2:  %3  (%4)\n"_s.arg(QString::fromLatin1(what).leftJustified(34), number(target, 1),
+                                                ratioText(r), verdict(*r <= target)));
+}
+
+void printPeakTarget(const char *what, const std::optional<ChildFigures> &child)
+{
+    if (!child)
+        return;
+    const double peak = megabytes(child->peakKilobytes);
+    print(u"  %1 < %2 MB:  %3 MB  (%4)\n"_s.arg(QString::fromLatin1(what).leftJustified(31), number(kReportPeakTargetMb, 0),
+                                                number(peak), verdict(peak < kReportPeakTargetMb)));
+}
+
+// Milliseconds per 1000 gauge files at each size: linear growth keeps it about level.
+void printGrowth(const char *what, const std::vector<SizeFigures> &all,
+                 const std::function<std::optional<Timing>(const SizeFigures &)> &figure)
+{
+    QString line;
+    for (const SizeFigures &figures : all) {
+        const std::optional<Timing> timing = figure(figures);
+        if (!timing || figures.gaugeFiles <= 0)
+            return;
+        line += u"  %1 %2"_s.arg(figures.name, number(timing->median() * 1000 / figures.gaugeFiles, 2));
     }
-    for (const auto &[label, clean] : {std::pair{".GAU", &large.cleanUpper}, std::pair{".gau", &large.cleanLower}}) {
-        if (!*clean || !large.floor || !large.cleanFloor)
-            continue;
-        const double both = large.floor->median() + large.cleanFloor->median();
-        const double r = (*clean)->median() / both;
-        print(u"  clean (%1) <= %2 x (floor + clean floor):  %3  (%4)\n"_s
-                  .arg(QString::fromLatin1(label), number(kCleanTarget), number(r, 2), verdict(r <= kCleanTarget)));
+    print(u"  %1 ms per 1000 gauge files:%2\n"_s.arg(QString::fromLatin1(what).leftJustified(10), line));
+}
+
+void printTargets(const std::vector<SizeFigures> &all)
+{
+    const SizeFigures &large = all.back();
+    print(u"\nTargets on %1 (warm cache, medians, same run):\n"_s.arg(large.name));
+    printRatioTarget("dialtrim-report / floor (goal 1.2)", ratio(timingOf(large.report), large.floor), kReportTarget);
+    printRatioTarget("dialtrim-report --json / floor", ratio(timingOf(large.json), large.floor), kJsonTarget);
+    printPeakTarget("dialtrim-report peak", large.report);
+    printPeakTarget("dialtrim-report --json peak", large.json);
+    for (const auto &[label, clean] : {std::pair{"clean .GAU / (floor + clean floor)", &large.cleanUpper},
+                                       std::pair{"clean .gau / (floor + clean floor)", &large.cleanLower}}) {
+        if (*clean && large.floor && large.cleanFloor)
+            printRatioTarget(label, (*clean)->median() / (large.floor->median() + large.cleanFloor->median()), kCleanTarget);
     }
-    if (medium) {
-        if (const auto r = ratio(large.cleanUpper, medium->cleanUpper))
-            print(u"  %1 to %2 growth, clean .GAU:  x%3 (linear: as the unused gauges grow)\n"_s.arg(medium->name, large.name, ratioText(r)));
-        if (const auto r = ratio(large.cleanLower, medium->cleanLower))
-            print(u"  %1 to %2 growth, clean .gau:  x%3\n"_s.arg(medium->name, large.name, ratioText(r)));
-        if (const auto r = ratio(large.cleanFloor, medium->cleanFloor))
-            print(u"  %1 to %2 growth, clean floor: x%3\n"_s.arg(medium->name, large.name, ratioText(r)));
-        if (const auto r = ratio(large.analysis, medium->analysis))
-            print(u"  %1 to %2 growth, analysis:    x%3 (about 10 is linear)\n"_s.arg(medium->name, large.name, ratioText(r)));
-        if (const auto r = ratio(large.window, medium->window))
-            print(u"  %1 to %2 growth, window:      x%3\n"_s.arg(medium->name, large.name, ratioText(r)));
-        if (const auto r = ratio(large.floor, medium->floor))
-            print(u"  %1 to %2 growth, floor:       x%3\n"_s.arg(medium->name, large.name, ratioText(r)));
-    }
+    print(u"\nAlso measured:\n"_s);
+    printRatioTarget("analysis in the program / floor", ratio(large.analysis, large.floor), kFloorTarget);
+    printRatioTarget("window / analysis", ratio(large.window, large.analysis), kWindowTarget);
+    if (all.size() < 2)
+        return;
+    print(u"\nGrowth (linear: about level from size to size):\n"_s);
+    printGrowth("floor", all, [](const SizeFigures &f) { return f.floor; });
+    printGrowth("analysis", all, [](const SizeFigures &f) { return f.analysis; });
+    printGrowth("report", all, [](const SizeFigures &f) { return timingOf(f.report); });
+    printGrowth("json", all, [](const SizeFigures &f) { return timingOf(f.json); });
+    printGrowth("clean .GAU", all, [](const SizeFigures &f) { return f.cleanUpper; });
+    printGrowth("cleanfloor", all, [](const SizeFigures &f) { return f.cleanFloor; });
+    printGrowth("restore", all, [](const SizeFigures &f) { return f.restore; });
 }
 
 } // namespace
@@ -102,8 +142,14 @@ void printTargets(const SizeFigures &large, const SizeFigures *medium)
 void printSize(const SizeFigures &figures)
 {
     QString text = timingLine("analysis", figures.analysis) + timingLine("floor", figures.floor) +
-                   timingLine("window", figures.window) + timingLine("clean .GAU", figures.cleanUpper) +
-                   timingLine("clean .gau", figures.cleanLower) + timingLine("cleanfloor", figures.cleanFloor);
+                   timingLine("window", figures.window) + childLine("report", figures.report) +
+                   childLine("json", figures.json) + timingLine("clean .GAU", figures.cleanUpper) +
+                   timingLine("clean .gau", figures.cleanLower) + timingLine("cleanfloor", figures.cleanFloor) +
+                   timingLine("restore", figures.restore);
+    if (const auto r = ratio(timingOf(figures.report), figures.floor))
+        text += u"  report / floor      %1\n"_s.arg(ratioText(r));
+    if (const auto r = ratio(timingOf(figures.json), figures.floor))
+        text += u"  json / floor        %1\n"_s.arg(ratioText(r));
     if (const auto r = ratio(figures.analysis, figures.floor))
         text += u"  analysis / floor    %1\n"_s.arg(ratioText(r));
     if (const auto r = ratio(figures.window, figures.analysis))
@@ -111,10 +157,6 @@ void printSize(const SizeFigures &figures)
     if (figures.peakAfterAnalysisKb > 0 || figures.peakAfterWindowKb > 0)
         text += u"  peak memory of this program so far: %1 MB after the analysis, %2 MB after the window runs\n"_s
                     .arg(number(megabytes(figures.peakAfterAnalysisKb)), number(megabytes(figures.peakAfterWindowKb)));
-    if (figures.report)
-        text += u"  dialtrim-report: peak %1 MB, %2 ms, exit %3\n"_s
-                    .arg(number(megabytes(figures.report->peakKilobytes)), number(figures.report->milliseconds))
-                    .arg(figures.report->exitStatus);
     for (const QString &problem : figures.problems)
         text += u"  WRONG RESULT: "_s + problem + u'\n';
     print(text);
@@ -122,20 +164,22 @@ void printSize(const SizeFigures &figures)
 
 void printSummary(const std::vector<SizeFigures> &all)
 {
-    print(u"\nsize   floor ms  analysis ms  window ms  analysis/floor  window/analysis  report peak MB"
-                         "  clean .GAU ms  clean .gau ms  clean floor ms\n"_s);
+    print(u"\nsize   floor ms  report ms  json ms  report/floor  json/floor  json peak MB  analysis ms  window ms"
+          "  clean .GAU ms  clean floor ms  restore ms\n"_s);
     for (const SizeFigures &figures : all) {
-        const QString peak = figures.report ? number(megabytes(figures.report->peakKilobytes)) : u"-"_s;
-        print(u"%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n"_s
+        const QString peak = figures.json ? number(megabytes(figures.json->peakKilobytes)) : u"-"_s;
+        print(u"%1 %2 %3 %4 %5 %6 %7 %8 %9 "_s
                   .arg(figures.name.leftJustified(4), medianText(figures.floor).rightJustified(9),
-                       medianText(figures.analysis).rightJustified(12), medianText(figures.window).rightJustified(10),
-                       ratioText(ratio(figures.analysis, figures.floor)).rightJustified(15),
-                       ratioText(ratio(figures.window, figures.analysis)).rightJustified(16), peak.rightJustified(15),
-                       medianText(figures.cleanUpper).rightJustified(14), medianText(figures.cleanLower).rightJustified(14))
-                  .arg(medianText(figures.cleanFloor).rightJustified(15)));
+                       medianText(timingOf(figures.report)).rightJustified(10), medianText(timingOf(figures.json)).rightJustified(8),
+                       ratioText(ratio(timingOf(figures.report), figures.floor)).rightJustified(13),
+                       ratioText(ratio(timingOf(figures.json), figures.floor)).rightJustified(11), peak.rightJustified(12),
+                       medianText(figures.analysis).rightJustified(12), medianText(figures.window).rightJustified(10))
+              + u"%1 %2 %3\n"_s.arg(medianText(figures.cleanUpper).rightJustified(14),
+                                     medianText(figures.cleanFloor).rightJustified(15),
+                                     medianText(figures.restore).rightJustified(11)));
     }
     if (!all.empty())
-        printTargets(all.back(), all.size() >= 2 ? &all[all.size() - 2] : nullptr);
+        printTargets(all);
 }
 
 } // namespace FigurePrinter

@@ -68,9 +68,9 @@ QByteArray readAll(int fd)
 std::optional<ChildRun> parseHelperOutput(const QByteArray &output)
 {
     const QList<QByteArray> fields = output.trimmed().split(' ');
-    if (fields.size() != 3)
+    if (fields.size() != 4)
         return std::nullopt;
-    return ChildRun{fields[0].toInt(), fields[1].toDouble(), fields[2].toLong()};
+    return ChildRun{fields[0].toInt(), fields[1].toDouble(), fields[2].toLong(), fields[3].toLongLong()};
 }
 
 } // namespace
@@ -101,16 +101,20 @@ std::optional<ChildRun> runChild(const QString &program, const QStringList &argu
 
 int runChildHelper(char **argv)
 {
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    // Unnamed, so nothing is left behind; a real file, so the output costs what it costs a script.
+    const int output = ::open("/tmp", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (devNull < 0 || spawn(argv, environ, devNull, pid) != 0)
+    if (output < 0 || spawn(argv, environ, output, pid) != 0)
         return 127;
     int status = 0;
     rusage usage {};
     if (::wait4(pid, &status, 0, &usage) != pid)
         return 127;
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("%d %.1f %ld\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1, elapsed.count(), usage.ru_maxrss);
+    const long long written = ::lseek(output, 0, SEEK_END);
+    ::close(output);
+    std::printf("%d %.1f %ld %lld\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1, elapsed.count(), usage.ru_maxrss,
+                written);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "analysis/CleanRun.h"
 #include "analysis/SilentProgress.h"
 #include "analysis/GaugeInventory.h"
+#include "analysis/RestoreRun.h"
 #include "platform/wine/DriveMap.h"
 #include "platform/wine/PrefixFileSystem.h"
 #include "ui/qt/QtText.h"
@@ -57,7 +58,8 @@ void SizeBench::check(bool holds, const QString &problem)
 
 void SizeBench::checkSpaceText(const QString &what, const QString &text)
 {
-    const QString expected = qt(GauModule::spaceText(m_installation.unusedBytes()));
+    const GauModule::ByteTotal unused(std::uint64_t(m_installation.unusedBytes()));
+    const QString expected = qt(GauModule::spaceText(unused));
     check(text == expected, what + u": space text \""_s + text + u"\", not \""_s +
                                 expected + u'"');
 }
@@ -112,16 +114,44 @@ void SizeBench::measureWindow()
     checkSpaceText(u"window"_s, window.spaceText());
 }
 
-void SizeBench::measureReport()
+std::optional<ChildFigures> SizeBench::timeReport(const QString &what, const QStringList &options)
 {
     if (m_options.reportProgram.isEmpty() || !QFile::exists(m_options.reportProgram)) {
-        m_figures.problems.append(u"report: no dialtrim-report at \""_s + m_options.reportProgram +
-                                  u'"');
-        return;
+        m_figures.problems.append(what + u": no dialtrim-report at \""_s + m_options.reportProgram + u'"');
+        return std::nullopt;
     }
-    m_figures.report = runChild(m_options.reportProgram, {m_installation.hostFolder()},
-                                u"WINEPREFIX="_s + m_installation.prefix());
-    check(m_figures.report && m_figures.report->exitStatus == 0, u"report: dialtrim-report failed"_s);
+    ChildFigures figures;
+    for (int i = 0; i < m_options.warmUps + m_options.runs; ++i) {
+        const std::optional<ChildRun> run = runChild(m_options.reportProgram, options + QStringList{m_installation.hostFolder()},
+                                                     u"WINEPREFIX="_s + m_installation.prefix());
+        if (!run || run->exitStatus != 0) {
+            m_figures.problems.append(what + u": dialtrim-report failed"_s);
+            return std::nullopt;
+        }
+        if (i < m_options.warmUps)
+            continue;
+        figures.timing.runs.push_back(run->milliseconds);
+        figures.peakKilobytes = std::max(figures.peakKilobytes, run->peakKilobytes);
+        check(figures.outputBytes == 0 || figures.outputBytes == run->outputBytes, what + u": output differs between runs"_s);
+        figures.outputBytes = run->outputBytes;
+    }
+    return figures;
+}
+
+void SizeBench::measureReport()
+{
+    m_figures.report = timeReport(u"report"_s, {});
+    // Every gauge a line, and the space text.
+    check(!m_figures.report || m_figures.report->outputBytes > m_installation.shape().gaugeFiles,
+          u"report: too little output"_s);
+}
+
+void SizeBench::measureJson()
+{
+    m_figures.json = timeReport(u"json"_s, {u"--json"_s});
+    // Every reference names its panel file: far more than a line per gauge.
+    check(!m_figures.json || m_figures.json->outputBytes > 100LL * m_installation.shape().gaugeFiles,
+          u"json: too little output"_s);
 }
 
 Timing SizeBench::timedFresh(const std::function<void()> &prepare, const std::function<void()> &work) const
@@ -169,6 +199,32 @@ void SizeBench::measureClean()
 {
     m_figures.cleanUpper = timeClean(int(SyntheticInstallation::Extensions::Upper));
     m_figures.cleanLower = timeClean(int(SyntheticInstallation::Extensions::Lower));
+}
+
+void SizeBench::measureRestore()
+{
+    const InstallationShape &shape = m_installation.shape();
+    std::unique_ptr<SyntheticInstallation> fresh;
+    std::unique_ptr<platform::wine::PrefixFileSystem> fs;
+    GauModule::RestoreLog log;
+    const auto prepare = [&] {
+        fs.reset();
+        fresh = std::make_unique<SyntheticInstallation>(shape, m_options.parentFolder);
+        fs = std::make_unique<platform::wine::PrefixFileSystem>(drivesOf(fresh->prefix()));
+        HeadlessMain main(u16(SyntheticInstallation::windowsFolder()));
+        GauModule::SilentProgress progress;
+        GauModule::MainFields fields;
+        fields.cPathBackup = u16(SyntheticInstallation::windowsBackupFolder());
+        GauModule::runClean(*fs, main, progress, fields, GauModule::Confirmation::Given);
+        log = GauModule::RestoreLog();
+    };
+    m_figures.restore = timedFresh(prepare, [&] {
+        GauModule::restoreGauges(*fs, u16(SyntheticInstallation::windowsFolder() + u'\\'),
+                                 u16(SyntheticInstallation::windowsBackupFolder()), log);
+    });
+    const QDir gauges(fresh->hostFolder() + u"/GAUGES"_s);
+    check(int(log.restored.size()) == shape.unusedGauges && log.skipped.empty(), u"restore: wrong gauges restored"_s);
+    check(int(gauges.entryList(QDir::Files).size()) == shape.gaugeFiles, u"restore: wrong gauges in GAUGES"_s);
 }
 
 void SizeBench::measureCleanFloor()

@@ -3,6 +3,8 @@
 #include "BenchOptions.h"
 #include "SizeFigures.h"
 
+#include <optional>
+
 class SyntheticInstallation;
 
 // Measures one laid-out installation: each figure the options ask for, its result checked against
@@ -16,6 +18,8 @@ public:
     void measureFloor();
     void measureWindow();
     void measureReport();
+    void measureJson();
+    void measureRestore();
     void measureClean();
     void measureCleanFloor();
 
@@ -26,6 +30,8 @@ private:
     // Each run on a fresh layout: `prepare` lays it out untimed, `work` is timed.
     [[nodiscard]] Timing timedFresh(const std::function<void()> &prepare, const std::function<void()> &work) const;
     [[nodiscard]] Timing timeClean(int extensions);
+    // dialtrim-report with the arguments before FOLDER, run as its own process `runs` times.
+    [[nodiscard]] std::optional<ChildFigures> timeReport(const QString &what, const QStringList &options);
 
     const SyntheticInstallation &m_installation;
     const BenchOptions &m_options;

@@ -32,6 +32,8 @@ public:
     SyntheticInstallation &operator=(const SyntheticInstallation &) = delete;
 
     [[nodiscard]] const InstallationShape &shape() const noexcept { return m_shape; }
+    // Leaves the layout on disk when the object goes.
+    void keep() { m_dir.setAutoRemove(false); }
     [[nodiscard]] QString prefix() const;        // for WINEPREFIX
     [[nodiscard]] QString hostFolder() const;    // the installation folder on the host
     [[nodiscard]] static QString windowsFolder(); // the same through drive C:

@@ -50,10 +50,14 @@ void measure(const SyntheticInstallation &installation, const BenchOptions &opti
         bench.measureWindow();
     if (options.wants(u"report"_s))
         bench.measureReport();
+    if (options.wants(u"json"_s))
+        bench.measureJson();
     if (options.wants(u"clean"_s))
         bench.measureClean();
     if (options.wants(u"cleanfloor"_s))
         bench.measureCleanFloor();
+    if (options.wants(u"restore"_s))
+        bench.measureRestore();
 }
 
 QtMessageHandler defaultHandler = nullptr;
@@ -70,6 +74,7 @@ SizeFigures benchSize(const InstallationShape &shape, const BenchOptions &option
 {
     SizeFigures figures;
     figures.name = shape.name;
+    figures.gaugeFiles = shape.gaugeFiles;
     say(u"\n%1: %2 aircraft folders (%3 x %4), %5 gauge files of which %6 unused; laying out... "_s
             .arg(shape.name)
             .arg(shape.aircraft())
@@ -78,9 +83,15 @@ SizeFigures benchSize(const InstallationShape &shape, const BenchOptions &option
             .arg(shape.gaugeFiles)
             .arg(shape.unusedGauges));
     const auto start = std::chrono::steady_clock::now();
-    const SyntheticInstallation installation(shape, options.parentFolder);
+    SyntheticInstallation installation(shape, options.parentFolder);
     figures.layOutMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     say(u"%1 s (not timed)\n"_s.arg(figures.layOutMilliseconds / 1000, 0, 'f', 1));
+    if (options.keep) {
+        installation.keep();
+        say(u"  kept: WINEPREFIX=%1, the installation %2 (%3)\n"_s.arg(installation.prefix(), installation.hostFolder(),
+                                                                   SyntheticInstallation::windowsFolder()));
+        return figures;
+    }
     measure(installation, options, figures);
     FigurePrinter::printSize(figures);
     return figures;
@@ -91,6 +102,8 @@ int run(const BenchOptions &options)
     std::vector<SizeFigures> all;
     for (const QString &size : options.sizes)
         all.push_back(benchSize(shapeNamed(size), options));
+    if (options.keep)
+        return Done;
     FigurePrinter::printSummary(all);
     for (const SizeFigures &figures : all) {
         if (!figures.problems.isEmpty())

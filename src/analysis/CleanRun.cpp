@@ -115,7 +115,10 @@ void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progres
     if (!fields.cPathBackup.empty()) {
         checkNotGaugesFolder(fs, fields, gauges);
         checkDestinationsFree(fs, gauges);
-        pass(progress, gauges, u"Saving gauge ", [&](const MarkedGauge &gauge) { fs.copyFile(gauge.file, gauge.backupPath); });
+        // Under the gauge file's own name, a name that is not UTF-8 included: its stem and ".GAU".
+        pass(progress, gauges, u"Saving gauge ", [&](const MarkedGauge &gauge) {
+            fs.copyInto(gauge.file, fields.cPathBackup, platform::WinFileSystem::CopyName::Stem);
+        });
     }
     pass(progress, gauges, u"Deleting gauge ", [&](const MarkedGauge &gauge) { deleteGauge(fs, gauge.file); });
 

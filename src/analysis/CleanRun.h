@@ -29,8 +29,9 @@ enum class Confirmation {
 void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields,
               Confirmation confirmation = Confirmation::Ask);
 
-// Where a gauge's backup copy goes: the folder, one backslash (a drive's root has its own), the
-// name and ".GAU" in capitals.
+// Where a gauge's backup copy goes, as listings and messages show it: the folder, one backslash (a
+// drive's root has its own), the name and ".GAU" in capitals. The copy's own name is the gauge
+// file's up to its extension, then ".GAU", so a name that is not UTF-8 keeps its bytes.
 [[nodiscard]] std::u16string backupCopyPath(std::u16string_view cPathBackup, std::u16string_view gaugeName);
 
 } // namespace GauModule

@@ -3,6 +3,7 @@
 #include "platform/CaseFoldTable.h"
 
 #include <algorithm>
+#include <string>
 
 namespace GauModule {
 
@@ -58,6 +59,30 @@ bool gauListLess(std::u16string_view a, std::u16string_view b)
     if (a.size() != b.size())
         return a.size() < b.size();
     return a < b;
+}
+
+std::vector<std::size_t> gauListOrder(const std::vector<std::u16string_view> &entries)
+{
+    // The folded forms, one after the other: gauListLess compares these, then the texts.
+    std::u32string folded;
+    std::vector<std::size_t> starts{0};
+    starts.reserve(entries.size() + 1);
+    for (const std::u16string_view entry : entries) {
+        for (std::size_t i = 0; i < entry.size(); ++i)
+            folded += foldedAt(entry, i);
+        starts.push_back(folded.size());
+    }
+    const auto key = [&](std::size_t i) {
+        return std::u32string_view(folded).substr(starts[i], starts[i + 1] - starts[i]);
+    };
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int byFold = key(a).compare(key(b));
+        return byFold != 0 ? byFold < 0 : entries[a] < entries[b];
+    });
+    return order;
 }
 
 } // namespace GauModule

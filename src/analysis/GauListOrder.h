@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace GauModule {
 
@@ -9,5 +11,9 @@ namespace GauModule {
 // that begin with a letter or a digit. Entries equal but for case keep a fixed order (by their exact
 // text), so the order never depends on the order in which they were added.
 [[nodiscard]] bool gauListLess(std::u16string_view a, std::u16string_view b);
+
+// The positions of the entries (0-based) in that order, equal entries in the order given: what a
+// list box shows after all of them were added. Each entry is folded once.
+[[nodiscard]] std::vector<std::size_t> gauListOrder(const std::vector<std::u16string_view> &entries);
 
 } // namespace GauModule

@@ -7,7 +7,7 @@
 #include "platform/Text.h"
 #include "platform/WinFileSystem.h"
 
-#include <unordered_set>
+#include <iterator>
 
 namespace GauModule {
 
@@ -50,11 +50,12 @@ constexpr char16_t kMark = u'*';
     return trimmed.size() != entry.size() && colGauUsed.contains(trimmed);
 }
 
-// The upper-case form of the entry as listed: the one the list keeps already unless it was marked.
-[[nodiscard]] std::u16string listedUpper(const GaugeList &colGauFiles, int position)
+// The upper-case form of the entry as listed: the one the list keeps, less the mark the marking
+// put in front of it (which upper-cases to itself).
+[[nodiscard]] std::u16string_view listedUpper(const GaugeList &colGauFiles, int position)
 {
-    return isMarked(colGauFiles, position) ? gaugeKey(unmarkedEntry(colGauFiles, position))
-                                           : colGauFiles.upperItem(position);
+    const std::u16string_view upper = colGauFiles.upperItem(position);
+    return isMarked(colGauFiles, position) ? upper.substr(1) : upper;
 }
 
 } // namespace
@@ -74,14 +75,14 @@ void FindGauFiles(std::u16string_view cPathFS98, GaugeList &colGauFiles, platfor
 std::int16_t MarkUnusedGauges(std::u16string_view cPathFS98, GaugeList &colGauFiles, const GaugeList &colGauUsed,
                               platform::WinFileSystem &fs, ProgressView &progress, MainView &main)
 {
-    std::int64_t total = 0;
+    ByteTotal total;
     std::int16_t count = 0;
     const int n = colGauFiles.count();
     for (int i = 1; i <= n; ++i) {
         showText(progress, u"Checking ", colGauFiles.item(i));
         if (isUsed(colGauFiles, i, colGauUsed))
             continue;
-        total += lengthOf(cPathFS98, colGauFiles, i, fs);
+        total += std::uint64_t(lengthOf(cPathFS98, colGauFiles, i, fs));
         std::u16string marked(1, kMark);
         marked += colGauFiles.item(i);
         colGauFiles.replace(i, std::move(marked));
@@ -111,18 +112,22 @@ bool isMarked(const GaugeList &colGauFiles, int position)
 
 std::vector<std::u16string> MissingGauges(const GaugeList &colGauFiles, const GaugeList &colGauUsed)
 {
-    std::unordered_set<std::u16string> present;
-    present.reserve(std::size_t(colGauFiles.count()));
+    UpperIndex present;
+    std::string key;
     for (int i = 1; i <= colGauFiles.count(); ++i) {
-        std::u16string upper = listedUpper(colGauFiles, i);
+        const std::u16string_view upper = listedUpper(colGauFiles, i);
+        UpperIndex::keyOfUpper(upper, key);
+        present.add(key, i);
         const std::u16string_view trimmed = trimSpaces(upper);
-        if (trimmed.size() != upper.size())
-            present.emplace(trimmed);
-        present.insert(std::move(upper));
+        if (trimmed.size() != upper.size()) {
+            UpperIndex::keyOfUpper(trimmed, key);
+            present.add(key, i);
+        }
     }
     std::vector<std::u16string> missing;
     for (int i = 1; i <= colGauUsed.count(); ++i) {
-        if (!present.contains(colGauUsed.upperItem(i)))
+        UpperIndex::keyOfUpper(colGauUsed.upperItem(i), key);
+        if (present.find(key) < 0)
             missing.push_back(colGauUsed.item(i));
     }
     return missing;
@@ -135,17 +140,47 @@ void ShowGauList(const GaugeList &colGauFiles, MainView &main)
         main.addGauListItem(entry);
 }
 
-std::u16string spaceText(std::int64_t totalBytes)
+ByteTotal ByteTotal::dividedBy(std::uint32_t divisor, std::uint32_t *remainder) const noexcept
 {
-    constexpr std::int64_t mb = 1024000;
-    constexpr std::int64_t kb = 1024;
+    // Long division by 32-bit digits: each step's dividend is below divisor * 2^32, so it fits in 64 bits.
+    const std::uint32_t digits[4] = {std::uint32_t(m_high >> 32), std::uint32_t(m_high), std::uint32_t(m_low >> 32),
+                                     std::uint32_t(m_low)};
+    std::uint32_t quotient[4] = {};
+    std::uint64_t carried = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t dividend = (carried << 32) | digits[i];
+        quotient[i] = std::uint32_t(dividend / divisor);
+        carried = dividend % divisor;
+    }
+    if (remainder)
+        *remainder = std::uint32_t(carried);
+    return {(std::uint64_t(quotient[0]) << 32) | quotient[1], (std::uint64_t(quotient[2]) << 32) | quotient[3]};
+}
+
+std::u16string ByteTotal::decimal() const
+{
+    char16_t digits[40]; // 2^128 has 39 digits
+    std::size_t start = std::size(digits);
+    ByteTotal rest = *this;
+    do {
+        std::uint32_t digit = 0;
+        rest = rest.dividedBy(10, &digit);
+        digits[--start] = char16_t(u'0' + digit);
+    } while (rest != ByteTotal());
+    return std::u16string(digits + start, std::size(digits) - start);
+}
+
+std::u16string spaceText(ByteTotal totalBytes)
+{
+    constexpr std::uint32_t mb = 1024000;
+    constexpr std::uint32_t kb = 1024;
     std::u16string text;
-    if (totalBytes > 0)
+    if (totalBytes > ByteTotal())
         text = u"If you will delete unused gauges, you will free up to ";
-    if (totalBytes > mb)
-        return text + platform::decimal(totalBytes / mb) + u" Mb";
-    if (totalBytes > 0)
-        return text + platform::decimal(totalBytes / kb) + u" Kb";
+    if (totalBytes > ByteTotal(mb))
+        return text + totalBytes.dividedBy(mb).decimal() + u" Mb";
+    if (totalBytes > ByteTotal())
+        return text + totalBytes.dividedBy(kb).decimal() + u" Kb";
     return text;
 }
 

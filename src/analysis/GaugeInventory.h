@@ -46,9 +46,37 @@ inline constexpr std::int16_t kMaxGaugeCount = 32767;
 // Empties GauList and adds every entry, in list order.
 void ShowGauList(const GaugeList &colGauFiles, MainView &main);
 
+// A total of file lengths, unsigned and 128 bits wide: each length is below 2^63, so no number of
+// files can make it wrap. Two 64-bit halves, as a 32-bit build has no 128-bit integer.
+class ByteTotal
+{
+public:
+    constexpr ByteTotal() noexcept = default;
+    explicit constexpr ByteTotal(std::uint64_t low) noexcept : m_low(low) {}
+    constexpr ByteTotal(std::uint64_t high, std::uint64_t low) noexcept : m_high(high), m_low(low) {}
+
+    constexpr ByteTotal &operator+=(std::uint64_t bytes) noexcept
+    {
+        m_low += bytes;
+        m_high += m_low < bytes ? 1 : 0;
+        return *this;
+    }
+    [[nodiscard]] constexpr bool operator==(const ByteTotal &) const noexcept = default;
+    [[nodiscard]] constexpr auto operator<=>(const ByteTotal &) const noexcept = default;
+
+    // The whole quotient by a divisor other than 0, and the remainder.
+    [[nodiscard]] ByteTotal dividedBy(std::uint32_t divisor, std::uint32_t *remainder = nullptr) const noexcept;
+    // Plain decimal digits.
+    [[nodiscard]] std::u16string decimal() const;
+
+private:
+    std::uint64_t m_high = 0; // declared first: the comparison goes by it first
+    std::uint64_t m_low = 0;
+};
+
 // The space estimate for a total of bytes: whole Mb (1024000 bytes) above 1024000, whole Kb
 // (1024 bytes) above 0, else the empty text.
-[[nodiscard]] std::u16string spaceText(std::int64_t totalBytes);
+[[nodiscard]] std::u16string spaceText(ByteTotal totalBytes);
 
 // How many entries of the list carry the "*" mark.
 [[nodiscard]] std::int64_t markedCount(const GaugeList &colGauFiles);

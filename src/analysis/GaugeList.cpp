@@ -9,11 +9,6 @@ namespace GauModule {
 
 namespace {
 
-char16_t upperAscii(char c) noexcept
-{
-    return (c >= 'a' && c <= 'z') ? char16_t(c - ('a' - 'A')) : char16_t(c);
-}
-
 } // namespace
 
 std::u16string gaugeKey(std::u16string_view name)
@@ -43,31 +38,23 @@ const platform::ListedFile &GaugeList::file(int position) const
     return m_entries[index(position)].file;
 }
 
-template <typename Key>
-const UpperIndex::Slot *GaugeList::slotOf(std::uint64_t hash, Key &&sameUpper) const
-{
-    return m_index.find(hash, [&](std::int64_t number) { return sameUpper(entryNumbered(number).upper); });
-}
-
 void GaugeList::remember(std::size_t i)
 {
-    const std::u16string &upper = m_entries[i].upper;
-    m_index.add(UpperHash::ofUpper(upper), numberOf(i),
-                [&](std::int64_t number) { return entryNumbered(number).upper == upper; });
+    UpperIndex::keyOfUpper(m_entries[i].upper, m_key);
+    m_index.add(m_key, numberOf(i));
 }
 
 void GaugeList::forget(std::size_t i)
 {
     const std::u16string &upper = m_entries[i].upper;
-    const auto next = [&]() -> std::int64_t {
+    UpperIndex::keyOfUpper(upper, m_key);
+    m_index.remove(m_key, numberOf(i), [&]() -> std::int64_t {
         for (std::size_t k = i + 1; k < m_entries.size(); ++k) {
             if (m_entries[k].upper == upper)
                 return numberOf(k);
         }
         return -1;
-    };
-    m_index.remove(UpperHash::ofUpper(upper), numberOf(i),
-                   [&](std::int64_t number) { return entryNumbered(number).upper == upper; }, next);
+    });
 }
 
 void GaugeList::rebuildIndex()
@@ -139,12 +126,8 @@ void GaugeList::releaseFiles()
 
 int GaugeList::positionOf(std::u16string_view name) const
 {
-    const UpperIndex::Slot *slot = slotOf(UpperHash::ofName(name), [&](const std::u16string &upper) {
-        return upper.size() == name.size()
-               && std::equal(name.begin(), name.end(), upper.begin(),
-                             [](char16_t c, char16_t u) { return platform::upperChar(c) == u; });
-    });
-    return slot ? int(slot->entry - m_dropped) + 1 : 0;
+    UpperIndex::keyOfName(name, m_key);
+    return positionOfNumber(m_index.find(m_key));
 }
 
 bool GaugeList::contains(std::u16string_view name) const
@@ -154,8 +137,8 @@ bool GaugeList::contains(std::u16string_view name) const
 
 bool GaugeList::containsUpper(std::u16string_view upperName) const
 {
-    return slotOf(UpperHash::ofUpper(upperName), [&](const std::u16string &upper) { return upper == upperName; })
-           != nullptr;
+    UpperIndex::keyOfUpper(upperName, m_key);
+    return m_index.find(m_key) >= 0;
 }
 
 GaugeList::Held GaugeList::appendIfAbsent(std::u16string_view name)
@@ -168,21 +151,12 @@ GaugeList::Held GaugeList::appendIfAbsent(std::u16string_view name)
 
 GaugeList::Held GaugeList::appendIfAbsentAscii(std::string_view name)
 {
-    UpperHash hash;
-    for (const char c : name)
-        hash.add(upperAscii(c));
-    const UpperIndex::Slot *slot = slotOf(hash.value(), [&](const std::u16string &upper) {
-        return upper.size() == name.size()
-               && std::equal(name.begin(), name.end(), upper.begin(),
-                             [](char c, char16_t u) { return upperAscii(c) == u; });
-    });
-    if (slot)
-        return {int(slot->entry - m_dropped) + 1, false};
-    std::u16string text(name.size(), u'\0');
-    std::transform(name.begin(), name.end(), text.begin(), [](char c) { return char16_t(c); });
-    std::u16string upper(name.size(), u'\0');
-    std::transform(name.begin(), name.end(), upper.begin(), upperAscii);
-    appendEntry({std::move(text), std::move(upper), {}});
+    UpperIndex::keyOfAscii(name, m_key);
+    if (const int position = positionOfNumber(m_index.find(m_key)))
+        return {position, false};
+    // The key is the upper-case form's bytes.
+    m_entries.push_back(Entry{std::u16string(name.begin(), name.end()), std::u16string(m_key.begin(), m_key.end()), {}});
+    m_index.add(m_key, numberOf(m_entries.size() - 1));
     return {count(), true};
 }
 

@@ -80,9 +80,10 @@ private:
     // An entry's number in the index: stable while entries are only appended, replaced or taken
     // from the front.
     [[nodiscard]] std::int64_t numberOf(std::size_t index) const noexcept { return std::int64_t(index) + m_dropped; }
-    [[nodiscard]] const Entry &entryNumbered(std::int64_t number) const { return m_entries[std::size_t(number - m_dropped)]; }
-    template <typename Key>
-    [[nodiscard]] const UpperIndex::Slot *slotOf(std::uint64_t hash, Key &&sameUpper) const;
+    [[nodiscard]] int positionOfNumber(std::int64_t number) const noexcept
+    {
+        return number < 0 ? 0 : int(number - m_dropped) + 1;
+    }
     void remember(std::size_t index);
     void forget(std::size_t index);
     void appendEntry(Entry entry);
@@ -91,6 +92,7 @@ private:
     std::deque<Entry> m_entries;
     UpperIndex m_index;
     std::int64_t m_dropped = 0; // entries taken from the front since the index was built
+    mutable std::string m_key;  // the key of a name being looked up, kept from one to the next
 };
 
 class GaugeList::const_iterator

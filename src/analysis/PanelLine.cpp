@@ -2,6 +2,9 @@
 
 #include "platform/WinNames.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace GauModule {
 
 namespace {
@@ -105,11 +108,55 @@ std::u16string_view cutName(std::u16string_view name)
 
 bool PanelLineScanner::feed(std::string_view piece)
 {
+    if (m_inLeadingSpaces && settleAtOnce(piece))
+        return false;
     for (const char c : piece) {
         take(c);
         if (decided())
             return false;
     }
+    return true;
+}
+
+// The usual line, settled by the piece that starts it without a look at each byte: one that is no
+// gauge line by its first five characters, or a gauge line with an "=" before its first ",". Any
+// other line is left to the examination byte by byte, untouched.
+bool PanelLineScanner::settleAtOnce(std::string_view piece)
+{
+    const char *p = piece.data();
+    const char *const end = p + piece.size();
+    while (p < end && *p == ' ')
+        ++p;
+    if (end - p < std::ptrdiff_t(m_head.size()) || *p == '\'')
+        return false;
+    const std::string_view head(p, m_head.size());
+    const bool gaugeWord = startsWithGaugeWord(head);
+    const char *const rest = p + m_head.size();
+    const char *comma = nullptr;
+    const char *equals = nullptr;
+    if (gaugeWord) {
+        comma = static_cast<const char *>(std::memchr(rest, ',', std::size_t(end - rest)));
+        equals = comma ? static_cast<const char *>(std::memchr(rest, '=', std::size_t(comma - rest))) : nullptr;
+        if (!equals)
+            return false;
+    }
+    std::copy(head.begin(), head.end(), m_head.begin());
+    m_headSize = m_head.size();
+    m_inLeadingSpaces = false;
+    if (!gaugeWord)
+        return true;
+    // What collecting byte by byte keeps: the name without its outer spaces, cut at the same length.
+    const char *first = equals + 1;
+    const char *last = comma;
+    while (first < last && *first == ' ')
+        ++first;
+    while (last > first && last[-1] == ' ')
+        --last;
+    m_nameSize = std::min(std::size_t(last - first), kNameBytes);
+    std::copy(first, first + m_nameSize, m_name.begin());
+    m_nameAscii = std::all_of(first, first + m_nameSize, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    m_equals = true;
+    m_comma = true;
     return true;
 }
 

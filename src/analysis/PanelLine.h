@@ -49,6 +49,7 @@ public:
     [[nodiscard]] std::optional<Name> finish();
 
 private:
+    [[nodiscard]] bool settleAtOnce(std::string_view piece);
     void take(char c);
     void collect(char c);
     [[nodiscard]] bool decided() const;

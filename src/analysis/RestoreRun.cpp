@@ -1,6 +1,5 @@
 #include "RestoreRun.h"
 
-#include "platform/Attributes.h"
 #include "platform/ListedFile.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
@@ -14,8 +13,9 @@ namespace GauModule {
 namespace {
 
 constexpr std::u16string_view kOperation = u"restore gauges from";
-// Whatever GAUGES holds under a name keeps the copy out, a hidden file or a folder too.
-constexpr int kEverything = platform::Attr::Directory | platform::Attr::Hidden | platform::Attr::System;
+
+// Upper-case name: the name GAUGES holds it under, in its own letter case.
+using HeldNames = std::unordered_map<std::u16string, std::u16string>;
 
 struct BackupGauge
 {
@@ -39,10 +39,18 @@ void checkNotGaugesFolder(platform::WinFileSystem &fs, std::u16string_view gauge
     return gauges;
 }
 
-// The name GAUGES holds in another letter case, or the name itself; empty when it holds none.
-[[nodiscard]] std::u16string heldName(platform::WinFileSystem &fs, std::u16string_view gauges, std::u16string_view name)
+// Whatever GAUGES holds under a name keeps the copy out: a hidden file, a folder, a dangling link or
+// a pipe too. Where several names share an upper-case form, the first in listing order stands.
+[[nodiscard]] HeldNames heldNames(platform::WinFileSystem &fs, std::u16string_view gauges)
 {
-    return fs.findFirst(std::u16string(gauges) += name, kEverything);
+    std::vector<std::u16string> names = fs.allNames(gauges);
+    HeldNames held;
+    held.reserve(names.size());
+    for (std::u16string &name : names) {
+        std::u16string key = platform::upperName(name);
+        held.try_emplace(std::move(key), std::move(name));
+    }
+    return held;
 }
 
 } // namespace
@@ -58,24 +66,23 @@ void restoreGauges(platform::WinFileSystem &fs, std::u16string_view cPathFS98, s
     log.backupFiles = static_cast<int>(found.size());
 
     // Decided for all before the first copy, so that a name GAUGES cannot take stops nothing halfway.
+    // One reading of GAUGES: each name is looked up in it, and the names planned join it.
     std::vector<const BackupGauge *> toCopy;
-    std::unordered_map<std::u16string, std::u16string> planned; // upper-case name: the backup file that takes it
+    HeldNames held = heldNames(fs, gauges);
     for (const BackupGauge &gauge : found) {
         if (!platform::isReachableName(gauge.name))
             throw platform::PlatformError(platform::Operation::Copy, gauges + gauge.name, u"Invalid name");
-        std::u16string key = platform::upperName(gauge.name);
-        const auto plannedAs = planned.find(key);
-        const std::u16string held = plannedAs != planned.end() ? plannedAs->second : heldName(fs, gauges, gauge.name);
-        if (!held.empty()) {
-            log.skipped.push_back({gauge.name, held});
+        const auto [heldAs, fresh] = held.try_emplace(platform::upperName(gauge.name), gauge.name);
+        if (!fresh) {
+            log.skipped.push_back({gauge.name, heldAs->second});
             continue;
         }
-        planned.emplace(std::move(key), gauge.name);
         toCopy.push_back(&gauge);
     }
 
+    // Under the backup file's own name, a name that is not UTF-8 included.
     for (const BackupGauge *gauge : toCopy) {
-        fs.copyFile(gauge->file, gauges + gauge->name);
+        fs.copyInto(gauge->file, gauges, platform::WinFileSystem::CopyName::Source);
         log.restored.push_back(gauge->name);
     }
 }

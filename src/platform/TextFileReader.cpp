@@ -204,10 +204,8 @@ bool TextFileReader::chooseUtf8()
     return !invalid;
 }
 
-bool TextFileReader::fill(std::size_t want)
+bool TextFileReader::refill(std::size_t want)
 {
-    if (m_end - m_pos >= want)
-        return true;
     if (!m_source)
         return m_end > m_pos;
     if (m_pos > 0) {
@@ -241,7 +239,7 @@ void TextFileReader::skipMarkAtLineStart()
 
 bool TextFileReader::atEnd()
 {
-    return !fill(1);
+    return m_pos == m_end && !refill(1);
 }
 
 void TextFileReader::decodeInto(std::string_view bytes, std::u16string &out) const

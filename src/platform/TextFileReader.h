@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,7 +67,8 @@ private:
     void start();
     [[nodiscard]] bool chooseUtf8();
     // Makes at least `want` unread bytes available unless the file ends first; false when none is.
-    bool fill(std::size_t want);
+    bool fill(std::size_t want) { return m_end - m_pos >= want || refill(want); }
+    bool refill(std::size_t want);
     [[nodiscard]] bool startsWithMark();
     void skipMarkAtLineStart();
     [[nodiscard]] std::size_t wholeSequences(std::size_t from, std::size_t to) const;
@@ -84,6 +87,33 @@ private:
 // Windows-1252 as Windows decodes it, one code unit per byte, appended to `out`.
 void appendWindows1252(std::string_view bytes, std::u16string &out);
 
+namespace detail {
+
+// The first CR or LF from p on, else end; eight bytes at a time.
+[[nodiscard]] inline const char *findLineEnd(const char *p, const char *end) noexcept
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t lf = word ^ (ones * '\n');
+        const std::uint64_t cr = word ^ (ones * '\r');
+        // A byte that is zero sets its high bit here, and the lowest such byte comes first.
+        const std::uint64_t found = (((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs;
+        if (found != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return p + std::countr_zero(found) / 8;
+            break;
+        }
+    }
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+} // namespace detail
+
 template <typename Piece>
 void TextFileReader::readLineBytes(Piece &&piece)
 {
@@ -96,10 +126,8 @@ void TextFileReader::readLineBytes(Piece &&piece)
             return;
         const char *const data = m_buffer.data();
         const char *const begin = data + m_pos;
-        const char *stop = begin;
         const char *const end = data + m_end;
-        while (stop < end && *stop != '\r' && *stop != '\n')
-            ++stop;
+        const char *const stop = detail::findLineEnd(begin, end);
         if (stop == end) {
             // No end of line in the buffer yet: hand on what is whole and read on.
             const std::size_t whole = wholeSequences(m_pos, m_end);

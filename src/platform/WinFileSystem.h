@@ -4,6 +4,7 @@
 #include "ListedFile.h"
 #include "TextFileReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -113,9 +114,40 @@ public:
     [[nodiscard]] virtual std::int64_t fileLength(const ListedFile &file) = 0;
     // Never replaces: a destination whose name is taken in any letter case is a failure. Reads only
     // a regular file, and only the one that was listed and measured; the copy is complete and on
-    // disk before it gets its name.
+    // disk before it gets its name. The destination names the copy by its text; a copy that must
+    // keep the listed file's own name (which, on a platform whose names are bytes, need not be
+    // UTF-8) goes through copyInto.
     virtual void copyFile(std::u16string_view sourceWindowsPath, std::u16string_view destinationWindowsPath) = 0;
     virtual void copyFile(const ListedFile &source, std::u16string_view destinationWindowsPath) = 0;
+    // What copyInto names the copy after: the listed file's own name as the file system stores it,
+    // whole (Source: a restored gauge), or up to its last '.' (the whole name when it has none)
+    // followed by ".GAU" (Stem: a gauge's backup copy; "Clock.gau" -> "Clock.GAU", "a.b.gau" ->
+    // "a.b.GAU", "Bare" -> "Bare.GAU"). Where names are stored as bytes (a Wine prefix on Linux) the
+    // copy's name keeps the source's bytes, UTF-8 or not, and never is the listed text re-encoded;
+    // where names are UTF-16 already (Windows) it is the listed name's own code units.
+    enum class CopyName {
+        Source,
+        Stem,
+    };
+    // The name a listing shows for the copy that copyInto makes: the rule above applied to the
+    // listed name (a '.' is never part of a longer character, so the stem of the bytes lists as the
+    // stem of the listed name). The empty text for a null source.
+    [[nodiscard]] static std::u16string copyShownName(const ListedFile &source, CopyName naming)
+    {
+        const std::u16string_view name = source.name();
+        if (naming == CopyName::Source || source.isNull())
+            return std::u16string(name);
+        return std::u16string(name.substr(0, std::min(name.rfind(u'.'), name.size()))) += u".GAU";
+    }
+    // copyFile(source, ...) into a folder, under the name `naming` makes of the source's own name,
+    // with all of copyFile's guarantees. The folder is resolved as a folder on its own: no name of
+    // the source's can lead the copy out of it. Whether the name is taken (in any letter case:
+    // "File exists") and whether Windows can reach it ("Invalid name") go by copyShownName. The
+    // fault seam is asked as copyFile asks it: FileOp::CopyRead with the source's path, then
+    // FileOp::CopyWrite with the destination's path, the folder, one backslash (a drive's root has
+    // its own) and copyShownName; failures name the same paths. A missing folder fails ("No such
+    // file or directory").
+    virtual void copyInto(const ListedFile &source, std::u16string_view destinationWindowsFolder, CopyName naming) = 0;
     // Removes one file, a link itself and never its target; a read-only file is refused, as on
     // Windows. A listed file is removed only while it is still what was copied, or else measured.
     virtual void deleteFile(std::u16string_view windowsPath) = 0;
@@ -131,6 +163,13 @@ public:
     [[nodiscard]] virtual FolderIdentity folderIdentity(std::u16string_view windowsFolder) = 0;
     // The links in a folder whose target is missing or cannot be reached, which no listing shows.
     [[nodiscard]] virtual std::vector<std::u16string> danglingLinks(std::u16string_view windowsFolder) = 0;
+    // Every name a folder holds, whatever it names: files and folders, hidden and system entries,
+    // and what no listing shows (dangling links, pipes, sockets, devices); never "." and "..". Each
+    // as a listing shows it, in listing order, from one reading of the folder as it is now (not a
+    // reading a run kept from before a change). No copy can take any of these names, in any letter
+    // case. The fault seam is asked once, FileOp::List with the folder as given; a folder that
+    // does not exist, or cannot be read, fails.
+    [[nodiscard]] virtual std::vector<std::u16string> allNames(std::u16string_view windowsFolder) = 0;
 
     // --- for the drive and directory lists (they do not touch the directory search) -------------
     // The folder's path with the names as stored on disk ("c:\fs98" -> "C:\FS98"; a root "C:\").

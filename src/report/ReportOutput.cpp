@@ -166,22 +166,20 @@ std::string jsonReport(const GauModule::GaugeList &used, const GauModule::GaugeL
 std::string textReport(const GauModule::GaugeList &files, std::u16string_view spaceText,
                        const std::vector<std::u16string> &missing)
 {
-    std::vector<const std::u16string *> entries;
+    std::vector<std::u16string_view> entries;
     entries.reserve(std::size_t(files.count()));
     std::size_t size = utf8Size(spaceText) + 1 + kMissingHeading.size();
     for (const std::u16string &entry : files) {
-        entries.push_back(&entry);
+        entries.push_back(entry);
         size += utf8Size(entry) + 1;
     }
     for (const std::u16string &name : missing)
         size += utf8Size(name) + 1;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const std::u16string *a, const std::u16string *b) { return GauModule::gauListLess(*a, *b); });
 
     std::string text;
     text.reserve(size);
-    for (const std::u16string *entry : entries) {
-        platform::appendUtf8(text, *entry);
+    for (const std::size_t i : GauModule::gauListOrder(entries)) {
+        platform::appendUtf8(text, entries[i]);
         text += '\n';
     }
     if (!spaceText.empty()) {

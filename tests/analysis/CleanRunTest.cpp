@@ -5,6 +5,7 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/CleanRun.h"
 #include "analysis/GaugeList.h"
+#include "analysis/RestoreRun.h"
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"
@@ -197,6 +198,45 @@ TEST_F(CleanRun, BackupAtADriveRoot)
 
     EXPECT_EQ(GauModule::backupCopyPath(u"D:\\", u"Clock"), u"D:\\Clock.GAU");
     EXPECT_EQ(GauModule::backupCopyPath(u"D:\\Save", u" Clock"), u"D:\\Save\\ Clock.GAU");
+}
+
+// A gauge name that is not UTF-8 keeps its bytes: the backup copy is its stem's bytes and ".GAU",
+// and a restore puts it back under those bytes. Only the texts show U+FFFD.
+TEST_F(CleanRun, NamesThatAreNotUtf8KeepTheirBytesThroughBackupAndRestore)
+{
+    fixture.add({{"GAUGES/Lat\xE9.GAU", "lat bytes"}, {"GAUGES/Cut\xE2\x82.GAU", "cut bytes"}, {"GAUGES/Odd\xFF.gau", "odd bytes"}});
+    fields.cPathBackup = u"C:\\FS98\\Backup";
+    run();
+    EXPECT_EQ(log.only(u"text:Saving gauge "), (Texts{u"Clock", u"Cut\uFFFD", u"Lat\uFFFD", u"Odd\uFFFD", u"Radio"}));
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host("Backup")),
+              (Names{"Clock.GAU", "Cut\xE2\x82.GAU", "Lat\xE9.GAU", "Odd\xFF.GAU", "Radio.GAU"}));
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host("GAUGES")), Names{"Compass.GAU"});
+
+    GauModule::RestoreLog restored;
+    GauModule::restoreGauges(fixture.fs(), FixtureInstallation::root, fields.cPathBackup, restored);
+    EXPECT_EQ(restored.restored.size(), 5u);
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host("GAUGES")),
+              (Names{"Clock.GAU", "Compass.GAU", "Cut\xE2\x82.GAU", "Lat\xE9.GAU", "Odd\xFF.GAU", "Radio.GAU"}));
+    EXPECT_EQ(fixture.read("GAUGES/Radio.GAU"), std::string(5000, 'r'));
+    EXPECT_EQ(fixture.read("GAUGES/Lat\xE9.GAU"), "lat bytes");
+    EXPECT_EQ(fixture.read("GAUGES/Cut\xE2\x82.GAU"), "cut bytes");
+    EXPECT_EQ(fixture.read("GAUGES/Odd\xFF.GAU"), "odd bytes");
+}
+
+// Two gauges whose names differ only in the bytes that show as U+FFFD would take one backup name.
+TEST_F(CleanRun, NamesThatShowAlikeShareOneBackupName)
+{
+    fixture.add({{"GAUGES/Lat\xE9.GAU", "one"}, {"GAUGES/LAT\xE8.GAU", "other"}});
+    fields.cPathBackup = u"C:\\FS98\\Backup";
+    try {
+        run();
+        FAIL() << "the clean run went through";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_EQ(platform::toUtf8(error.message()),
+                  platform::toUtf8(u"Cannot copy C:\\FS98\\Backup\\Lat\uFFFD.GAU: Another gauge is saved under this name"));
+    }
+    EXPECT_TRUE(fixtures::hostNamesIn(fixture.host("Backup")).empty());
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host("GAUGES")).size(), 5u);
 }
 
 // Two unused gauges whose names differ only in case would take one backup name: nothing is copied

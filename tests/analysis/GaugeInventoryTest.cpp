@@ -6,12 +6,19 @@
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -171,7 +178,7 @@ TEST_P(SpaceText, FromTheLengthsOfTheMarkedFiles)
     RecordingMain main(log);
     EXPECT_EQ(GauModule::MarkUnusedGauges(FixtureInstallation::root, files, {}, fixture.fs(), progress, main), 1);
     EXPECT_EQ(main.spaceText, GetParam().expected);
-    EXPECT_EQ(GauModule::spaceText(GetParam().bytes), GetParam().expected);
+    EXPECT_EQ(GauModule::spaceText(GauModule::ByteTotal(std::uint64_t(GetParam().bytes))), GetParam().expected);
 }
 
 const std::u16string kFree = u"If you will delete unused gauges, you will free up to ";
@@ -184,6 +191,131 @@ INSTANTIATE_TEST_SUITE_P(Limits, SpaceText,
                                          SpaceCase{"JustBelow2Mb", 2 * 1024000 - 1, kFree + u"1 Mb"},
                                          SpaceCase{"Past32Bits", 5LL * 1024 * 1024 * 1024, kFree + u"5242 Mb"}),
                          [](const testing::TestParamInfo<SpaceCase> &info) { return std::string(info.param.name); });
+
+// Totals past 64 bits: the text is written from the whole number, never from one that wrapped.
+struct TotalCase
+{
+    const char *name;
+    GauModule::ByteTotal bytes;
+    std::u16string expected;
+};
+
+void PrintTo(const TotalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SpaceTextOfATotal : public testing::TestWithParam<TotalCase>
+{
+};
+
+TEST_P(SpaceTextOfATotal, IsWholeMbOrKb)
+{
+    EXPECT_EQ(GauModule::spaceText(GetParam().bytes), GetParam().expected);
+}
+
+using GauModule::ByteTotal;
+constexpr std::uint64_t kLargest64 = UINT64_MAX;
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, SpaceTextOfATotal,
+    testing::Values(TotalCase{"Zero", ByteTotal(), u""}, TotalCase{"OneByte", ByteTotal(1), kFree + u"0 Kb"},
+                    TotalCase{"Exactly1000Kb", ByteTotal(1024000), kFree + u"1000 Kb"},
+                    TotalCase{"JustAbove", ByteTotal(1024001), kFree + u"1 Mb"},
+                    TotalCase{"LargestSigned64", ByteTotal(INT64_MAX), kFree + u"9007199254740 Mb"},
+                    TotalCase{"PastSigned64", ByteTotal(std::uint64_t(INT64_MAX) + 1), kFree + u"9007199254740 Mb"},
+                    TotalCase{"LargestUnsigned64", ByteTotal(kLargest64), kFree + u"18014398509481 Mb"},
+                    TotalCase{"Past64Bits", ByteTotal(1, 0), kFree + u"18014398509481 Mb"},
+                    TotalCase{"ThreeTimes5EiB", ByteTotal(std::uint64_t(15) << 60), kFree + u"16888498602639 Mb"},
+                    TotalCase{"Largest128", ByteTotal(kLargest64, kLargest64),
+                              kFree + u"332306998946228968225951765070086 Mb"}),
+    [](const testing::TestParamInfo<TotalCase> &info) { return std::string(info.param.name); });
+
+// Lengths add up past 64 bits with their carry, and every digit of the total is written.
+TEST(ByteTotal, AddsPast64BitsAndWritesEveryDigit)
+{
+    ByteTotal total(kLargest64);
+    total += 1;
+    EXPECT_EQ(total, ByteTotal(1, 0));
+    EXPECT_EQ(total.decimal(), u"18446744073709551616");
+    ByteTotal four;
+    for (int i = 0; i < 4; ++i)
+        four += std::uint64_t(INT64_MAX);
+    EXPECT_EQ(four, ByteTotal(1, kLargest64 - 3));
+    EXPECT_GT(four, total);
+    EXPECT_LT(ByteTotal(kLargest64), total);
+    EXPECT_EQ(ByteTotal().decimal(), u"0");
+    EXPECT_EQ(ByteTotal(kLargest64, kLargest64).decimal(), u"340282366920938463463374607431768211455");
+    std::uint32_t remainder = 0;
+    EXPECT_EQ(ByteTotal(1, 5).dividedBy(1024000, &remainder), ByteTotal(18014398509481));
+    EXPECT_EQ(remainder, 1007621u); // 2^64 + 5 = 18014398509481 * 1024000 + 1007621
+}
+
+namespace {
+
+// Whether a host folder's file system takes a sparse file of `length` bytes there.
+bool sparseFile(const std::string &path, std::int64_t length)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool taken = ::ftruncate(fd, off_t(length)) == 0;
+    ::close(fd);
+    return taken;
+}
+
+// A folder in shared memory (tmpfs takes files of up to 8 EiB), gone with the object.
+struct SharedMemoryFolder
+{
+    SharedMemoryFolder()
+    {
+        std::string pattern = "/dev/shm/dialtrim-test-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~SharedMemoryFolder()
+    {
+        std::error_code error;
+        if (!path.empty())
+            std::filesystem::remove_all(path, error);
+    }
+    SharedMemoryFolder(const SharedMemoryFolder &) = delete;
+    SharedMemoryFolder &operator=(const SharedMemoryFolder &) = delete;
+
+    std::string path; // empty when there is none
+};
+
+} // namespace
+
+// Three unused gauges of 5 EiB each (sparse) total more than a signed 64-bit number holds. The
+// installation's own file system takes them, or else the one of shared memory, reached by a link.
+TEST(SpaceTotal, ThreeGaugesOf5EiBEach)
+{
+    constexpr std::int64_t fiveEiB = std::int64_t(5) << 60;
+    FixtureInstallation fixture({{"GAUGES/", {}}});
+    SharedMemoryFolder shared;
+    std::u16string installation = FixtureInstallation::root;
+    std::string gauges = fixture.host("GAUGES");
+    if (!sparseFile(gauges + "/Probe", fiveEiB)) {
+        if (shared.path.empty() || !std::filesystem::create_directory(shared.path + "/GAUGES")
+            || !sparseFile(shared.path + "/GAUGES/Probe", fiveEiB))
+            GTEST_SKIP() << "no temporary file system here takes a file of 5 EiB";
+        fixture.link(shared.path, "Shared");
+        installation += u"Shared\\";
+        gauges = shared.path + "/GAUGES";
+    }
+    ::unlink((gauges + "/Probe").c_str());
+    GauModule::GaugeList files;
+    for (const char *name : {"Big1", "Big2", "Big3"}) {
+        ASSERT_TRUE(sparseFile(gauges + "/" + name + ".GAU", fiveEiB));
+        files.append(platform::fromUtf8(name));
+    }
+    RecordingLog log;
+    RecordingProgress progress(log);
+    RecordingMain main(log);
+    EXPECT_EQ(GauModule::MarkUnusedGauges(installation, files, {}, fixture.fs(), progress, main), 3);
+    EXPECT_EQ(main.spaceText, kFree + u"16888498602639 Mb");
+}
 
 TEST(ShowGauList, EmptiesThenAddsInListOrder)
 {

@@ -110,6 +110,80 @@ TEST(PanelLineScanner, KeepsALongNameCut)
     EXPECT_EQ(GauModule::panelLineGauge(u"gauge00=" + tooLong + u",1"), tooLong);
 }
 
+namespace {
+
+// A cut never keeps half of a surrogate pair: a pair whose second unit would fall past the limit
+// goes whole, whether the line comes in one piece or byte by byte.
+struct CutCase
+{
+    const char *name;
+    std::u16string line;
+    std::u16string kept; // what the panel scan keeps of the line's name
+};
+
+void PrintTo(const CutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PanelLineCut : public testing::TestWithParam<CutCase>
+{
+};
+
+constexpr std::size_t kLongest = GauModule::PanelLineScanner::kLongestName;
+const std::u16string kPair = u"\U0001F6E9"; // one character, two units
+const std::u16string kGauge = u"gauge00=";
+
+std::u16string repeated(std::u16string_view text, std::size_t times)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+} // namespace
+
+TEST_P(PanelLineCut, NeverEndsInHalfAPair)
+{
+    const std::string bytes = platform::toUtf8(GetParam().line);
+    GauModule::PanelLineScanner scanner;
+    scanner.feed(bytes);
+    EXPECT_EQ(nameOf(scanner.finish()), GetParam().kept);
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        scanner.feed(std::string_view(bytes).substr(at, 1));
+    const Name kept = nameOf(scanner.finish());
+    EXPECT_EQ(kept, GetParam().kept) << "one byte at a time";
+    ASSERT_TRUE(kept && !kept->empty());
+    EXPECT_FALSE(kept->back() >= 0xD800 && kept->back() <= 0xDBFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanelLineCut,
+    testing::Values(
+        CutCase{"PairAcrossTheCut", kGauge + std::u16string(kLongest - 1, u'n') + kPair + u"tail,1",
+                std::u16string(kLongest - 1, u'n')},
+        CutCase{"PairEndingAtTheCut", kGauge + std::u16string(kLongest - 2, u'n') + kPair + u"tail,1",
+                std::u16string(kLongest - 2, u'n') + kPair},
+        CutCase{"PairsOnly", kGauge + repeated(kPair, kLongest) + u",1", repeated(kPair, (kLongest - 1) / 2)},
+        CutCase{"SpaceBeforeThePair", kGauge + std::u16string(kLongest - 2, u'n') + u" " + kPair + u"x,1",
+                std::u16string(kLongest - 2, u'n') + u" "},
+        CutCase{"NothingAfterTheCutCounts", kGauge + std::u16string(kLongest - 1, u'n') + kPair + u"  x y ,1",
+                std::u16string(kLongest - 1, u'n')},
+        // Without an "=" before it the name starts at the line; the first "=" starts it afresh.
+        CutCase{"FirstEqualsStartsAfresh", u"gauge" + std::u16string(kLongest - 6, u'n') + kPair + u"=Short,1", u"Short"}),
+    [](const testing::TestParamInfo<CutCase> &info) { return std::string(info.param.name); });
+
+// The cut itself, on a decoded name.
+TEST(CutName, KeepsWholeCharacters)
+{
+    const std::u16string fits(kLongest, u'n');
+    EXPECT_EQ(GauModule::cutName(fits), fits);
+    EXPECT_EQ(GauModule::cutName(fits + u"x"), fits);
+    EXPECT_EQ(GauModule::cutName(fits.substr(1) + kPair), fits.substr(1));
+    EXPECT_EQ(GauModule::cutName(fits.substr(2) + kPair + u"x"), fits.substr(2) + kPair);
+}
+
 // Once a line is known to name no gauge, the rest of it is not wanted.
 TEST(PanelLineScanner, WantsNoMoreOfALineThatNamesNoGauge)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 // What a clean run took away comes back byte for byte; a second restore finds nothing missing and
@@ -26,6 +28,30 @@ TEST(ReportRestore, UndoesACleanRun)
     EXPECT_TRUE(result.out.empty()) << result.out;
     EXPECT_EQ(result.err, "dialtrim-report: skipped Clock.GAU: GAUGES holds Clock.GAU\n"
                           "dialtrim-report: skipped Zulu.GAU: GAUGES holds Zulu.GAU\n");
+}
+
+// Gauge names that are not UTF-8 (a stray byte, a cut sequence) go to the backup and come back under
+// their own bytes; only what is printed shows U+FFFD.
+TEST(ReportRestore, NamesThatAreNotUtf8ComeBackUnderTheirOwnBytes)
+{
+    BackupFixture fixture;
+    fixture.tree().writeFile("prefix/drive_c/FS98/GAUGES/Lat\xE9.GAU", "lat");
+    fixture.tree().writeFile("prefix/drive_c/FS98/GAUGES/Cut\xE2\x82.GAU", "cut");
+    const Names before = fixtures::hostNamesIn(fixture.host("FS98/GAUGES"));
+    ProgramRun result = fixture.run({"--clean", "--backup", "C:\\Backup", "--yes", "C:\\FS98"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host("Backup")),
+              (Names{"Clock.GAU", "Cut\xE2\x82.GAU", "Lat\xE9.GAU", "Zulu.GAU"}));
+
+    result = fixture.run({"--restore", "C:\\Backup", "C:\\FS98"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "Clock.GAU\nCut\xEF\xBF\xBD.GAU\nLat\xEF\xBF\xBD.GAU\nZulu.GAU\n");
+    Names expected = before;
+    std::replace(expected.begin(), expected.end(), std::string("Clock.gau"), std::string("Clock.GAU"));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host("FS98/GAUGES")), expected);
+    EXPECT_EQ(fixture.read("FS98/GAUGES/Lat\xE9.GAU"), "lat");
+    EXPECT_EQ(fixture.read("FS98/GAUGES/Cut\xE2\x82.GAU"), "cut");
 }
 
 // The backup folder named as a host path, the installation taken from the registry; a gauge that

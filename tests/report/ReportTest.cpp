@@ -222,6 +222,50 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// Gauge files with outer spaces: --why says a clean deletes a gauge exactly when the marking marks
+// it, comparing names as the marking does, without their outer spaces.
+const std::vector<TempTree::Entry> kSpacedGauges{
+    {"FLTSIM98.EXE", "exe"},
+    {"AIRCRAFT/Cessna/panel.cfg", "gauge00=Radio,1\r\n"},
+    {"GAUGES/Clock .GAU", "k"},
+    {"GAUGES/ Radio.GAU", "r"},
+    {"GAUGES/ Zulu .GAU", "z"},
+};
+
+class ReportWhySpaced : public testing::TestWithParam<WhyCase>
+{
+};
+
+} // namespace
+
+TEST_P(ReportWhySpaced, SaysUnusedExactlyWhenMarked)
+{
+    const ReportFixture fixture(kSpacedGauges);
+    const ProgramRun marks = runReport(fixture.prefix(), {"C:\\FS98"});
+    ASSERT_EQ(marks.out, " Radio\n* Zulu \n*Clock \n"
+                         "If you will delete unused gauges, you will free up to 0 Kb\n");
+    const ProgramRun result = runReport(fixture.prefix(), GetParam().arguments);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
+    EXPECT_EQ(result.out, GetParam().out);
+    EXPECT_EQ(result.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportWhySpaced,
+    testing::Values(
+        WhyCase{"TrailingSpaceInTheFile", {"--why", "Clock", "C:\\FS98"}, 3, "",
+                "dialtrim-report: no panel file names the gauge Clock: it is unused, and a clean deletes it\n"},
+        WhyCase{"AsTheFileIsNamed", {"--why", "CLOCK ", "C:\\FS98"}, 3, "",
+                "dialtrim-report: no panel file names the gauge CLOCK : it is unused, and a clean deletes it\n"},
+        WhyCase{"SpacesOnBothSides", {"--why", "zulu", "C:\\FS98"}, 3, "",
+                "dialtrim-report: no panel file names the gauge zulu: it is unused, and a clean deletes it\n"},
+        WhyCase{"UsedDespiteItsSpace", {"--why", "radio", "C:\\FS98"}, 0, "C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg\n", ""},
+        WhyCase{"InnerSpaceIsNoOuterOne", {"--why", "Clo ck", "C:\\FS98"}, 3, "",
+                "dialtrim-report: no panel file names the gauge Clo ck, and GAUGES holds no gauge of that name\n"}),
+    [](const testing::TestParamInfo<WhyCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
 struct FailureCase
 {
     const char *name;

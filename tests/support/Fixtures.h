@@ -40,6 +40,9 @@ using Gauges = std::map<std::string, std::string>;
 
 // The files in a host folder, hidden and special ones too, sorted by name.
 [[nodiscard]] std::vector<std::string> filesIn(const std::string &hostFolder);
+// Every name in a host folder, folders too, as the host's bytes (a name need not be UTF-8), sorted
+// byte by byte. Linux only.
+[[nodiscard]] std::vector<std::string> hostNamesIn(const std::string &hostFolder);
 
 // Everything below a host folder that a change to a file would show in: each entry's path, type,
 // permissions, size, modification and change times, link target and stored attribute word, one

@@ -34,6 +34,22 @@ std::vector<std::string> filesIn(const std::string &hostFolder)
     return names;
 }
 
+std::vector<std::string> hostNamesIn(const std::string &hostFolder)
+{
+    std::vector<std::string> names;
+    DIR *dir = ::opendir(hostFolder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 namespace {
 
 std::vector<std::string> *g_lines = nullptr;

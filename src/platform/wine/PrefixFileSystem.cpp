@@ -3,6 +3,7 @@
 #include "DirSearch.h"
 #include "HostAttributes.h"
 #include "HostFiles.h"
+#include "HostNames.h"
 #include "SafeCopy.h"
 
 #include "platform/Attributes.h"
@@ -10,6 +11,7 @@
 #include "platform/PlatformError.h"
 #include "platform/Text.h"
 #include "platform/WinNames.h"
+#include "platform/WinPaths.h"
 
 #include <algorithm>
 
@@ -222,6 +224,26 @@ std::vector<std::u16string> PrefixFileSystem::danglingLinks(std::u16string_view 
     return names;
 }
 
+std::vector<std::u16string> PrefixFileSystem::allNames(std::u16string_view windowsFolder)
+{
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::List, windowsFolder};
+    checkFault(FileOp::List, context);
+    const auto folder = folderOf(windowsFolder, context);
+    int error = 0;
+    const auto reading = folder->current(error);
+    if (!reading)
+        context.fail(error);
+    std::vector<std::u16string> names;
+    names.reserve(reading->entries().size());
+    for (const int index : reading->order()) {
+        const FolderEntry &entry = reading->entries()[std::size_t(index)];
+        if (!entry.removed)
+            names.emplace_back(entry.name);
+    }
+    return names;
+}
+
 // --- the directory search -------------------------------------------------------------------------
 
 std::u16string PrefixFileSystem::findFirst(std::u16string_view pattern, int attributeFilter)
@@ -388,27 +410,37 @@ std::int64_t PrefixFileSystem::fileLength(const ListedFile &file)
 
 // --- copy -----------------------------------------------------------------------------------------
 
-void PrefixFileSystem::copy(ListedFileState &source, std::u16string_view destinationWindowsPath)
+namespace {
+
+// The source of a copy, open: only a regular file, and only the entry listed and measured.
+struct CopySource
+{
+    UniqueFd input;
+    FileIdentity identity;
+    // What the entry was; the reading may grow (and move its entries) when the copy is added to it.
+    bool plainFile = false;
+};
+
+CopySource openCopySource(const ListedFileState &source, const PathResolver &resolver)
 {
     const ErrorContext from{Operation::Copy, source.windowsPath()};
     const FolderEntry &entry = source.found.entry();
-    // What the entry was; the reading may grow (and move its entries) when the copy is added to it.
-    const bool plainFile = entry.isPlainFile();
+    CopySource open;
+    open.plainFile = entry.isPlainFile();
     struct stat st {};
-    const UniqueFd input = openRegularFile(source.found.folder->fd(), entry.hostName.data(), from, &st);
-    const FileIdentity identity = FileIdentity::of(st);
-    if (source.contentIdentity && !m_resolver.isUnchanged(*source.contentIdentity, identity))
+    open.input = openRegularFile(source.found.folder->fd(), entry.hostName.data(), from, &st);
+    open.identity = FileIdentity::of(st);
+    if (source.contentIdentity && !resolver.isUnchanged(*source.contentIdentity, open.identity))
         from.fail(u"It changed after it was checked");
-    checkListed(source, plainFile, st, from);
+    checkListed(source, open.plainFile, st, from);
+    return open;
+}
 
-    const ErrorContext to{Operation::Copy, destinationWindowsPath};
-    checkFault(FileOp::CopyWrite, to);
-    WinPath destination = m_resolver.parse(destinationWindowsPath, to);
-    if (destination.names.empty())
-        to.fail(EISDIR);
-    const std::u16string name = std::move(destination.names.back());
-    destination.names.pop_back();
-    const auto folder = m_resolver.findFolder(destination, to);
+// The copy written into a folder under a host name, `name` being how a listing shows that name.
+void writeCopy(ListedFileState &source, const CopySource &open, PathResolver &resolver, const WinPath &folderPath,
+               std::u16string_view name, const std::string &hostName, const ErrorContext &to)
+{
+    const auto folder = resolver.findFolder(folderPath, to);
     if (!folder)
         to.fail(ENOENT);
     if (!isReachableName(name))
@@ -421,14 +453,38 @@ void PrefixFileSystem::copy(ListedFileState &source, std::u16string_view destina
     if (reading->hasUpper(upperName(name)))
         to.fail(EEXIST);
 
-    const std::string hostName = toUtf8(name);
+    const ErrorContext from{Operation::Copy, source.windowsPath()};
     folder->beforeChange();
-    SafeCopy(input.get(), identity, from, *folder, hostName, to).run();
+    SafeCopy(open.input.get(), open.identity, from, *folder, hostName, to).run();
     folder->afterAdding(hostName, EntryKind::File);
-    source.contentIdentity = identity;
-    if (plainFile)
-        source.entryIdentity = identity;
+    source.contentIdentity = open.identity;
+    if (open.plainFile)
+        source.entryIdentity = open.identity;
     source.copied = true;
+}
+
+// The host name of a copy into a folder: the source's own bytes, whole or as stem and ".GAU". A '.'
+// byte is never part of a longer UTF-8 sequence, so the stem's bytes end where its listed text does.
+std::string copyHostName(std::string_view sourceHostName, WinFileSystem::CopyName naming)
+{
+    if (naming == WinFileSystem::CopyName::Source)
+        return std::string(sourceHostName);
+    return std::string(sourceHostName.substr(0, std::min(sourceHostName.rfind('.'), sourceHostName.size()))) + ".GAU";
+}
+
+} // namespace
+
+void PrefixFileSystem::copy(ListedFileState &source, std::u16string_view destinationWindowsPath)
+{
+    const CopySource open = openCopySource(source, m_resolver);
+    const ErrorContext to{Operation::Copy, destinationWindowsPath};
+    checkFault(FileOp::CopyWrite, to);
+    WinPath destination = m_resolver.parse(destinationWindowsPath, to);
+    if (destination.names.empty())
+        to.fail(EISDIR);
+    const std::u16string name = std::move(destination.names.back());
+    destination.names.pop_back();
+    writeCopy(source, open, m_resolver, destination, name, toUtf8(name), to);
 }
 
 void PrefixFileSystem::copyFile(std::u16string_view sourceWindowsPath, std::u16string_view destinationWindowsPath)
@@ -446,6 +502,22 @@ void PrefixFileSystem::copyFile(const ListedFile &source, std::u16string_view de
     const ErrorContext context{Operation::Copy, source.windowsPath()};
     checkFault(FileOp::CopyRead, context);
     copy(stateOf(source, context), destinationWindowsPath);
+}
+
+void PrefixFileSystem::copyInto(const ListedFile &source, std::u16string_view destinationWindowsFolder, CopyName naming)
+{
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::Copy, source.windowsPath()};
+    checkFault(FileOp::CopyRead, context);
+    ListedFileState &state = stateOf(source, context);
+    const CopySource open = openCopySource(state, m_resolver);
+    const std::string hostName = copyHostName(state.found.entry().hostName, naming);
+    const std::u16string name = listedName(hostName);
+    // The folder is resolved on its own: no name of the source's can reach out of it.
+    const std::u16string destination = withTrailingBackslash(destinationWindowsFolder) + name;
+    const ErrorContext to{Operation::Copy, destination};
+    checkFault(FileOp::CopyWrite, to);
+    writeCopy(state, open, m_resolver, m_resolver.parse(destinationWindowsFolder, to), name, hostName, to);
 }
 
 // --- delete ---------------------------------------------------------------------------------------

@@ -48,6 +48,7 @@ public:
     [[nodiscard]] std::int64_t fileLength(const ListedFile &file) override;
     void copyFile(std::u16string_view sourceWindowsPath, std::u16string_view destinationWindowsPath) override;
     void copyFile(const ListedFile &source, std::u16string_view destinationWindowsPath) override;
+    void copyInto(const ListedFile &source, std::u16string_view destinationWindowsFolder, CopyName naming) override;
     void deleteFile(std::u16string_view windowsPath) override;
     void deleteFile(const ListedFile &file) override;
     [[nodiscard]] TextFileReader openText(std::u16string_view windowsPath) override;
@@ -56,6 +57,7 @@ public:
     [[nodiscard]] bool exists(std::u16string_view windowsPath) override;
     [[nodiscard]] FolderIdentity folderIdentity(std::u16string_view windowsFolder) override;
     [[nodiscard]] std::vector<std::u16string> danglingLinks(std::u16string_view windowsFolder) override;
+    [[nodiscard]] std::vector<std::u16string> allNames(std::u16string_view windowsFolder) override;
 
     [[nodiscard]] std::u16string canonicalFolder(std::u16string_view windowsFolder) const override;
     [[nodiscard]] std::vector<std::u16string> subfolders(std::u16string_view windowsFolder) const override;

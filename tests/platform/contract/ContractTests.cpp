@@ -116,6 +116,12 @@ bool fails(const std::function<void()> &action)
     return false;
 }
 
+// The folder part of a Windows path, without its last backslash.
+std::u16string folderOf(std::u16string_view path)
+{
+    return std::u16string(path.substr(0, path.rfind(u'\\')));
+}
+
 // --- the listed file is the one acted on ---------------------------------------------------------
 
 struct SwapCase
@@ -172,6 +178,14 @@ const SwapCase kSwaps[] = {
      [](WinFileSystem &fs, const ListedFile &file, const std::u16string &backup) { fs.copyFile(file, backup); }},
     {"CopyMeasured", FileOp::CopyRead, true, false,
      [](WinFileSystem &fs, const ListedFile &file, const std::u16string &backup) { fs.copyFile(file, backup); }},
+    {"CopyInto", FileOp::CopyRead, false, false,
+     [](WinFileSystem &fs, const ListedFile &file, const std::u16string &backup) {
+         fs.copyInto(file, folderOf(backup), WinFileSystem::CopyName::Stem);
+     }},
+    {"CopyIntoMeasured", FileOp::CopyRead, true, false,
+     [](WinFileSystem &fs, const ListedFile &file, const std::u16string &backup) {
+         fs.copyInto(file, folderOf(backup), WinFileSystem::CopyName::Source);
+     }},
     {"Delete", FileOp::Delete, false, false,
      [](WinFileSystem &fs, const ListedFile &file, const std::u16string &) { fs.deleteFile(file); }},
     {"DeleteMeasured", FileOp::Delete, true, false,
@@ -410,6 +424,14 @@ TEST_P(CopyNeverReplaces, ADestinationTakenInAnyLetterCaseIsAFailure)
     files.add({{"Backup/" + GetParam(), "an older backup"}});
     EXPECT_TRUE(fails([&] { fileSystem().copyFile(listed(), files.windows("Backup/Clock.GAU")); }));
     EXPECT_TRUE(fails([&] { fileSystem().copyFile(files.windows(kListed), files.windows("Backup/Clock.GAU")); }));
+    for (const WinFileSystem::CopyName naming : {WinFileSystem::CopyName::Source, WinFileSystem::CopyName::Stem}) {
+        try {
+            fileSystem().copyInto(listed(), files.windows("Backup"), naming);
+            ADD_FAILURE() << "copied into a folder that holds the name";
+        } catch (const PlatformError &error) {
+            EXPECT_EQ(platform::toUtf8(error.windowsPath()), platform::toUtf8(files.windows("Backup/Clock.GAU")));
+        }
+    }
     EXPECT_EQ(namesIn("Backup"), std::vector<std::string>{GetParam()});
     EXPECT_EQ(read("Backup/" + GetParam()), "an older backup");
 }
@@ -423,6 +445,96 @@ TEST_F(Contract, AFileThatAppearsDuringTheCopyIsKept)
     EXPECT_TRUE(fails([&] { fileSystem().copyFile(listed(), files.windows("Backup/Clock.GAU")); }));
     EXPECT_EQ(namesIn("Backup"), std::vector<std::string>{"CLOCK.gau"});
     EXPECT_EQ(read("Backup/CLOCK.gau"), "appeared meanwhile");
+}
+
+// --- a copy into a folder keeps the file's own name ------------------------------------------------
+
+struct CopyIntoCase
+{
+    const char *name;
+    std::string source; // the file's name in the folder Names (the host's: UTF-8 on Windows)
+    WinFileSystem::CopyName naming;
+    std::string copy; // the copy's name in Backup
+};
+
+void PrintTo(const CopyIntoCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CopyIntoNamesTheCopy : public Contract, public testing::WithParamInterface<CopyIntoCase>
+{
+};
+
+// The copy is named after the listed file: whole, or up to its last dot and ".GAU". That is the
+// name copyShownName gives, the one the seam and a failure name, and the one a listing then shows.
+TEST_P(CopyIntoNamesTheCopy, AfterTheListedFile)
+{
+    const CopyIntoCase &c = GetParam();
+    files.add({{"Names/" + c.source, "gauge bytes"}});
+    const std::u16string shown = platform::fromUtf8(c.copy);
+    ASSERT_FALSE(fileSystem().findFirst(files.windows("Names") + u"\\*", 0).empty());
+    const ListedFile file = fileSystem().foundFile();
+    EXPECT_EQ(platform::toUtf8(WinFileSystem::copyShownName(file, c.naming)), c.copy);
+    std::vector<std::string> written;
+    const ScopedFaultHook hook([&](FileOp op, std::u16string_view path) {
+        if (op == FileOp::CopyWrite)
+            written.push_back(platform::toUtf8(path));
+        return 0;
+    });
+    fileSystem().copyInto(file, files.windows("Backup"), c.naming);
+    EXPECT_EQ(namesIn("Backup"), std::vector<std::string>{c.copy});
+    EXPECT_EQ(read("Backup/" + c.copy), "gauge bytes");
+    EXPECT_EQ(read("Names/" + c.source), "gauge bytes");
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front(), platform::toUtf8(files.windows("Backup/" + c.copy)));
+    EXPECT_EQ(fileSystem().findFirst(files.windows("Backup") + u"\\*", 0), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CopyIntoNamesTheCopy,
+    testing::Values(CopyIntoCase{"Stem", "Clock.gau", WinFileSystem::CopyName::Stem, "Clock.GAU"},
+                    CopyIntoCase{"Source", "Clock.gau", WinFileSystem::CopyName::Source, "Clock.gau"},
+                    CopyIntoCase{"DotsInTheStem", "a.b.gau", WinFileSystem::CopyName::Stem, "a.b.GAU"},
+                    CopyIntoCase{"NoExtension", "Bare", WinFileSystem::CopyName::Stem, "Bare.GAU"},
+                    CopyIntoCase{"SpacesInTheStem", " Clock .gau", WinFileSystem::CopyName::Stem, " Clock .GAU"},
+                    CopyIntoCase{"NotAscii", "D\xC3\xA9j\xC3\xA0.gau", WinFileSystem::CopyName::Stem, "D\xC3\xA9j\xC3\xA0.GAU"},
+                    CopyIntoCase{"NotAsciiAsItIs", "D\xC3\xA9j\xC3\xA0.gau", WinFileSystem::CopyName::Source,
+                                 "D\xC3\xA9j\xC3\xA0.gau"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A folder that does not exist is a failure naming the copy's path there; nothing is made.
+TEST_F(Contract, CopyIntoAMissingFolderFails)
+{
+    try {
+        fileSystem().copyInto(listed(), files.windows("None"), WinFileSystem::CopyName::Stem);
+        ADD_FAILURE() << "copied into a folder that does not exist";
+    } catch (const PlatformError &error) {
+        EXPECT_EQ(platform::toUtf8(error.windowsPath()), platform::toUtf8(files.windows("None/Clock.GAU")));
+    }
+    EXPECT_FALSE(exists("None"));
+    EXPECT_EQ(read(kListed), kListedContent);
+}
+
+// --- every name a folder holds ---------------------------------------------------------------------
+
+// Files, folders, dot names and links whose target is missing: every name, in any kind, that a copy
+// could not take; "." and ".." are none of them.
+TEST_F(Contract, AllNamesAreEveryNameAFolderHolds)
+{
+    files.add({{"GAUGES/Folder.GAU/", {}}, {"GAUGES/.Dot.GAU", "d"}, {"GAUGES/Inner.GAU/Deeper.GAU", "x"}});
+    std::vector<std::string> expected{".Dot.GAU", "Clock.GAU", "Folder.GAU", "Inner.GAU", "Radio.GAU"};
+    std::error_code error;
+    fs::create_symlink(files.host("GAUGES/gone"), files.host("GAUGES/Dangling.GAU"), error);
+    if (!error) // Windows lets only some users make links
+        expected.push_back("Dangling.GAU");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> names;
+    for (const std::u16string &name : fileSystem().allNames(files.windows("GAUGES")))
+        names.push_back(platform::toUtf8(name));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(fails([&] { (void)fileSystem().allNames(files.windows("None")); }));
 }
 
 // --- every copy is complete and flushed before it gets its name ----------------------------------

@@ -781,6 +781,98 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyFaultTest, ::testing::Values(
     CopyFaultCase{FileOp::CopyWrite, 2, ENOSPC, "Cannot copy C:\\Backup\\Clock.GAU: No space left on device"},
     CopyFaultCase{FileOp::CopyWrite, 6, EIO, "Cannot copy C:\\Backup\\Clock.GAU: Input/output error"}));
 
+// A copy into a folder takes its name from the listed file's own bytes, which need not be UTF-8:
+// whole, or its stem and ".GAU". Progress and failures name it as a listing shows it.
+struct CopyNameCase
+{
+    const char *name;
+    std::string source; // the host name in C:\G
+    WinFileSystem::CopyName naming;
+    std::string copy; // the copy's host name in C:\Backup
+    std::u16string shown;
+};
+
+void PrintTo(const CopyNameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CopyNameTest : public WinFileSystemTest, public ::testing::WithParamInterface<CopyNameCase>
+{
+};
+
+TEST_P(CopyNameTest, KeepsTheSourcesBytes)
+{
+    const CopyNameCase &c = GetParam();
+    onC("G/" + c.source, "gauge bytes");
+    onC("Backup/");
+    std::vector<std::u16string> written;
+    const ScopedFaultHook hook([&](FileOp op, std::u16string_view path) {
+        if (op == FileOp::CopyWrite)
+            written.emplace_back(path);
+        return 0;
+    });
+    ASSERT_FALSE(fs.findFirst(u"C:\\G\\*", 0).empty());
+    const platform::ListedFile file = fs.foundFile();
+    EXPECT_EQ(WinFileSystem::copyShownName(file, c.naming), c.shown);
+    fs.copyInto(file, u"C:\\Backup", c.naming);
+    EXPECT_EQ(fixtures::hostNamesIn(hostC("Backup")), std::vector<std::string>{c.copy});
+    EXPECT_EQ(fixtures::hostNamesIn(hostC("G")), std::vector<std::string>{c.source});
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(text(written.front()), text(u"C:\\Backup\\" + c.shown));
+    // The copy is the name a listing of the folder now shows, and holds the bytes.
+    EXPECT_EQ(search(u"C:\\Backup\\*", 0), Names{c.shown});
+    EXPECT_EQ(tree.read("prefix/drive_c/Backup/" + c.copy), "gauge bytes");
+}
+
+using Naming = WinFileSystem::CopyName;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CopyNameTest,
+    ::testing::Values(
+        CopyNameCase{"Plain", "Clock.gau", Naming::Stem, "Clock.GAU", u"Clock.GAU"},
+        CopyNameCase{"PlainAsItIs", "Clock.gau", Naming::Source, "Clock.gau", u"Clock.gau"},
+        CopyNameCase{"StrayByte", "Lat\xE9.gau", Naming::Stem, "Lat\xE9.GAU", u"Lat\uFFFD.GAU"},
+        CopyNameCase{"StrayByteAsItIs", "Lat\xE9.GAU", Naming::Source, "Lat\xE9.GAU", u"Lat\uFFFD.GAU"},
+        CopyNameCase{"CutSequence", "Cut\xE2\x82.gau", Naming::Stem, "Cut\xE2\x82.GAU", u"Cut\uFFFD.GAU"},
+        CopyNameCase{"CutSequenceAsItIs", "Cut\xE2\x82.GAU", Naming::Source, "Cut\xE2\x82.GAU", u"Cut\uFFFD.GAU"},
+        CopyNameCase{"DotsInTheStem", "a.b\xE9.gau", Naming::Stem, "a.b\xE9.GAU", u"a.b\uFFFD.GAU"},
+        CopyNameCase{"NoExtension", "Bare\xFF", Naming::Stem, "Bare\xFF.GAU", u"Bare\uFFFD.GAU"}),
+    [](const ::testing::TestParamInfo<CopyNameCase> &info) { return std::string(info.param.name); });
+
+// Taken goes by what a listing shows: other bytes that list alike take the name too.
+TEST_F(WinFileSystemTest, CopyIntoNeverTakesANameListedAlike)
+{
+    onC("G/Lat\xE9.gau", "new");
+    onC("Backup/LAT\xE8.GAU", "older");
+    ASSERT_FALSE(fs.findFirst(u"C:\\G\\*", 0).empty());
+    const platform::ListedFile file = fs.foundFile();
+    EXPECT_EQ(failureOf([&] { fs.copyInto(file, u"C:\\Backup\\", WinFileSystem::CopyName::Stem); }),
+              text(u"Cannot copy C:\\Backup\\Lat\uFFFD.GAU: File exists"));
+    EXPECT_EQ(failureOf([&] { fs.copyInto(file, u"C:\\None", WinFileSystem::CopyName::Stem); }),
+              text(u"Cannot copy C:\\None\\Lat\uFFFD.GAU: No such file or directory"));
+    EXPECT_EQ(fixtures::hostNamesIn(hostC("Backup")), std::vector<std::string>{"LAT\xE8.GAU"});
+    EXPECT_EQ(tree.read("prefix/drive_c/Backup/LAT\xE8.GAU"), "older");
+}
+
+// Every name a folder holds, whatever it names, where a listing leaves out all but files and folders.
+TEST_F(WinFileSystemTest, AllNamesHoldsEveryKindOfEntry)
+{
+    onC("G/Plain.GAU");
+    onC("G/Folder.GAU/");
+    onC("G/.Dot.GAU");
+    link(hostC("G/gone"), hostC("G/Dangling.GAU"));
+    link("/dev/null", hostC("G/Device.GAU"));
+    ASSERT_EQ(::mkfifo(hostC("G/Pipe.GAU").c_str(), 0644), 0);
+    ASSERT_EQ(::mknod(hostC("G/Socket.GAU").c_str(), S_IFSOCK | 0644, 0), 0);
+    onC("G/Odd\xE9.GAU");
+    EXPECT_EQ(fs.allNames(u"C:\\G"), (Names{u".Dot.GAU", u"Dangling.GAU", u"Device.GAU", u"Folder.GAU", u"Odd\uFFFD.GAU",
+                                             u"Pipe.GAU", u"Plain.GAU", u"Socket.GAU"}));
+    EXPECT_EQ(search(u"C:\\G\\*", Directory | Hidden | System),
+              (Names{u".", u"..", u".Dot.GAU", u"Folder.GAU", u"Odd\uFFFD.GAU", u"Plain.GAU"}));
+    EXPECT_EQ(failureOf([&] { (void)fs.allNames(u"C:\\None"); }), "Cannot list C:\\None: No such file or directory");
+}
+
 // --- a copy under a temporary name, ended by a signal --------------------------------------------
 
 struct SignalCase
