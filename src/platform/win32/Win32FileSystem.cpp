@@ -12,6 +12,7 @@
 #include "platform/PlatformError.h"
 #include "platform/Wildcard.h"
 #include "platform/WinNames.h"
+#include "platform/WinPaths.h"
 
 #include <windows.h>
 
@@ -596,17 +597,30 @@ std::int64_t Win32FileSystem::fileLength(const ListedFile &file)
 
 // --- copy -------------------------------------------------------------------------------------------
 
-void Win32FileSystem::copyOpened(HANDLE source, const BY_HANDLE_FILE_INFORMATION &info, const ErrorContext &from,
-                                 std::u16string_view destinationWindowsPath)
+struct Win32FileSystem::CopySource
 {
-    const ErrorContext to{Operation::Copy, destinationWindowsPath};
-    checkFault(FileOp::CopyWrite, to);
-    Win32Path destination = parsePath(destinationWindowsPath, to);
-    if (destination.names.empty())
-        to.fail(EISDIR);
-    const std::u16string name = std::move(destination.names.back());
-    destination.names.pop_back();
-    const std::shared_ptr<FolderHandle> folder = folderAt(destination, to);
+    OpenFile file;
+};
+
+Win32FileSystem::CopySource Win32FileSystem::openCopySource(Win32ListedFile &source) const
+{
+    const ErrorContext from{Operation::Copy, source.windowsPath()};
+    if (!source.unusable.empty())
+        from.fail(source.unusable);
+    const std::shared_ptr<FolderHandle> folder = folderOf(source, from);
+    // Nobody writes to the file while it is copied: it is shared for reading only.
+    CopySource open{openFile(Target::inFolder(*folder, source.entry.name), GENERIC_READ, FILE_SHARE_READ,
+                             Follow::Links, from)};
+    source.check(open.file.info, Follow::Links, from);
+    if (source.content && identityOf(open.file.info) != *source.content)
+        from.fail(u"It changed after it was checked");
+    return open;
+}
+
+void Win32FileSystem::writeCopy(HANDLE source, const BY_HANDLE_FILE_INFORMATION &info, const ErrorContext &from,
+                                const Win32Path &folderPath, std::u16string_view name, const ErrorContext &to)
+{
+    const std::shared_ptr<FolderHandle> folder = folderAt(folderPath, to);
     if (!folder)
         to.fail(ENOENT);
     if (!isReachableName(name))
@@ -622,27 +636,29 @@ void Win32FileSystem::copyOpened(HANDLE source, const BY_HANDLE_FILE_INFORMATION
                     [&upper](const ListedEntry &entry) { return entry.upper == upper; }))
         to.fail(EEXIST);
     changed(*folder);
-    SafeCopy(source, identityOf(info), info.dwFileAttributes, from, *folder, name, to).run();
+    SafeCopy(source, identityOf(info), info.dwFileAttributes, from, *folder, std::u16string(name), to).run();
 }
 
-void Win32FileSystem::copyListed(Win32ListedFile &source, std::u16string_view destinationWindowsPath)
+void Win32FileSystem::copied(Win32ListedFile &source, const BY_HANDLE_FILE_INFORMATION &info)
 {
-    const ErrorContext from{Operation::Copy, source.windowsPath()};
-    if (!source.unusable.empty())
-        from.fail(source.unusable);
-    const std::shared_ptr<FolderHandle> folder = folderOf(source, from);
-    // Nobody writes to the file while it is copied: it is shared for reading only.
-    const OpenFile file = openFile(Target::inFolder(*folder, source.entry.name), GENERIC_READ, FILE_SHARE_READ,
-                                   Follow::Links, from);
-    source.check(file.info, Follow::Links, from);
-    const FileIdentity identity = identityOf(file.info);
-    if (source.content && identity != *source.content)
-        from.fail(u"It changed after it was checked");
-    copyOpened(file.handle.get(), file.info, from, destinationWindowsPath);
+    const FileIdentity identity = identityOf(info);
     source.content = identity;
     if (!source.entry.isLink())
         source.own = identity;
     source.copied = true;
+}
+
+void Win32FileSystem::writeCopyTo(HANDLE source, const BY_HANDLE_FILE_INFORMATION &info, const ErrorContext &from,
+                                  std::u16string_view destinationWindowsPath)
+{
+    const ErrorContext to{Operation::Copy, destinationWindowsPath};
+    checkFault(FileOp::CopyWrite, to);
+    Win32Path destination = parsePath(destinationWindowsPath, to);
+    if (destination.names.empty())
+        to.fail(EISDIR);
+    const std::u16string name = std::move(destination.names.back());
+    destination.names.pop_back();
+    writeCopy(source, info, from, destination, name, to);
 }
 
 void Win32FileSystem::copyFile(std::u16string_view sourceWindowsPath, std::u16string_view destinationWindowsPath)
@@ -651,14 +667,34 @@ void Win32FileSystem::copyFile(std::u16string_view sourceWindowsPath, std::u16st
     checkFault(FileOp::CopyRead, from);
     const Win32Path path = reachablePath(sourceWindowsPath, from);
     const OpenFile file = openFile(Target::atPath(path), GENERIC_READ, FILE_SHARE_READ, Follow::Links, from);
-    copyOpened(file.handle.get(), file.info, from, destinationWindowsPath);
+    writeCopyTo(file.handle.get(), file.info, from, destinationWindowsPath);
 }
 
 void Win32FileSystem::copyFile(const ListedFile &source, std::u16string_view destinationWindowsPath)
 {
-    const ErrorContext context{Operation::Copy, source.windowsPath()};
-    checkFault(FileOp::CopyRead, context);
-    copyListed(stateOf(source, context), destinationWindowsPath);
+    const ErrorContext from{Operation::Copy, source.windowsPath()};
+    checkFault(FileOp::CopyRead, from);
+    Win32ListedFile &state = stateOf(source, from);
+    const CopySource open = openCopySource(state);
+    writeCopyTo(open.file.handle.get(), open.file.info, from, destinationWindowsPath);
+    copied(state, open.file.info);
+}
+
+void Win32FileSystem::copyInto(const ListedFile &source, std::u16string_view destinationWindowsFolder,
+                               CopyName naming)
+{
+    const ErrorContext from{Operation::Copy, source.windowsPath()};
+    checkFault(FileOp::CopyRead, from);
+    Win32ListedFile &state = stateOf(source, from);
+    const CopySource open = openCopySource(state);
+    // Windows' names are UTF-16 already: the copy's name is the listed name's own code units. The
+    // folder is resolved on its own, so no name of the source's can lead the copy out of it.
+    const std::u16string name = copyShownName(source, naming);
+    const std::u16string destination = withTrailingBackslash(destinationWindowsFolder) + name;
+    const ErrorContext to{Operation::Copy, destination};
+    checkFault(FileOp::CopyWrite, to);
+    writeCopy(open.file.handle.get(), open.file.info, from, parsePath(destinationWindowsFolder, to), name, to);
+    copied(state, open.file.info);
 }
 
 // --- delete -----------------------------------------------------------------------------------------
@@ -774,6 +810,23 @@ std::vector<std::u16string> Win32FileSystem::danglingLinks(std::u16string_view w
         if (entry.dangling)
             names.push_back(entry.name);
     }
+    return names;
+}
+
+std::vector<std::u16string> Win32FileSystem::allNames(std::u16string_view windowsFolder)
+{
+    const ErrorContext context{Operation::List, windowsFolder};
+    checkFault(FileOp::List, context);
+    const std::shared_ptr<FolderHandle> folder = requireFolder(parsePath(windowsFolder, context), context);
+    // Read now, whatever a run kept: every name it holds, what no listing shows included.
+    unsigned long error = 0;
+    const std::shared_ptr<FolderListing> listing = readListing(*folder, error);
+    if (!listing)
+        fail(context, error);
+    std::vector<std::u16string> names;
+    names.reserve(listing->entries.size());
+    for (const ListedEntry &entry : listing->entries)
+        names.push_back(entry.name);
     return names;
 }
 

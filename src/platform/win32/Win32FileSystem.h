@@ -54,6 +54,7 @@ public:
     [[nodiscard]] std::int64_t fileLength(const ListedFile &file) override;
     void copyFile(std::u16string_view sourceWindowsPath, std::u16string_view destinationWindowsPath) override;
     void copyFile(const ListedFile &source, std::u16string_view destinationWindowsPath) override;
+    void copyInto(const ListedFile &source, std::u16string_view destinationWindowsFolder, CopyName naming) override;
     void deleteFile(std::u16string_view windowsPath) override;
     void deleteFile(const ListedFile &file) override;
     [[nodiscard]] TextFileReader openText(std::u16string_view windowsPath) override;
@@ -62,6 +63,7 @@ public:
     [[nodiscard]] bool exists(std::u16string_view windowsPath) override;
     [[nodiscard]] FolderIdentity folderIdentity(std::u16string_view windowsFolder) override;
     [[nodiscard]] std::vector<std::u16string> danglingLinks(std::u16string_view windowsFolder) override;
+    [[nodiscard]] std::vector<std::u16string> allNames(std::u16string_view windowsFolder) override;
 
     [[nodiscard]] std::u16string canonicalFolder(std::u16string_view windowsFolder) const override;
     [[nodiscard]] std::vector<std::u16string> subfolders(std::u16string_view windowsFolder) const override;
@@ -95,9 +97,17 @@ private:
     [[nodiscard]] static Win32ListedFile &stateOf(const ListedFile &file, const ErrorContext &context);
 
     [[nodiscard]] std::int64_t measure(Win32ListedFile &file, const ErrorContext &context);
-    void copyListed(Win32ListedFile &source, std::u16string_view destinationWindowsPath);
-    void copyOpened(HANDLE source, const BY_HANDLE_FILE_INFORMATION &info, const ErrorContext &from,
-                    std::u16string_view destinationWindowsPath);
+    // A listed file opened to be copied: the one listed, and still what was measured.
+    struct CopySource;
+    [[nodiscard]] CopySource openCopySource(Win32ListedFile &source) const;
+    // The copy of an open file into a folder under a name, where that name is free in any case.
+    void writeCopy(HANDLE source, const BY_HANDLE_FILE_INFORMATION &info, const ErrorContext &from,
+                   const Win32Path &folderPath, std::u16string_view name, const ErrorContext &to);
+    // After a listed file was copied: what was copied is what a delete compares it with.
+    static void copied(Win32ListedFile &source, const BY_HANDLE_FILE_INFORMATION &info);
+    // The destination's folder and name, as a path names them.
+    void writeCopyTo(HANDLE source, const BY_HANDLE_FILE_INFORMATION &info, const ErrorContext &from,
+                     std::u16string_view destinationWindowsPath);
     void removeListed(Win32ListedFile &file, const ErrorContext &context);
 
     mutable int m_runDepth = 0;
