@@ -84,6 +84,26 @@ std::vector<std::string> snapshot(const std::string &hostFolder)
     return lines;
 }
 
+bool underWine()
+{
+    return false;
+}
+
+bool namesAreBytes()
+{
+    return true;
+}
+
+std::filesystem::path hostPath(const std::string &path)
+{
+    return std::filesystem::path(path);
+}
+
+void makeLink(const std::string &target, const std::string &hostLinkPath)
+{
+    (void)::symlink(target.c_str(), hostLinkPath.c_str());
+}
+
 void setEnvironment(std::string_view name, std::string_view value)
 {
     ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);

@@ -55,6 +55,22 @@ void walk(const std::wstring &folder, const std::string &relative,
 
 } // namespace
 
+bool underWine()
+{
+    // Wine's ntdll has its own exports; Windows' has none of them.
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+bool namesAreBytes()
+{
+    return false;
+}
+
+std::filesystem::path hostPath(const std::string &path)
+{
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 std::vector<std::string> filesIn(const std::string &hostFolder)
 {
     std::vector<std::string> names;

@@ -183,3 +183,15 @@ bool TempTree::exists(std::string_view relative) const
 {
     return ::GetFileAttributesW(native(path(relative)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+// Windows keeps the hidden and system bits with the file itself: the word's bits become the file's.
+bool TempTree::storeAttributes(std::string_view relative, std::string_view word)
+{
+    const std::wstring path = native(this->path(relative));
+    const DWORD now = ::GetFileAttributesW(path.c_str());
+    if (now == INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD stored = DWORD(std::stoul(std::string(word), nullptr, 16)) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    const DWORD attributes = (now & ~(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NORMAL)) | stored;
+    return ::SetFileAttributesW(path.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
+}

@@ -13,20 +13,22 @@ namespace platform::win32 {
 
 namespace {
 
-constexpr long kStatusObjectNameNotFound = long(0xC0000034L);
-constexpr long kStatusObjectPathNotFound = long(0xC000003AL);
-
 // A look at what an entry leads to, where the listing cannot tell: whether a link's target is gone,
 // and whether what Wine shows as an empty file is a host's pipe, socket or device (opening one for
-// its attributes never blocks).
-void examine(HANDLE folder, ListedEntry &entry)
+// its attributes never blocks). Only a look, so by path: Wine finds a name in a folder of thousands
+// at once by path, but looks through the whole folder for a name opened relative to it.
+void examine(const FolderHandle &folder, ListedEntry &entry)
 {
-    long status = 0;
-    const UniqueHandle target =
-        openInFolder(folder, entry.name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     0, status);
+    std::wstring path = folder.native();
+    if (!path.ends_with(L'\\'))
+        path += L'\\';
+    path += wide(entry.name);
+    const UniqueHandle target(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const DWORD error = target.valid() ? 0 : ::GetLastError();
     if (entry.isLink())
-        entry.dangling = status == kStatusObjectNameNotFound || status == kStatusObjectPathNotFound;
+        entry.dangling = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     if (target.valid() && !entry.isFolder())
         entry.special = ::GetFileType(target.get()) != FILE_TYPE_DISK;
 }
@@ -107,8 +109,8 @@ std::shared_ptr<FolderListing> readListing(const FolderHandle &folder, unsigned 
         return nullptr;
     error = 0;
     for (ListedEntry &entry : listing->entries) {
-        if (needsALook(entry) && folder.isOpen())
-            examine(folder.get(), entry);
+        if (needsALook(entry) && isWin32Name(entry.name))
+            examine(folder, entry);
     }
     std::sort(listing->entries.begin(), listing->entries.end(), [](const ListedEntry &a, const ListedEntry &b) {
         return listingLessWithUpper(a.upper, a.name, b.upper, b.name);
