@@ -29,6 +29,8 @@ TEST(RestoreRun, FailureKeepsWhatWasCopied)
 // plan, not once a name, and each name gets the answer a search of its own would give.
 TEST(RestoreRun, ManyNamesAreLookedUpInOneReadingOfGauges)
 {
+    if (fixtures::underWine())
+        GTEST_SKIP() << "Wine takes a minute to make the 5000 files";
     constexpr int installed = 3000;
     constexpr int fresh = 60;
     FixtureInstallation fixture({{"GAUGES/", {}}, {"Backup/", {}}});
