@@ -254,6 +254,8 @@ public:
                 return entry.name;
             }
         }
+        // Done: the folder is held no longer for the search's sake.
+        m_folder.reset();
         return {};
     }
 
@@ -321,7 +323,8 @@ std::shared_ptr<FolderHandle> Win32FileSystem::folderAt(const Win32Path &path, c
         }
     }
     unsigned long error = 0;
-    std::shared_ptr<FolderHandle> folder = FolderHandle::open(path, error);
+    std::shared_ptr<FolderHandle> folder =
+        FolderHandle::open(path, m_runDepth > 0 ? FolderHandle::Pin::ForARun : FolderHandle::Pin::No, error);
     if (!folder) {
         if (namesNoFolder(error))
             return nullptr;
@@ -397,7 +400,7 @@ std::shared_ptr<FolderHandle> Win32FileSystem::folderOf(Win32ListedFile &file, c
     if (file.folder && file.folder->isOpen())
         return file.folder;
     unsigned long error = 0;
-    std::shared_ptr<FolderHandle> folder = FolderHandle::open(file.folderPath, error);
+    std::shared_ptr<FolderHandle> folder = FolderHandle::open(file.folderPath, FolderHandle::Pin::No, error);
     if (!folder)
         fail(context, error);
     if (folder->identity() != file.folderIdentity())
@@ -409,17 +412,22 @@ std::shared_ptr<FolderHandle> Win32FileSystem::folderOf(Win32ListedFile &file, c
 
 std::vector<DriveEntry> Win32FileSystem::driveList() const
 {
+    // "A:\", "C:\", ... one after the other, each ended by a NUL, the list by another.
+    std::wstring roots(4 * 26 + 1, L'\0');
+    const DWORD length = ::GetLogicalDriveStringsW(DWORD(roots.size()), roots.data());
+    roots.resize(length <= roots.size() ? length : 0);
     std::vector<DriveEntry> list;
-    const DWORD drives = ::GetLogicalDrives();
-    for (int i = 0; i < 26; ++i) {
-        if (!(drives & (1u << i)))
+    for (std::size_t start = 0; start < roots.size();) {
+        const std::wstring root(roots.c_str() + start);
+        start += root.size() + 1;
+        if (root.size() < 2 || root[1] != L':')
             continue;
-        const wchar_t root[] = {wchar_t(L'A' + i), L':', L'\\', L'\0'};
         wchar_t label[MAX_PATH + 1] = {};
         // Critical errors are off: a drive without a medium fails at once rather than asking.
-        const bool ready = ::GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0);
-        list.push_back({char16_t(u'A' + i), ready ? fromWide(label) : std::u16string(), ready});
+        const bool ready = ::GetVolumeInformationW(root.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0);
+        list.push_back({upperDriveLetter(char16_t(root[0])), ready ? fromWide(label) : std::u16string(), ready});
     }
+    std::sort(list.begin(), list.end(), [](const DriveEntry &a, const DriveEntry &b) { return a.letter < b.letter; });
     return list;
 }
 

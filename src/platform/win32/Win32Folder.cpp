@@ -59,12 +59,12 @@ FolderHandle::FolderHandle(UniqueHandle handle, Win32Path path, FolderIdentity i
 {
 }
 
-std::shared_ptr<FolderHandle> FolderHandle::open(const Win32Path &path, unsigned long &error)
+std::shared_ptr<FolderHandle> FolderHandle::open(const Win32Path &path, Pin pin, unsigned long &error)
 {
-    // Without FILE_SHARE_DELETE: nobody renames or removes the folder while the program works in it.
+    // Pinned without FILE_SHARE_DELETE: nobody renames or removes the folder while a run works in it.
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (pin == Pin::ForARun ? 0 : FILE_SHARE_DELETE);
     UniqueHandle handle(::CreateFileW(path.native().c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                      share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid()) {
         error = ::GetLastError();
         return nullptr;

@@ -14,15 +14,17 @@
 
 namespace platform::win32 {
 
-// A folder held open while a search or a run works in it. No other program may rename or delete it
-// while it is held (it is opened without FILE_SHARE_DELETE), and its entries are opened through the
-// handle itself (openInFolder), so what the program acts on is in the folder it listed.
+// A folder held open while a search or a run works in it. Its entries are opened through the handle
+// itself (openInFolder), so what the program acts on is in the folder it listed. Held for a run, it
+// is pinned: no other program may rename or delete it meanwhile (it is opened without
+// FILE_SHARE_DELETE), so that its path, which the copies are made through, keeps naming it.
 class FolderHandle
 {
 public:
+    enum class Pin { No, ForARun };
     // nullptr with `error` set when the folder cannot be opened; ERROR_DIRECTORY when the path names
     // something that is not a folder.
-    [[nodiscard]] static std::shared_ptr<FolderHandle> open(const Win32Path &path, unsigned long &error);
+    [[nodiscard]] static std::shared_ptr<FolderHandle> open(const Win32Path &path, Pin pin, unsigned long &error);
 
     FolderHandle(const FolderHandle &) = delete;
     FolderHandle &operator=(const FolderHandle &) = delete;
