@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,29 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"Everything", platform::Attr::Directory | platform::Attr::Hidden | platform::Attr::System,
                                {u"Folder.GAU", u"Hidden.GAU", u"Plain.GAU", u"ReadOnly.GAU", u"System.GAU"}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A run holds the folders it lists so that nobody renames or removes them meanwhile; outside a run,
+// and once its search is done, a folder is the user's to move.
+TEST_F(Win32FileSystemTest, AFolderIsHeldOnlyForARun)
+{
+    files.add({{"G/A.GAU", "a"}, {"G/B.GAU", "b"}});
+    const auto renamed = [this](std::string_view from, std::string_view to) {
+        std::error_code error;
+        std::filesystem::rename(fixtures::hostPath(files.host(from)), fixtures::hostPath(files.host(to)), error);
+        return !error;
+    };
+    {
+        const WinFileSystem::RunScope run(fs());
+        ASSERT_EQ(fs().findFirst(windows("G") + u"\\*.GAU", 0), u"A.GAU");
+        EXPECT_FALSE(renamed("G", "H"));
+    }
+    ASSERT_EQ(fs().findFirst(windows("G") + u"\\*.GAU", 0), u"A.GAU");
+    EXPECT_TRUE(renamed("G", "H"));
+    ASSERT_EQ(fs().findFirst(windows("H") + u"\\*.GAU", 0), u"A.GAU");
+    EXPECT_EQ(fs().findNext(), u"B.GAU");
+    EXPECT_EQ(fs().findNext(), u"");
+    EXPECT_TRUE(renamed("H", "G"));
+}
 
 TEST_F(Win32FileSystemTest, AFolderThatIsNotThereListsNothing)
 {
