@@ -34,8 +34,11 @@ public:
 
     protected:
         State(std::u16string_view folderText, std::u16string_view name, FolderIdentity folder)
-            : m_windowsPath(std::u16string(folderText) += name), m_nameStart(folderText.size()), m_folder(folder)
+            : m_nameStart(folderText.size()), m_folder(folder)
         {
+            m_windowsPath.reserve(folderText.size() + name.size());
+            m_windowsPath += folderText;
+            m_windowsPath += name;
         }
 
     private:

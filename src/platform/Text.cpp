@@ -81,34 +81,21 @@ std::string toUtf8(std::u16string_view text)
 
 std::u16string fromUtf8(std::string_view bytes)
 {
-    std::u16string text;
-    text.reserve(bytes.size());
+    std::u16string text(bytes.size(), u'\0'); // never more code units than bytes
+    char16_t *out = text.data();
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = p + bytes.size();
+    const auto *const end = p + bytes.size();
     while (p < end) {
-        if (*p < 0x80) {
-            text += char16_t(*p++);
-            continue;
-        }
-        const std::size_t length = utf8SequenceLength(p, end);
+        const std::size_t length = *p < 0x80 ? 1 : utf8SequenceLength(p, end);
         if (length == 0) {
-            // The maximal part of a sequence that could have been well-formed is one U+FFFD.
-            std::size_t taken = 1;
-            while (p + taken < end && taken < 4 && isUtf8SequenceStart(p, p + taken + 1))
-                ++taken;
-            text += kReplacement;
-            p += taken;
+            *out++ = kReplacement;
+            ++p;
             continue;
         }
-        const char32_t code = decodeUtf8Sequence(p, length);
-        if (code < 0x10000) {
-            text += char16_t(code);
-        } else {
-            text += char16_t(0xD800 + ((code - 0x10000) >> 10));
-            text += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
-        }
+        putUtf16(out, decodeUtf8Sequence(p, length));
         p += length;
     }
+    text.resize(std::size_t(out - text.data()));
     return text;
 }
 

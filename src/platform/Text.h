@@ -13,7 +13,7 @@ namespace platform {
 // UTF-8 bytes of a text; a lone surrogate, which UTF-8 cannot hold, becomes U+FFFD.
 [[nodiscard]] std::string toUtf8(std::u16string_view text);
 void appendUtf8(std::string &out, std::u16string_view text);
-// A text from UTF-8 bytes; each ill-formed sequence becomes one U+FFFD.
+// A text from UTF-8 bytes; each byte of an ill-formed sequence becomes one U+FFFD.
 [[nodiscard]] std::u16string fromUtf8(std::string_view bytes);
 // A text from bytes that are ASCII (or Latin-1): one code unit per byte.
 [[nodiscard]] std::u16string fromLatin1(std::string_view bytes);

@@ -81,13 +81,7 @@ void appendUtf8Decoded(std::string_view bytes, std::u16string &out)
             ++p;
             continue;
         }
-        const char32_t code = decodeUtf8Sequence(p, length);
-        if (code < 0x10000) {
-            *o++ = char16_t(code);
-        } else {
-            *o++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
-            *o++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
-        }
+        putUtf16(o, decodeUtf8Sequence(p, length));
         p += length;
     }
     out.resize(std::size_t(o - out.data()));

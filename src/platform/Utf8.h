@@ -68,4 +68,16 @@ namespace platform {
     return code;
 }
 
+// Writes a code point as UTF-16 (a surrogate pair beyond the Basic Multilingual Plane) at `out`,
+// which then stands after it.
+inline void putUtf16(char16_t *&out, char32_t code) noexcept
+{
+    if (code < 0x10000) {
+        *out++ = char16_t(code);
+    } else {
+        *out++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
+        *out++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+}
+
 } // namespace platform

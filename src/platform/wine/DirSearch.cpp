@@ -30,28 +30,42 @@ std::u16string_view maskText(std::u16string_view pattern, std::u16string_view fo
 
 } // namespace
 
-DirSearch::DirSearch(PathResolver &resolver, std::u16string_view pattern, int attributeFilter)
-    : m_filter(attributeFilter), m_folderText(folderTextOf(pattern))
+void DirSearch::start(PathResolver &resolver, std::u16string_view pattern, int attributeFilter)
 {
+    end();
+    m_filter = attributeFilter;
+    m_folderText.assign(folderTextOf(pattern));
     const ErrorContext context{Operation::List, m_folderText.empty() ? pattern : std::u16string_view(m_folderText)};
     checkFault(FileOp::List, context);
     const WinPath path = resolver.parse(m_folderText, context);
     m_folder = resolver.findFolder(path, context);
     if (!m_folder)
         return; // a folder that does not exist lists nothing
-    m_upperMask = upperName(maskText(pattern, m_folderText));
-    if (!path.names.empty() && (m_filter & Attr::Directory)) {
+    upperNameInto(maskText(pattern, m_folderText), m_upperMask);
+    if (path.depth() > 0 && (m_filter & Attr::Directory)) {
         for (const std::u16string_view dot : {std::u16string_view(u"."), std::u16string_view(u"..")}) {
             if (wildcardMatchUpper(m_upperMask, dot))
-                m_dots.push_back(dot);
+                m_dots[m_dotCount++] = dot;
         }
     }
+}
+
+void DirSearch::end()
+{
+    m_folder.reset();
+    m_reading.reset();
+    m_dotCount = 0;
+    m_nextDot = 0;
+    m_order.clear();
+    m_nextEntry = 0;
+    m_current = -1;
+    m_read = false;
 }
 
 std::u16string DirSearch::next()
 {
     m_current = -1;
-    if (m_nextDot < m_dots.size())
+    if (m_nextDot < m_dotCount)
         return std::u16string(m_dots[m_nextDot++]);
     if (!m_folder)
         return {};
@@ -86,7 +100,8 @@ void DirSearch::read()
             return; // gone since it was opened: nothing to list
         ErrorContext{Operation::List, m_folderText}.fail(error);
     }
-    m_order = m_reading->order();
+    const std::vector<int> &order = m_reading->order();
+    m_order.assign(order.begin(), order.end());
 }
 
 bool DirSearch::admits(FolderEntry &entry) const

@@ -2,6 +2,7 @@
 
 #include "PathResolver.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,18 +11,23 @@
 
 namespace platform::wine {
 
-// One directory search. The folder is opened when it starts, so that one that cannot be opened fails
-// there; its entries are read (or taken from this run's reading) when the first name past the dot
-// entries is asked for, in Wine's order. Many searches only want to know whether a folder yields
-// anything, and "." answers that without reading it.
+// The program's one directory search, started anew for each search: it keeps its storage from one to
+// the next. The folder is opened when it starts, so that one that cannot be opened fails there; its
+// entries are read (or taken from this run's reading) when the first name past the dot entries is
+// asked for, in Wine's order. Many searches only want to know whether a folder yields anything, and
+// "." answers that without reading it.
 class DirSearch
 {
 public:
-    // See WinFileSystem::findFirst for the pattern and the filter.
-    DirSearch(PathResolver &resolver, std::u16string_view pattern, int attributeFilter);
-
+    DirSearch() = default;
     DirSearch(const DirSearch &) = delete;
     DirSearch &operator=(const DirSearch &) = delete;
+
+    // Starts a search, abandoning the one in progress. See WinFileSystem::findFirst for the pattern
+    // and the filter.
+    void start(PathResolver &resolver, std::u16string_view pattern, int attributeFilter);
+    // Ends the search in progress: nothing more is listed, and its folder is let go of.
+    void end();
 
     // The next name, or the empty text at the end. Throws when the folder's entries cannot be read.
     std::u16string next();
@@ -40,7 +46,8 @@ private:
     std::u16string m_upperMask;
     std::shared_ptr<HostFolder> m_folder;
     std::shared_ptr<FolderReading> m_reading;
-    std::vector<std::u16string_view> m_dots;
+    std::array<std::u16string_view, 2> m_dots; // "." and "..", those the pattern admits
+    std::size_t m_dotCount = 0;
     std::size_t m_nextDot = 0;
     std::vector<int> m_order; // the reading's order when the search read it
     std::size_t m_nextEntry = 0;

@@ -180,13 +180,47 @@ FolderEntry &FolderReading::add(std::string_view hostName, unsigned char direntT
     return entry;
 }
 
+namespace {
+
+// An entry as the sort sees it: the first eight code units of its upper-case form packed, so that
+// most comparisons are two of integers. No name holds a NUL, so a shorter name's padding sorts
+// first, as the name itself does.
+struct SortKey
+{
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    int index = 0;
+};
+
+SortKey sortKeyOf(std::u16string_view upper, int index)
+{
+    SortKey key{0, 0, index};
+    for (std::size_t i = 0; i < 8; ++i) {
+        const std::uint64_t unit = i < upper.size() ? upper[i] : 0;
+        (i < 4 ? key.high : key.low) |= unit << (16 * (3 - i % 4));
+    }
+    return key;
+}
+
+} // namespace
+
 const std::vector<int> &FolderReading::order() const
 {
     if (!m_ordered) {
-        m_order.resize(m_entries.size());
+        std::vector<SortKey> keys;
+        keys.reserve(m_entries.size());
         for (std::size_t i = 0; i < m_entries.size(); ++i)
-            m_order[i] = int(i);
-        std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return indexLess(a, b); });
+            keys.push_back(sortKeyOf(m_entries[i].upper, int(i)));
+        std::sort(keys.begin(), keys.end(), [this](const SortKey &a, const SortKey &b) {
+            if (a.high != b.high)
+                return a.high < b.high;
+            if (a.low != b.low)
+                return a.low < b.low;
+            return indexLess(a.index, b.index);
+        });
+        m_order.resize(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            m_order[i] = keys[i].index;
         m_ordered = true;
     }
     return m_order;

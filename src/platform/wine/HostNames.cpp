@@ -8,17 +8,6 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-char16_t *putCodePoint(char16_t *out, char32_t code) noexcept
-{
-    if (code < 0x10000) {
-        *out++ = char16_t(code);
-    } else {
-        *out++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
-        *out++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
-    }
-    return out;
-}
-
 } // namespace
 
 // Wine's decoding of a name that is not all UTF-8 (checked with Wine 8): a lead byte takes in the
@@ -46,7 +35,7 @@ std::size_t listedNameInto(std::string_view hostName, char16_t *out) noexcept
         }
         const std::size_t length = utf8SequenceLength(p, end);
         if (length > 0) {
-            out = putCodePoint(out, decodeUtf8Sequence(p, length));
+            putUtf16(out, decodeUtf8Sequence(p, length));
             p += length;
             continue;
         }

@@ -19,9 +19,9 @@ bool isSeparator(char16_t c)
     return c == u'\\' || c == u'/';
 }
 
-// Applies one path text to a list of names, Windows' way: empty names and "." do nothing, ".."
-// drops the last name but never goes above the root.
-void applyNames(std::vector<std::u16string> &names, std::u16string_view text)
+// Applies one path text to a path, Windows' way: empty names and "." do nothing, ".." drops the last
+// name but never goes above the root.
+void applyNames(WinPath &path, std::u16string_view text)
 {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
@@ -32,26 +32,12 @@ void applyNames(std::vector<std::u16string> &names, std::u16string_view text)
         if (name.empty() || name == u".")
             continue;
         if (name == u"..") {
-            if (!names.empty())
-                names.pop_back();
+            if (path.depth() > 0)
+                path.dropLastName();
             continue;
         }
-        names.emplace_back(name);
+        path.append(name);
     }
-}
-
-// "C:\FS98\GAUGES": the path as spelt down to `depth` names, the key of what a run keeps; `ends`
-// receives where the key of each leading part of the path ends (the drive alone, then each name).
-std::u16string keyOf(const WinPath &path, std::size_t depth, std::vector<std::size_t> &ends)
-{
-    std::u16string key{path.drive, u':'};
-    ends.assign(1, key.size());
-    for (std::size_t i = 0; i < depth; ++i) {
-        key += u'\\';
-        key += path.names[i];
-        ends.push_back(key.size());
-    }
-    return key;
 }
 
 enum : int { kMissing = -1, kAmbiguous = -2 };
@@ -84,24 +70,77 @@ int matchIn(const FolderReading &reading, std::u16string_view name, std::u16stri
 
 } // namespace
 
+void WinPath::append(std::u16string_view name)
+{
+    text += u'\\';
+    text += name;
+    ends.push_back(std::uint32_t(text.size()));
+}
+
+void WinPath::dropLastName()
+{
+    ends.pop_back();
+    text.resize(ends.back());
+}
+
+namespace {
+
+// The usual path, "C:\FS98\GAUGES\": a drive, then names after single backslashes, none of them
+// "." or "..", taken as it stands in one pass; false for any other, which is parsed name by name.
+bool parseAsItStands(std::u16string_view windowsPath, WinPath &path)
+{
+    if (!startsWithDrive(windowsPath) || windowsPath.size() < 3 || windowsPath[2] != u'\\')
+        return false;
+    if (windowsPath.ends_with(u'\\') && windowsPath.size() > 3)
+        windowsPath.remove_suffix(1);
+    path.text.assign(windowsPath.size() == 3 ? windowsPath.substr(0, 2) : windowsPath);
+    path.text[0] = upperDriveLetter(path.text[0]);
+    path.ends.reserve(std::size_t(std::count(path.text.begin(), path.text.end(), u'\\')) + 1);
+    path.ends.assign(1, 2);
+    const std::size_t size = path.text.size();
+    for (std::size_t start = 3; start <= size && size > 2;) {
+        std::size_t end = start;
+        while (end < size && path.text[end] != u'\\' && path.text[end] != u'/')
+            ++end;
+        const std::u16string_view name = std::u16string_view(path.text).substr(start, end - start);
+        if (name.empty() || name == u"." || name == u".." || (end < size && path.text[end] == u'/'))
+            return false;
+        path.ends.push_back(std::uint32_t(end));
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 WinPath PathResolver::parse(std::u16string_view windowsPath, const ErrorContext &context) const
 {
     WinPath path;
+    if (parseAsItStands(windowsPath, path)) {
+        if (!m_drives.drive(path.drive()))
+            context.fail(u"No such drive");
+        return path;
+    }
+    path = WinPath();
     std::u16string_view rest = windowsPath;
+    char16_t drive = 0;
     if (startsWithDrive(windowsPath)) {
-        path.drive = upperDriveLetter(windowsPath[0]);
+        drive = upperDriveLetter(windowsPath[0]);
         rest = rest.substr(2);
     } else {
         if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1]))
             context.fail(u"Invalid name");
-        path.drive = m_drives.currentDrive();
+        drive = m_drives.currentDrive();
     }
-    if (!m_drives.drive(path.drive))
+    if (!m_drives.drive(drive))
         context.fail(u"No such drive");
-    path.names.reserve(std::size_t(std::count_if(rest.begin(), rest.end(), isSeparator)) + 1);
+    path.text.reserve(windowsPath.size() + 2);
+    path.text = {drive, u':'};
+    path.ends.reserve(std::size_t(std::count_if(rest.begin(), rest.end(), isSeparator)) + 2);
+    path.ends.push_back(2);
     if (rest.empty() || !isSeparator(rest[0]))
-        applyNames(path.names, std::u16string_view(m_drives.currentFolder(path.drive)).substr(2));
-    applyNames(path.names, rest);
+        applyNames(path, std::u16string_view(m_drives.currentFolder(drive)).substr(2));
+    applyNames(path, rest);
     return path;
 }
 
@@ -172,7 +211,7 @@ std::optional<FoundEntry> PathResolver::findIn(const std::shared_ptr<HostFolder>
 std::shared_ptr<HostFolder> PathResolver::findFolder(const WinPath &path, const ErrorContext &context,
                                                      std::u16string *storedPath)
 {
-    Kept found = walk(path, path.names.size(), context, storedPath != nullptr);
+    Kept found = walk(path, path.depth(), context, storedPath != nullptr);
     if (storedPath)
         *storedPath = found.storedPath ? *found.storedPath : std::u16string();
     return std::move(found.folder);
@@ -182,13 +221,10 @@ PathResolver::Kept PathResolver::walk(const WinPath &path, std::size_t depth, co
                                       bool wantStoredPath)
 {
     // The longest part of the path this run has found already.
-    std::vector<std::size_t> ends;
-    const std::u16string key = keyOf(path, depth, ends);
-    const std::u16string_view keyView(key);
     std::ptrdiff_t known = m_kept.empty() ? -1 : std::ptrdiff_t(depth);
     Kept found;
     for (; known >= 0; --known) {
-        const auto it = m_kept.find(keyView.substr(0, ends[std::size_t(known)]));
+        const auto it = m_kept.find(path.key(std::size_t(known)));
         if (it != m_kept.end()) {
             it->second.lastUse = ++m_clock;
             found = it->second;
@@ -199,14 +235,14 @@ PathResolver::Kept PathResolver::walk(const WinPath &path, std::size_t depth, co
     const bool naming = keeping || wantStoredPath;
     if (known < 0) {
         known = 0;
-        found.folder = openRoot(path.drive, context);
+        found.folder = openRoot(path.drive(), context);
         if (naming)
             found.storedPath = std::make_shared<const std::u16string>();
         if (keeping)
-            keep(keyView.substr(0, ends.front()), found);
+            keep(path.key(0), found);
     }
     for (std::size_t i = std::size_t(known); i < depth; ++i) {
-        const auto entry = findIn(found.folder, path.names[i], context);
+        const auto entry = findIn(found.folder, path.name(i), context);
         if (!entry)
             return {};
         int error = 0;
@@ -225,19 +261,19 @@ PathResolver::Kept PathResolver::walk(const WinPath &path, std::size_t depth, co
             found.storedPath = std::move(stored);
         }
         if (keeping)
-            keep(keyView.substr(0, ends[i + 1]), found);
+            keep(path.key(i + 1), found);
     }
     return found;
 }
 
 std::optional<FoundEntry> PathResolver::findEntry(const WinPath &path, const ErrorContext &context)
 {
-    if (path.names.empty())
+    if (path.depth() == 0)
         return std::nullopt;
-    const auto folder = walk(path, path.names.size() - 1, context, false).folder;
+    const auto folder = walk(path, path.depth() - 1, context, false).folder;
     if (!folder)
         return std::nullopt;
-    return findIn(folder, path.names.back(), context);
+    return findIn(folder, path.name(path.depth() - 1), context);
 }
 
 FoundEntry PathResolver::resolveEntry(const WinPath &path, const ErrorContext &context)

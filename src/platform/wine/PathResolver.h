@@ -18,12 +18,28 @@
 
 namespace platform::wine {
 
-// A Windows path taken apart: its drive and its names below the drive's root, with ".", ".." and
-// empty names already applied (".." never climbs above the root).
+// A Windows path taken apart: "C:\FS98\GAUGES", its drive and then each name below the drive's
+// root after one backslash, with ".", ".." and empty names already applied (".." never climbs above
+// the root). The text of each leading part is also the key of what a run keeps of that folder.
 struct WinPath
 {
-    char16_t drive = u'C';
-    std::vector<std::u16string> names;
+    std::u16string text;
+    std::vector<std::uint32_t> ends; // where each leading part ends: the drive alone, then each name
+
+    [[nodiscard]] char16_t drive() const noexcept { return text[0]; }
+    // How many names below the root.
+    [[nodiscard]] std::size_t depth() const noexcept { return ends.size() - 1; }
+    [[nodiscard]] std::u16string_view name(std::size_t i) const noexcept
+    {
+        return std::u16string_view(text).substr(ends[i] + 1, ends[i + 1] - ends[i] - 1);
+    }
+    // The text of the path's first `depth` names.
+    [[nodiscard]] std::u16string_view key(std::size_t depth) const noexcept
+    {
+        return std::u16string_view(text).substr(0, ends[depth]);
+    }
+    void append(std::u16string_view name);
+    void dropLastName();
 };
 
 // An entry found in a folder reading.
@@ -109,7 +125,14 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::u16string_view key) const noexcept
         {
-            return std::hash<std::u16string_view>{}(key);
+            // Two code units at a time: the keys are long paths that differ mostly at their ends.
+            std::uint64_t hash = key.size() * 0x9E3779B97F4A7C15ULL;
+            std::size_t i = 0;
+            for (; i + 2 <= key.size(); i += 2)
+                hash = (hash ^ (std::uint64_t(key[i]) << 16 | key[i + 1])) * 0x100000001B3ULL;
+            if (i < key.size())
+                hash = (hash ^ key[i]) * 0x100000001B3ULL;
+            return std::size_t(hash ^ (hash >> 29));
         }
     };
 

@@ -75,7 +75,8 @@ private:
     PathResolver &m_resolver;
 };
 
-PrefixFileSystem::PrefixFileSystem(DriveMap drives) : m_drives(std::move(drives)), m_resolver(m_drives) {}
+PrefixFileSystem::PrefixFileSystem(DriveMap drives) : m_drives(std::move(drives)), m_resolver(m_drives), m_search(std::make_unique<DirSearch>())
+{}
 
 PrefixFileSystem::~PrefixFileSystem() = default;
 
@@ -88,7 +89,7 @@ void PrefixFileSystem::endRun()
 {
     m_resolver.endRun();
     if (!m_resolver.inRun())
-        m_search.reset();
+        m_search->end();
 }
 
 // --- drives ---------------------------------------------------------------------------------------
@@ -146,7 +147,7 @@ std::string PrefixFileSystem::hostPath(std::u16string_view windowsPath, std::u16
     const OperationEnd end(*this);
     const ErrorContext context{operation, windowsPath};
     const WinPath path = m_resolver.parse(windowsPath, context);
-    if (path.names.empty())
+    if (path.depth() == 0)
         return folderOf(windowsPath, context)->hostPath();
     const FoundEntry found = m_resolver.resolveEntry(path, context);
     return found.folder->childHostPath(found.entry().hostName);
@@ -159,7 +160,7 @@ std::u16string PrefixFileSystem::canonicalFolder(std::u16string_view windowsFold
     checkFault(FileOp::List, context);
     std::u16string stored;
     (void)folderOf(windowsFolder, context, &stored);
-    const char16_t drive = m_resolver.parse(windowsFolder, context).drive;
+    const char16_t drive = m_resolver.parse(windowsFolder, context).drive();
     return std::u16string{drive, u':', u'\\'} + stored;
 }
 
@@ -197,7 +198,7 @@ bool PrefixFileSystem::exists(std::u16string_view windowsPath)
     const OperationEnd end(*this);
     const ErrorContext context{Operation::Open, windowsPath};
     const WinPath path = m_resolver.parse(windowsPath, context);
-    if (path.names.empty())
+    if (path.depth() == 0)
         return true;
     return m_resolver.findEntry(path, context).has_value();
 }
@@ -249,19 +250,18 @@ std::vector<std::u16string> PrefixFileSystem::allNames(std::u16string_view windo
 std::u16string PrefixFileSystem::findFirst(std::u16string_view pattern, int attributeFilter)
 {
     const OperationEnd end(*this);
-    m_search.reset();
-    m_search = std::make_unique<DirSearch>(m_resolver, pattern, attributeFilter);
+    m_search->start(m_resolver, pattern, attributeFilter);
     return m_search->next();
 }
 
 std::u16string PrefixFileSystem::findNext()
 {
-    return m_search ? m_search->next() : std::u16string();
+    return m_search->next();
 }
 
 ListedFile PrefixFileSystem::foundFile() const
 {
-    auto found = m_search ? m_search->current() : std::nullopt;
+    auto found = m_search->current();
     if (!found)
         return {};
     const FolderEntry &entry = found->entry();
@@ -272,7 +272,7 @@ ListedFile PrefixFileSystem::foundFile() const
 
 bool PrefixFileSystem::foundIsFolder() const
 {
-    const auto found = m_search ? m_search->current() : std::nullopt;
+    const auto found = m_search->current();
     return found && found->entry().kind == EntryKind::Folder;
 }
 
@@ -304,7 +304,7 @@ int PrefixFileSystem::attributes(std::u16string_view windowsPath)
     const ErrorContext context{Operation::ReadAttributes, windowsPath};
     checkFault(FileOp::ReadAttributes, context);
     const WinPath path = m_resolver.parse(windowsPath, context);
-    if (path.names.empty()) {
+    if (path.depth() == 0) {
         struct stat st {};
         if (::fstat(folderOf(windowsPath, context)->fd(), &st) != 0)
             context.fail(errno);
@@ -376,10 +376,10 @@ std::int64_t PrefixFileSystem::measure(ListedFileState &file, const ErrorContext
 {
     const int folder = file.found.folder->fd();
     const char *const name = file.found.entry().hostName.data();
-    // The entry through one handle, so that both identities are of the one entry measured.
+    // The entry itself, then, for a link, what it leads to; a file that is no link is both at once,
+    // from one look.
     struct stat own {};
-    const UniqueFd handle = openEntry(folder, name, own);
-    if (!handle.valid())
+    if (::fstatat(folder, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
         context.fail(errno);
     struct stat st = own;
     if (S_ISLNK(own.st_mode) && ::fstatat(folder, name, &st, 0) != 0)
@@ -480,10 +480,10 @@ void PrefixFileSystem::copy(ListedFileState &source, std::u16string_view destina
     const ErrorContext to{Operation::Copy, destinationWindowsPath};
     checkFault(FileOp::CopyWrite, to);
     WinPath destination = m_resolver.parse(destinationWindowsPath, to);
-    if (destination.names.empty())
+    if (destination.depth() == 0)
         to.fail(EISDIR);
-    const std::u16string name = std::move(destination.names.back());
-    destination.names.pop_back();
+    const std::u16string name(destination.name(destination.depth() - 1));
+    destination.dropLastName();
     writeCopy(source, open, m_resolver, destination, name, toUtf8(name), to);
 }
 

@@ -4,7 +4,7 @@
 #include "ReportTarget.h"
 
 #include "platform/PlatformError.h"
-#include "platform/Utf8.h"
+#include "platform/Text.h"
 #include "platform/wine/DriveMap.h"
 #include "platform/wine/HostPath.h"
 #include "platform/wine/PrefixChoice.h"
@@ -30,27 +30,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 {
     if (bytes.starts_with(kByteOrderMark))
         bytes.remove_prefix(kByteOrderMark.size());
-    std::u16string text;
-    text.reserve(bytes.size());
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *const end = p + bytes.size();
-    while (p < end) {
-        const std::size_t length = *p < 0x80 ? 1 : platform::utf8SequenceLength(p, end);
-        if (length == 0) {
-            text += u'\uFFFD';
-            ++p;
-            continue;
-        }
-        const char32_t code = platform::decodeUtf8Sequence(p, length);
-        if (code < 0x10000) {
-            text += char16_t(code);
-        } else {
-            text += char16_t(0xD800 + ((code - 0x10000) >> 10));
-            text += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
-        }
-        p += length;
-    }
-    return text;
+    return platform::fromUtf8(bytes);
 }
 
 // A host path made absolute and clean. A relative one while the current folder is gone is a
