@@ -7,16 +7,17 @@
 #include "platform/WinFileSystem.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-// An installation C:\FS98 in a temporary tree, with the platform's file system over it (on Linux a
-// Wine prefix made in the tree). Entries are relative to the installation folder, their names the
-// host's bytes: {"AIRCRAFT/A/panel.cfg", "gauge00=Compass,1"}.
+// An installation FS98 in a temporary tree, with the platform's file system over it: on Linux C:\FS98
+// of a Wine prefix made in the tree, on Windows a folder of the temporary folder (folder() names it).
+// Entries are relative to the installation folder, their names the host's bytes (UTF-8 on Windows):
+// {"AIRCRAFT/A/panel.cfg", "gauge00=Compass,1"}.
 class FixtureInstallation
 {
 public:
@@ -42,15 +43,26 @@ public:
     [[nodiscard]] const std::string &prefix() const { return m_files.prefix(); }
     [[nodiscard]] platform::WinFileSystem &fs() { return m_files.fs(); }
 
+    // The installation folder as the program names it, with one backslash at its end, and a name
+    // inside it ("GAUGES/Clock.GAU" -> "C:\FS98\GAUGES\Clock.GAU" on Linux).
+    [[nodiscard]] std::u16string folder() const { return m_files.windows(onDrive({})); }
+    [[nodiscard]] std::u16string root() const { return folder() + u'\\'; }
+    [[nodiscard]] std::u16string windows(std::string_view name) const { return m_files.windows(onDrive(name)); }
+
     // A file of the given length without writing its bytes.
     void sparseFile(std::string_view name, std::int64_t length)
     {
         m_files.tree().writeFile(relative(name), {});
-        (void)::truncate(host(name).c_str(), off_t(length));
+        std::filesystem::resize_file(fixtures::hostPath(host(name)), std::uintmax_t(length));
     }
-    // A symbolic link `name` (inside the installation) to `target`, as given.
-    void link(const std::string &target, std::string_view name) { (void)::symlink(target.c_str(), host(name).c_str()); }
-    void setPermissions(std::string_view name, mode_t mode) { (void)::chmod(host(name).c_str(), mode); }
+    // A symbolic link `name` (inside the installation) to `target`, as given. Linux only.
+    void link(const std::string &target, std::string_view name) { fixtures::makeLink(target, host(name)); }
+    // The permission bits; on Windows the write bits make the read-only attribute.
+    void setPermissions(std::string_view name, int mode)
+    {
+        std::filesystem::permissions(fixtures::hostPath(host(name)), std::filesystem::perms(mode),
+                                     std::filesystem::perm_options::replace);
+    }
     [[nodiscard]] bool storeAttributes(std::string_view name, std::string_view word)
     {
         return m_files.tree().storeAttributes(relative(name), word);
@@ -63,8 +75,6 @@ public:
         m_files.reopen();
         return m_files.fs();
     }
-
-    static inline const std::u16string root = u"C:\\FS98\\";
 
 private:
     // The path of a name inside the installation below drive C:'s root, and in the tree.

@@ -1,8 +1,4 @@
-#include "FixtureInstallation.h"
-#include "RecordingViews.h"
-
-#include "analysis/GaugeInventory.h"
-#include "analysis/GaugeList.h"
+#include "GaugeInventoryFixture.h"
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"
@@ -12,74 +8,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-using Texts = std::vector<std::u16string>;
-
-const std::u16string kRoot = FixtureInstallation::root;
-
-GauModule::GaugeList listOf(const Texts &entries)
-{
-    GauModule::GaugeList list;
-    for (const std::u16string &entry : entries)
-        list.append(entry);
-    return list;
-}
-
-Texts entriesOf(const GauModule::GaugeList &list)
-{
-    return Texts(list.begin(), list.end());
-}
-
-class GaugeInventory : public testing::Test
-{
-protected:
-    Texts findGauFiles(FixtureInstallation &fixture)
-    {
-        GauModule::FindGauFiles(kRoot, files, fixture.fs(), progress);
-        return entriesOf(files);
-    }
-    std::int16_t mark(FixtureInstallation &fixture, const Texts &usedNames)
-    {
-        const GauModule::GaugeList used = listOf(usedNames);
-        return GauModule::MarkUnusedGauges(kRoot, files, used, fixture.fs(), progress, main);
-    }
-
-    GauModule::GaugeList files;
-    RecordingLog log;
-    RecordingProgress progress{log};
-    RecordingMain main{log};
-};
-
-} // namespace
-
-TEST_F(GaugeInventory, ListsOrdinaryGaugeFilesInListingOrder)
-{
-    FixtureInstallation fixture({{"GAUGES/Compass.gau", "c"},
-                                 {"GAUGES/RADIO.GAU", "r"},
-                                 {"GAUGES/Clock.Gau", "k"},
-                                 {"GAUGES/.Hidden.GAU", "h"},
-                                 {"GAUGES/Folder.GAU/inside.GAU", "f"},
-                                 {"GAUGES/readme.txt", "t"},
-                                 {"GAUGES/Clock.GAUGE", "g"},
-                                 {"GAUGES/ReadOnly.GAU", "o"}});
-    fixture.setPermissions("GAUGES/ReadOnly.GAU", S_IRUSR | S_IRGRP | S_IROTH);
-    fixture.link("Nowhere.GAU", "GAUGES/Dangling.GAU"); // a dangling link counts as a system file
-
-    EXPECT_EQ(findGauFiles(fixture), (Texts{u"Clock", u"Compass", u"RADIO", u"ReadOnly"}));
-    const std::u16string found = u"Retrieving .GAU files information...\rFound ";
-    EXPECT_EQ(log.events(), (Texts{u"text:" + found + u"Clock", u"refresh", u"text:" + found + u"Compass",
-                                   u"refresh", u"text:" + found + u"RADIO", u"refresh",
-                                   u"text:" + found + u"ReadOnly", u"refresh"}));
-}
+using namespace gaugeinventory;
 
 TEST_F(GaugeInventory, NoGaugesFolderOrNoGaugeFiles)
 {
@@ -136,7 +67,7 @@ TEST_F(GaugeInventory, MissingGaugesAreTheUsedNamesNoFileAnswersTo)
     FixtureInstallation fixture({{"GAUGES/ Clock.GAU", "k"}, {"GAUGES/Compass.gau", "c"}, {"GAUGES/Spare.GAU", "s"}});
     (void)findGauFiles(fixture);
     const GauModule::GaugeList used = listOf({u"Ghost", u"clock", u"*Spare", u"COMPASS", u"Compass2", u""});
-    EXPECT_EQ(GauModule::MarkUnusedGauges(kRoot, files, used, fixture.fs(), progress, main), 1);
+    EXPECT_EQ(GauModule::MarkUnusedGauges(fixture.root(), files, used, fixture.fs(), progress, main), 1);
     EXPECT_EQ(entriesOf(files), (Texts{u" Clock", u"Compass", u"*Spare"}));
     EXPECT_EQ(GauModule::MissingGauges(files, used), (Texts{u"Ghost", u"*Spare", u"Compass2", u""}));
     EXPECT_TRUE(GauModule::MissingGauges(files, listOf({u" clock", u"spare"})).empty());
@@ -176,12 +107,10 @@ TEST_P(SpaceText, FromTheLengthsOfTheMarkedFiles)
     RecordingLog log;
     RecordingProgress progress(log);
     RecordingMain main(log);
-    EXPECT_EQ(GauModule::MarkUnusedGauges(FixtureInstallation::root, files, {}, fixture.fs(), progress, main), 1);
+    EXPECT_EQ(GauModule::MarkUnusedGauges(fixture.root(), files, {}, fixture.fs(), progress, main), 1);
     EXPECT_EQ(main.spaceText, GetParam().expected);
     EXPECT_EQ(GauModule::spaceText(GauModule::ByteTotal(std::uint64_t(GetParam().bytes))), GetParam().expected);
 }
-
-const std::u16string kFree = u"If you will delete unused gauges, you will free up to ";
 
 INSTANTIATE_TEST_SUITE_P(Limits, SpaceText,
                          testing::Values(SpaceCase{"Zero", 0, u""}, SpaceCase{"OneByte", 1, kFree + u"0 Kb"},
@@ -249,72 +178,6 @@ TEST(ByteTotal, AddsPast64BitsAndWritesEveryDigit)
     std::uint32_t remainder = 0;
     EXPECT_EQ(ByteTotal(1, 5).dividedBy(1024000, &remainder), ByteTotal(18014398509481));
     EXPECT_EQ(remainder, 1007621u); // 2^64 + 5 = 18014398509481 * 1024000 + 1007621
-}
-
-namespace {
-
-// Whether a host folder's file system takes a sparse file of `length` bytes there.
-bool sparseFile(const std::string &path, std::int64_t length)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool taken = ::ftruncate(fd, off_t(length)) == 0;
-    ::close(fd);
-    return taken;
-}
-
-// A folder in shared memory (tmpfs takes files of up to 8 EiB), gone with the object.
-struct SharedMemoryFolder
-{
-    SharedMemoryFolder()
-    {
-        std::string pattern = "/dev/shm/dialtrim-test-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~SharedMemoryFolder()
-    {
-        std::error_code error;
-        if (!path.empty())
-            std::filesystem::remove_all(path, error);
-    }
-    SharedMemoryFolder(const SharedMemoryFolder &) = delete;
-    SharedMemoryFolder &operator=(const SharedMemoryFolder &) = delete;
-
-    std::string path; // empty when there is none
-};
-
-} // namespace
-
-// Three unused gauges of 5 EiB each (sparse) total more than a signed 64-bit number holds. The
-// installation's own file system takes them, or else the one of shared memory, reached by a link.
-TEST(SpaceTotal, ThreeGaugesOf5EiBEach)
-{
-    constexpr std::int64_t fiveEiB = std::int64_t(5) << 60;
-    FixtureInstallation fixture({{"GAUGES/", {}}});
-    SharedMemoryFolder shared;
-    std::u16string installation = FixtureInstallation::root;
-    std::string gauges = fixture.host("GAUGES");
-    if (!sparseFile(gauges + "/Probe", fiveEiB)) {
-        if (shared.path.empty() || !std::filesystem::create_directory(shared.path + "/GAUGES")
-            || !sparseFile(shared.path + "/GAUGES/Probe", fiveEiB))
-            GTEST_SKIP() << "no temporary file system here takes a file of 5 EiB";
-        fixture.link(shared.path, "Shared");
-        installation += u"Shared\\";
-        gauges = shared.path + "/GAUGES";
-    }
-    ::unlink((gauges + "/Probe").c_str());
-    GauModule::GaugeList files;
-    for (const char *name : {"Big1", "Big2", "Big3"}) {
-        ASSERT_TRUE(sparseFile(gauges + "/" + name + ".GAU", fiveEiB));
-        files.append(platform::fromUtf8(name));
-    }
-    RecordingLog log;
-    RecordingProgress progress(log);
-    RecordingMain main(log);
-    EXPECT_EQ(GauModule::MarkUnusedGauges(installation, files, {}, fixture.fs(), progress, main), 3);
-    EXPECT_EQ(main.spaceText, kFree + u"16888498602639 Mb");
 }
 
 TEST(ShowGauList, EmptiesThenAddsInListOrder)

@@ -53,6 +53,8 @@ public:
     {
     }
     [[nodiscard]] std::u16string dirPath() const override { return m_dirPath; }
+    // The folder the directory list shows, as an installation's fixture names it.
+    void setDirPath(std::u16string dirPath) { m_dirPath = std::move(dirPath); }
     void clearGauList() override
     {
         m_log.add(u"clearList");

@@ -2,6 +2,7 @@
 
 #include "TempTree.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -48,6 +49,23 @@ using Gauges = std::map<std::string, std::string>;
 // permissions, size, modification and change times, link target and stored attribute word, one
 // line each, in a fixed order. Linux only.
 [[nodiscard]] std::vector<std::string> snapshot(const std::string &hostFolder);
+
+// Whether the platform's names are bytes (Linux), so that a test can make names Windows cannot hold:
+// not UTF-8, with ? * < > | " : or control characters, or differing only in case.
+[[nodiscard]] bool namesAreBytes();
+
+// Whether this Windows program runs under Wine, which makes a file in a folder of tens of thousands
+// in time that grows with the folder (it looks for the new name in every letter case): a test that
+// lays out such a folder skips there. False on Linux.
+[[nodiscard]] bool underWine();
+
+// A host path for std::filesystem: the host's bytes on Linux, UTF-8 on Windows.
+[[nodiscard]] std::filesystem::path hostPath(const std::string &path);
+// A symbolic link at `hostLinkPath` to `target`, as given. Linux only.
+void makeLink(const std::string &target, const std::string &hostLinkPath);
+
+// Sets a variable of this process's environment, which the programs it starts inherit.
+void setEnvironment(std::string_view name, std::string_view value);
 
 // What this process holds open in a host folder or below it (descriptors, handles), as the paths
 // they lead to: what would keep a disk holding that folder from being unmounted, or the folder from

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -81,6 +82,31 @@ std::vector<std::string> snapshot(const std::string &hostFolder)
     g_lines = nullptr;
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+bool underWine()
+{
+    return false;
+}
+
+bool namesAreBytes()
+{
+    return true;
+}
+
+std::filesystem::path hostPath(const std::string &path)
+{
+    return std::filesystem::path(path);
+}
+
+void makeLink(const std::string &target, const std::string &hostLinkPath)
+{
+    (void)::symlink(target.c_str(), hostLinkPath.c_str());
+}
+
+void setEnvironment(std::string_view name, std::string_view value)
+{
+    ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
 }
 
 std::vector<std::string> openBelow(const std::string &hostFolder)

@@ -30,10 +30,12 @@ public:
     [[nodiscard]] std::string read(std::string_view relative) const;
     [[nodiscard]] bool exists(std::string_view relative) const;
 
-    // --- Linux only ------------------------------------------------------------------------------
-    // Stores a Windows attribute word ("0x2") as Wine does, in user.DOSATTRIB; false where the file
-    // system refuses extended attributes.
+    // Stores the hidden and system bits of a Windows attribute word ("0x2"): on Linux as Wine does,
+    // in user.DOSATTRIB (false where the file system refuses extended attributes), on Windows in the
+    // file's own attributes.
     [[nodiscard]] bool storeAttributes(std::string_view relative, std::string_view word);
+
+    // --- Linux only ------------------------------------------------------------------------------
     // Lets every user read the tree, as a home folder usually does; for tests that run as another user.
     void openToEveryone();
     // A Wine-style prefix inside this tree: "prefix/dosdevices/c:" -> "../drive_c".

@@ -617,17 +617,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- no temporary file survives a signal that ends the program -----------------------------------
 
-class CopyKilled : public Contract, public testing::WithParamInterface<bool>
+class CopyKilled : public Contract, public testing::WithParamInterface<std::tuple<bool, int>>
 {
 };
 
-// The copy runs in a child process forked from this one, so that it works in this test's folders
-// and this test looks at what the killed child left in them.
+// The copy runs in a child process, and this test looks at what the killed child left in this
+// test's folders. On Linux the child is forked from this one; on Windows it is this program started
+// afresh, with a tree of its own, so it is told this test's paths.
 TEST_P(CopyKilled, LeavesNoTemporaryFile)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
-    const bool unnamedFiles = GetParam();
+    const bool unnamedFiles = std::get<0>(GetParam());
+    const int signal = std::get<1>(GetParam());
     files.add({{"GAUGES/Big.GAU", std::string(300 * 1024 + 11, 'b')}});
+    // A child started afresh runs these lines too, and must keep its parent's paths.
+    const char *const given = std::getenv("DIALTRIM_TEST_COPY_TO");
+    const bool parent = given == nullptr || *given == '\0';
+    if (parent) {
+        fixtures::setEnvironment("DIALTRIM_TEST_COPY_FROM", platform::toUtf8(files.windows("GAUGES/Big.GAU")));
+        fixtures::setEnvironment("DIALTRIM_TEST_COPY_TO", platform::toUtf8(files.windows("Backup/Big.GAU")));
+    }
     EXPECT_EXIT(
         {
             // Killed between two writes: the copy's file holds some of the bytes by then.
@@ -636,16 +645,24 @@ TEST_P(CopyKilled, LeavesNoTemporaryFile)
                 if (op == FileOp::CopyUnnamed && !unnamedFiles)
                     return EOPNOTSUPP;
                 if (op == FileOp::CopyWrite && ++writes == 3)
-                    std::raise(SIGTERM);
+                    std::raise(signal);
                 return 0;
             });
-            fileSystem().copyFile(files.windows("GAUGES/Big.GAU"), files.windows("Backup/Big.GAU"));
+            fileSystem().copyFile(platform::fromUtf8(std::getenv("DIALTRIM_TEST_COPY_FROM")),
+                                  platform::fromUtf8(std::getenv("DIALTRIM_TEST_COPY_TO")));
             std::exit(0);
         },
         [](int status) { return status != 0; }, "");
+    fixtures::setEnvironment("DIALTRIM_TEST_COPY_FROM", {});
+    fixtures::setEnvironment("DIALTRIM_TEST_COPY_TO", {});
+    EXPECT_TRUE(exists("GAUGES/Big.GAU"));
     EXPECT_EQ(namesIn("Backup"), std::vector<std::string>());
 }
 
-INSTANTIATE_TEST_SUITE_P(UnnamedFiles, CopyKilled, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(UnnamedFiles, CopyKilled, testing::Combine(testing::Bool(), testing::Values(SIGTERM, SIGINT)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param) ? "UnnamedFile" : "TemporaryName")
+                                    + (std::get<1>(info.param) == SIGTERM ? "Terminated" : "Interrupted");
+                         });
 
 } // namespace

@@ -253,7 +253,7 @@ TEST(CleanRunProperty, NeverDeletesAReferencedGaugeAndEveryDeletedOneHasAnIdenti
 
         // Every deleted gauge is back, under its name with ".GAU", with the same bytes.
         GauModule::RestoreLog restoreLog;
-        EXPECT_NO_THROW(GauModule::restoreGauges(fixture.fs(), FixtureInstallation::root, u"C:\\FS98\\Backup", restoreLog));
+        EXPECT_NO_THROW(GauModule::restoreGauges(fixture.fs(), fixture.root(), u"C:\\FS98\\Backup", restoreLog));
         restoredGauges += int(restoreLog.restored.size());
         for (const auto &[file, gauge] : setup.gauges) {
             std::optional<std::string> content = contentOf(fixture.host("GAUGES/" + platform::toUtf8(file)));
