@@ -33,6 +33,10 @@ struct Argument
 // The program's arguments, without the program's name.
 [[nodiscard]] std::vector<Argument> commandLineArguments(int argc, char *argv[]);
 
+// Called first: standard output and standard error carry the program's bytes as they are (UTF-8,
+// "\n" alone at a line's end), whatever the platform's streams would make of them.
+void prepareStandardStreams();
+
 // A value option only this platform has (Linux: "--prefix DIR", the Wine prefix), given as the
 // others are: "--name VALUE" or "--name=VALUE".
 struct PlatformOption

@@ -133,6 +133,7 @@ void tell(std::u16string_view message)
 
 int main(int argc, char *argv[])
 {
+    report::prepareStandardStreams();
     const auto parsed = report::parseArguments(report::commandLineArguments(argc, argv));
     if (const auto *usage = std::get_if<report::UsageError>(&parsed)) {
         tell(usage->reason + u'\n' + report::usageLine());

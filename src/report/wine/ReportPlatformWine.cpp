@@ -77,6 +77,11 @@ std::vector<Argument> commandLineArguments(int argc, char *argv[])
     return arguments;
 }
 
+void prepareStandardStreams()
+{
+    // Linux's streams pass bytes through as they are.
+}
+
 std::optional<PlatformOption> platformOption()
 {
     return PlatformOption{"--prefix", u"a folder"};

@@ -1,0 +1,133 @@
+#include "Win32Path.h"
+
+#include "WideText.h"
+
+#include "platform/WinPaths.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace platform::win32 {
+
+namespace {
+
+bool isSeparator(char16_t c)
+{
+    return c == u'\\' || c == u'/';
+}
+
+// Applies one path text to a list of names: empty names and "." do nothing, ".." drops the last
+// name but never goes above the root.
+void applyNames(std::vector<std::u16string> &names, std::u16string_view text)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isSeparator(text[i]))
+            continue;
+        const std::u16string_view name = text.substr(start, i - start);
+        start = i + 1;
+        if (name.empty() || name == u".")
+            continue;
+        if (name == u"..") {
+            if (!names.empty())
+                names.pop_back();
+            continue;
+        }
+        names.emplace_back(name);
+    }
+}
+
+std::u16string processFolder()
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetCurrentDirectoryW(DWORD(buffer.size()), buffer.data());
+        if (length == 0)
+            return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return fromWide(buffer);
+        }
+        buffer.resize(length);
+    }
+}
+
+} // namespace
+
+std::wstring Win32Path::native(std::size_t depth) const
+{
+    std::wstring path = L"\\\\?\\";
+    path += wchar_t(drive);
+    path += L":\\";
+    for (std::size_t i = 0; i < depth && i < names.size(); ++i) {
+        if (i > 0)
+            path += L'\\';
+        path += wide(names[i]);
+    }
+    return path;
+}
+
+std::u16string Win32Path::windows() const
+{
+    std::u16string path{drive, u':', u'\\'};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            path += u'\\';
+        path += names[i];
+    }
+    return path;
+}
+
+Win32Path parsePath(std::u16string_view windowsPath, const ErrorContext &context)
+{
+    Win32Path path;
+    std::u16string_view rest = windowsPath;
+    if (startsWithDrive(windowsPath)) {
+        path.drive = upperDriveLetter(windowsPath[0]);
+        rest = rest.substr(2);
+    } else {
+        if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1]))
+            context.fail(u"Invalid name");
+        path.drive = currentDrive();
+    }
+    if (!driveExists(path.drive))
+        context.fail(u"No such drive");
+    if (rest.empty() || !isSeparator(rest[0]))
+        applyNames(path.names, std::u16string_view(currentFolder(path.drive)).substr(2));
+    applyNames(path.names, rest);
+    return path;
+}
+
+char16_t currentDrive()
+{
+    const std::u16string folder = processFolder();
+    return startsWithDrive(folder) ? upperDriveLetter(folder[0]) : u'C';
+}
+
+std::u16string currentFolder(char16_t letter)
+{
+    letter = upperDriveLetter(letter);
+    std::u16string folder = processFolder();
+    if (!startsWithDrive(folder) || upperDriveLetter(folder[0]) != letter)
+        return std::u16string{letter, u':', u'\\'};
+    folder[0] = letter;
+    return folder;
+}
+
+bool driveExists(char16_t letter)
+{
+    if (letter < u'A' || letter > u'Z')
+        return false;
+    return (::GetLogicalDrives() >> (letter - u'A')) & 1;
+}
+
+bool isWin32Name(std::u16string_view name)
+{
+    return !name.empty() && std::none_of(name.begin(), name.end(), [](char16_t c) {
+        return c < 0x20 || c == u'\\' || c == u'/' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>'
+               || c == u'|';
+    });
+}
+
+} // namespace platform::win32
