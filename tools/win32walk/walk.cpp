@@ -108,16 +108,28 @@ std::wstring textOf(HWND window)
     return text;
 }
 
+// The items of a list box. A list that the program refills while it is read (an item gone between
+// the count and the text) is read again.
 std::vector<std::wstring> listItems(HWND list)
 {
-    std::vector<std::wstring> items;
-    const LRESULT count = sendTo(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        std::wstring item(static_cast<std::size_t>(sendTo(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
-        item.resize(static_cast<std::size_t>(sendTo(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
-        items.push_back(item);
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        std::vector<std::wstring> items;
+        const LRESULT count = sendTo(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            const LRESULT length = sendTo(list, LB_GETTEXTLEN, i, 0);
+            if (length < 0)
+                break;
+            std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+            const LRESULT got = sendTo(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+            if (got < 0 || got > length)
+                break;
+            item.resize(static_cast<std::size_t>(got));
+            items.push_back(item);
+        }
+        if (items.size() == static_cast<std::size_t>(count))
+            return items;
     }
-    return items;
+    throw WalkFailure("a list box changed whenever it was read");
 }
 
 std::string joined(const std::vector<std::wstring> &items)
@@ -410,8 +422,11 @@ private:
         checkEqual(promptOf(done), L"Operation complete", "the clean's report");
         const std::vector<GaugeFile> saved = gaugeFiles(m_folder + L"\\Backup");
         check(namesOf(saved) == sortedNames(namesOf(kBackedUp)), "the backup folder holds " + joined(namesOf(saved)));
-        for (std::size_t i = 0; i < saved.size(); ++i)
-            check(saved[i].size == kBackedUp[i].size, "the copy " + narrow(saved[i].name) + " is whole");
+        for (const GaugeFile &expected : kBackedUp) {
+            const auto copy = std::find_if(saved.begin(), saved.end(),
+                                           [&](const GaugeFile &file) { return file.name == expected.name; });
+            check(copy->size == expected.size, "the copy " + narrow(expected.name) + " is whole");
+        }
         const std::vector<std::wstring> kept = namesOf(gaugeFiles(m_folder + L"\\FS98\\GAUGES"));
         check(kept == sortedNames(kGaugesKept), "GAUGES keeps the used gauges only: " + joined(kept));
         picture("message-box", done);
