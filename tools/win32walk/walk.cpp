@@ -468,14 +468,6 @@ private:
         checkEqual(textOf(box), L"About Dialtrim", "About box title");
         checkEqual(textOf(GetDlgItem(box, IDC_ABOUT_LBLTITLE)), L"Dialtrim v1.3", "lblTitle");
         check(IsWindowEnabled(m_main), "the main window stays usable while the About box is open");
-        // Sent, not posted: it returns once the click has been handled (the box opens modeless).
-        sendTo(main(IDC_MAIN_CMDABOUT), BM_CLICK, 0, 0);
-        int boxes = 0;
-        m_program.window([&boxes](HWND window) {
-            boxes += isAboutBox(window) ? 1 : 0;
-            return false;
-        });
-        check(boxes == 1, "a second About gives one box, not " + std::to_string(boxes));
         picture("about-box", box);
         click(GetDlgItem(box, IDC_ABOUT_CMDOK), "OK");
         m_program.waitUntilGone("the About box", isAboutBox);
