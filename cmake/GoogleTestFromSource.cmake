@@ -9,5 +9,10 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 # Windows' own threads: the "win32" compilers have no pthreads.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 add_subdirectory(${DIALTRIM_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-add_library(GTest::gtest ALIAS gtest)
-add_library(GTest::gtest_main ALIAS gtest_main)
+# GoogleTest's Notification needs std::mutex, which the "win32" compilers lack: ours stands in.
+target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
+target_compile_options(gtest PUBLIC -include ${CMAKE_CURRENT_LIST_DIR}/gtest-win32-threads.h)
+if(NOT TARGET GTest::gtest)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+endif()

@@ -97,6 +97,8 @@ protected:
     }
 
     TestFileSystem files;
+    // The panel file the failure tests open, as the program names it.
+    const std::u16string panelPath = files.windows("FS98/AIRCRAFT/Cessna/panel.cfg");
 };
 
 class TextFileReaderLines : public TextFileTest, public ::testing::WithParamInterface<LinesCase>
@@ -235,7 +237,6 @@ TEST(TextFileReader, DecodeTextChoosesPerText)
 // --- failures ----------------------------------------------------------------------------------
 
 const std::string kPanel = "FS98/AIRCRAFT/Cessna/panel.cfg";
-const std::u16string kWindowsPath = u"C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg";
 
 struct FailureCase
 {
@@ -269,15 +270,15 @@ TEST_P(TextFileReaderFailure, ThrowsNamingTheWindowsPath)
         return op == GetParam().failingOp ? GetParam().error : 0;
     });
     try {
-        TextFileReader reader = files.fs().openText(kWindowsPath);
+        TextFileReader reader = files.fs().openText(panelPath);
         FAIL() << "no failure";
     } catch (const PlatformError &error) {
         EXPECT_EQ(error.operation(), GetParam().operation);
-        EXPECT_EQ(error.windowsPath(), kWindowsPath);
+        EXPECT_EQ(error.windowsPath(), panelPath);
         EXPECT_EQ(error.reason(), GetParam().reason);
     }
     EXPECT_FALSE(asked.empty());
-    EXPECT_TRUE(std::all_of(asked.cbegin(), asked.cend(), [](const std::u16string &p) { return p == kWindowsPath; }));
+    EXPECT_TRUE(std::all_of(asked.cbegin(), asked.cend(), [this](const std::u16string &p) { return p == panelPath; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seam, TextFileReaderFailure, ::testing::ValuesIn(kFailureCases),
@@ -303,11 +304,11 @@ TEST_P(TextFileReaderBadFile, OpenFails)
 #endif
     }
     try {
-        TextFileReader reader = files.fs().openText(kWindowsPath);
+        TextFileReader reader = files.fs().openText(panelPath);
         FAIL() << "no failure";
     } catch (const PlatformError &error) {
         EXPECT_EQ(error.operation(), u"open");
-        EXPECT_TRUE(error.message().starts_with(u"Cannot open " + kWindowsPath + u": ")) << error.what();
+        EXPECT_TRUE(error.message().starts_with(u"Cannot open " + panelPath + u": ")) << error.what();
         EXPECT_FALSE(error.reason().empty());
     }
 }
@@ -325,10 +326,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TextFileReaderBadFile, ::testing::ValuesIn(kBadF
 TEST_F(TextFileTest, MissingFileGivesSystemReason)
 {
     try {
-        TextFileReader reader = files.fs().openText(u"C:\\nothing.cfg");
+        TextFileReader reader = files.fs().openText(files.windows("nothing.cfg"));
         FAIL() << "no failure";
     } catch (const PlatformError &error) {
-        EXPECT_EQ(error.message(), u"Cannot open C:\\nothing.cfg: No such file or directory");
+        EXPECT_EQ(error.message(), u"Cannot open " + files.windows("nothing.cfg") + u": No such file or directory");
     }
 }
 
@@ -340,7 +341,7 @@ TEST_F(TextFileTest, SeamCanRemoveTheFileBeforeItOpens)
             std::remove(files.host(kPanel).c_str());
         return 0;
     });
-    EXPECT_THROW((void)files.fs().openText(kWindowsPath), PlatformError);
+    EXPECT_THROW((void)files.fs().openText(panelPath), PlatformError);
 }
 
 } // namespace

@@ -46,4 +46,7 @@ using Gauges = std::map<std::string, std::string>;
 // line each, in a fixed order. Linux only.
 [[nodiscard]] std::vector<std::string> snapshot(const std::string &hostFolder);
 
+// Sets a variable of this process's environment, which the programs it starts inherit.
+void setEnvironment(std::string_view name, std::string_view value);
+
 } // namespace fixtures

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -64,6 +66,11 @@ std::vector<std::string> snapshot(const std::string &hostFolder)
     g_lines = nullptr;
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+void setEnvironment(std::string_view name, std::string_view value)
+{
+    ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
 }
 
 } // namespace fixtures

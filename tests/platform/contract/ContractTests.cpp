@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/WinFileSystem.h"
 
+#include "Fixtures.h"
 #include "TestFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -391,13 +392,21 @@ class CopyKilled : public Contract, public testing::WithParamInterface<bool>
 {
 };
 
-// The copy runs in a child process forked from this one, so that it works in this test's folders
-// and this test looks at what the killed child left in them.
+// The copy runs in a child process, and this test looks at what the killed child left in this
+// test's folders. On Linux the child is forked from this one; on Windows it is this program started
+// afresh, with a tree of its own, so it is told this test's paths.
 TEST_P(CopyKilled, LeavesNoTemporaryFile)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     const bool unnamedFiles = GetParam();
     files.add({{"GAUGES/Big.GAU", std::string(300 * 1024 + 11, 'b')}});
+    // A child started afresh runs these lines too, and must keep its parent's paths.
+    const char *const given = std::getenv("DIALTRIM_TEST_COPY_TO");
+    const bool parent = given == nullptr || *given == '\0';
+    if (parent) {
+        fixtures::setEnvironment("DIALTRIM_TEST_COPY_FROM", platform::toUtf8(files.windows("GAUGES/Big.GAU")));
+        fixtures::setEnvironment("DIALTRIM_TEST_COPY_TO", platform::toUtf8(files.windows("Backup/Big.GAU")));
+    }
     EXPECT_EXIT(
         {
             // Killed between two writes: the copy's file holds some of the bytes by then.
@@ -409,10 +418,14 @@ TEST_P(CopyKilled, LeavesNoTemporaryFile)
                     std::raise(SIGTERM);
                 return 0;
             });
-            fileSystem().copyFile(files.windows("GAUGES/Big.GAU"), files.windows("Backup/Big.GAU"));
+            fileSystem().copyFile(platform::fromUtf8(std::getenv("DIALTRIM_TEST_COPY_FROM")),
+                                  platform::fromUtf8(std::getenv("DIALTRIM_TEST_COPY_TO")));
             std::exit(0);
         },
         [](int status) { return status != 0; }, "");
+    fixtures::setEnvironment("DIALTRIM_TEST_COPY_FROM", {});
+    fixtures::setEnvironment("DIALTRIM_TEST_COPY_TO", {});
+    EXPECT_TRUE(exists("GAUGES/Big.GAU"));
     EXPECT_EQ(namesIn("Backup"), std::vector<std::string>());
 }
 
