@@ -151,6 +151,35 @@ bool isChecked(HWND box)
     return sendTo(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+// The screen's DPI, as the program reads it: the walk asks to see the real DPI too.
+int screenDpi()
+{
+    using SetAware = BOOL(WINAPI *)();
+    static const int dpi = [] {
+        if (const auto setAware = reinterpret_cast<SetAware>(
+                reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDPIAware"))))
+            setAware();
+        const HDC screen = GetDC(nullptr);
+        const int read = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return read;
+    }();
+    return dpi;
+}
+
+// A window's client area is the size it was given in twips, at the screen's DPI.
+void checkClientSize(HWND window, int width, int height, const std::string &what)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const int wantedWidth = MulDiv(width, screenDpi(), 1440);
+    const int wantedHeight = MulDiv(height, screenDpi(), 1440);
+    check(client.right == wantedWidth && client.bottom == wantedHeight,
+          what + " is " + std::to_string(client.right) + " x " + std::to_string(client.bottom) + " pixels, expected "
+              + std::to_string(wantedWidth) + " x " + std::to_string(wantedHeight) + " at "
+              + std::to_string(screenDpi()) + " DPI");
+}
+
 // --- the program's windows -----------------------------------------------------------------------
 
 class Program
@@ -355,6 +384,7 @@ private:
     {
         m_main = m_program.waitForWindow("the main window", isMainForm);
         checkEqual(textOf(m_main), L"Dialtrim v1.3", "main window title");
+        checkClientSize(m_main, 5535, 4500, "the main window");
         checkEqual(textOf(main(IDC_MAIN_LBLFS98)), L"Flight Simulator 98 found", "lblFS98");
         check(IsWindowEnabled(main(IDC_MAIN_CMDTEST)) && IsWindowEnabled(main(IDC_MAIN_CMDCLEAN)),
               "Test and Clean now!!! are enabled");
@@ -386,6 +416,7 @@ private:
         click(main(IDC_MAIN_CHKBACKUP), "Backup to");
         const HWND dialog = m_program.waitForWindow("the backup dialog", isBackupDirForm);
         checkEqual(textOf(dialog), L"Dialtrim", "backup dialog title");
+        checkClientSize(dialog, 3990, 3180, "the backup dialog");
         checkEqual(textOf(GetDlgItem(dialog, IDC_BACKUP_LABEL1)), L"Select a backup directory for your gauges",
                    "backup dialog Label1");
         check(!IsWindowEnabled(m_main), "the main window takes no input while the dialog is open");
@@ -447,6 +478,7 @@ private:
         // The progress window stays on screen under the message, with the last text of the run.
         const HWND progress = m_program.window(isMsgForm);
         check(progress != nullptr, "the progress window is shown under the message");
+        checkClientSize(progress, 6885, 750, "the progress window");
         checkEqual(textOf(GetDlgItem(progress, IDC_MSG_LBLMSG)), kLastChecked, "the progress text under the message");
         check(listItems(main(IDC_MAIN_GAULIST)).size() == kGaugesKept.size(), "GauList is filled before the message");
         if (g_pictures) {
@@ -466,6 +498,7 @@ private:
         click(main(IDC_MAIN_CMDABOUT), "About");
         const HWND box = m_program.waitForWindow("the About box", isAboutBox);
         checkEqual(textOf(box), L"About Dialtrim", "About box title");
+        checkClientSize(box, 5730, 3150, "the About box");
         checkEqual(textOf(GetDlgItem(box, IDC_ABOUT_LBLTITLE)), L"Dialtrim v1.3", "lblTitle");
         check(IsWindowEnabled(m_main), "the main window stays usable while the About box is open");
         picture("about-box", box);

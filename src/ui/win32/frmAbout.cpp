@@ -36,7 +36,7 @@ INT_PTR frmAbout::handleMessage(UINT message, WPARAM wParam, LPARAM)
     switch (message) {
     case WM_INITDIALOG:
         onInitDialog();
-        return FALSE; // the focus is on cmdOK already
+        return TRUE; // the focus goes to the first control that takes it: cmdOK
     case WM_COMMAND:
         // OK, Enter (the default command) and Escape (the cancel command) close the box.
         if (LOWORD(wParam) == IDC_ABOUT_CMDOK || LOWORD(wParam) == IDCANCEL)
@@ -79,9 +79,7 @@ void frmAbout::onInitDialog()
     Twips::place(control(IDC_ABOUT_LABEL1), 1050, 1440, 3885, 450);
     Twips::place(control(IDC_ABOUT_LABEL2), 1050, 1920, 3885, 450);
     Twips::place(control(IDC_ABOUT_LBLDISCLAIMER), 255, 2625, 3870, 465);
-    const HWND cmdOK = control(IDC_ABOUT_CMDOK);
-    Twips::place(cmdOK, 4320, 2640, 1260, 345);
-    SetFocus(cmdOK);
+    Twips::place(control(IDC_ABOUT_CMDOK), 4320, 2640, 1260, 345);
     WindowSetup::centreOnScreen(m_window);
 }
 
