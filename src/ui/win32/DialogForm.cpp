@@ -6,6 +6,7 @@
 #include "platform/PlatformError.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
