@@ -27,16 +27,16 @@ constexpr wchar_t kDialogFace[] = L"MS Shell Dlg";
 // Hundredths of a point: the size is 8.25 point, or 9.75 for a title.
 HFONT makeFont(int hundredthsOfPoint, int weight)
 {
-    LOGFONTW spec{};
-    spec.lfHeight = -MulDiv(hundredthsOfPoint, Twips::screenDpi().y, 7200);
-    spec.lfWeight = weight;
-    spec.lfCharSet = DEFAULT_CHARSET;
-    spec.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    spec.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    spec.lfQuality = DEFAULT_QUALITY;
-    spec.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    lstrcpynW(spec.lfFaceName, kDialogFace, LF_FACESIZE);
-    return CreateFontIndirectW(&spec);
+    LOGFONTW wanted{};
+    wanted.lfHeight = -MulDiv(hundredthsOfPoint, Twips::screenDpi().y, 7200);
+    wanted.lfWeight = weight;
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    wanted.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    wanted.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    wanted.lfQuality = DEFAULT_QUALITY;
+    wanted.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    lstrcpynW(wanted.lfFaceName, kDialogFace, LF_FACESIZE);
+    return CreateFontIndirectW(&wanted);
 }
 
 BOOL CALLBACK setDialogFont(HWND control, LPARAM)
