@@ -5,6 +5,7 @@
 // --make-prefix <record> before the tests (prefix, trees and Wine's answers, written down in the
 // prefix) and with --remove-prefix <record> after them; the tests get --wine-prefix-record=<record>.
 // Run by hand without that argument, the program makes a prefix of its own and removes it at the end.
+// With --lay-out-trees <folder> it only lays both trees out in that folder (scripts/cross-check).
 
 #include "analysis/GaugeList.h"
 #include "analysis/PanelScan.h"
@@ -895,6 +896,21 @@ int main(int argc, char **argv)
         if (!run.failure.empty())
             std::cerr << run.failure << '\n';
         return run.failure.empty() ? 0 : 1;
+    }
+    // Only the two trees, into one folder, for the cross-check of the two builds (scripts/cross-check).
+    if (argc == 3 && std::strcmp(argv[1], "--lay-out-trees") == 0) {
+        WineRun run;
+        run.prefix = argv[2];
+        try {
+            layOut(argv[2], kGaugeTree, run);
+            layOut(argv[2], kAircraftTree, run);
+        } catch (const std::exception &e) {
+            std::cerr << e.what() << '\n';
+            return 1;
+        }
+        if (!run.xattrRefused.empty())
+            std::cerr << run.xattrRefused << '\n';
+        return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--remove-prefix") == 0) {
         const std::string record = argv[2];

@@ -145,6 +145,15 @@ TextFileReader readerOf(OpenFile file, std::u16string_view windowsPath)
     return TextFileReader(std::move(source), std::u16string(windowsPath));
 }
 
+// A path to act on: a name no program reaches by that path is missing (see Win32Path::reachable).
+Win32Path reachablePath(std::u16string_view windowsPath, const ErrorContext &context)
+{
+    Win32Path path = parsePath(windowsPath, context);
+    if (!path.reachable())
+        context.fail(ENOENT);
+    return path;
+}
+
 // The folder part of a pattern: everything up to its last separator, or the drive ("C:*.GAU").
 std::u16string_view folderTextOf(std::u16string_view pattern)
 {
@@ -292,6 +301,8 @@ void Win32FileSystem::endRun()
 
 std::shared_ptr<FolderHandle> Win32FileSystem::folderAt(const Win32Path &path, const ErrorContext &context) const
 {
+    if (!path.reachable())
+        return nullptr;
     const std::u16string key = upperName(path.windows());
     if (m_runDepth > 0) {
         if (const auto kept = m_kept.find(key); kept != m_kept.end()) {
@@ -329,8 +340,8 @@ std::shared_ptr<FolderHandle> Win32FileSystem::requireFolder(const Win32Path &pa
     std::shared_ptr<FolderHandle> folder = folderAt(path, context);
     if (folder)
         return folder;
-    const DWORD attributes = ::GetFileAttributesW(path.native().c_str());
-    context.fail(attributes != INVALID_FILE_ATTRIBUTES ? ENOTDIR : ENOENT);
+    const bool something = path.reachable() && ::GetFileAttributesW(path.native().c_str()) != INVALID_FILE_ATTRIBUTES;
+    context.fail(something ? ENOTDIR : ENOENT);
 }
 
 std::shared_ptr<FolderListing> Win32FileSystem::listingOf(const std::shared_ptr<FolderHandle> &folder,
@@ -444,7 +455,7 @@ int Win32FileSystem::attributes(std::u16string_view windowsPath)
 {
     const ErrorContext context{Operation::ReadAttributes, windowsPath};
     checkFault(FileOp::ReadAttributes, context);
-    const Win32Path path = parsePath(windowsPath, context);
+    const Win32Path path = reachablePath(windowsPath, context);
     const DWORD attributes = ::GetFileAttributesW(path.native().c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         failLast(context);
@@ -480,7 +491,7 @@ void Win32FileSystem::setAttributes(std::u16string_view windowsPath, int attribu
 {
     const ErrorContext context{Operation::SetAttributes, windowsPath};
     checkFault(FileOp::SetAttributes, context);
-    const Win32Path path = parsePath(windowsPath, context);
+    const Win32Path path = reachablePath(windowsPath, context);
     const std::wstring native = path.native();
     const DWORD now = ::GetFileAttributesW(native.c_str());
     if (now == INVALID_FILE_ATTRIBUTES)
@@ -552,7 +563,7 @@ std::int64_t Win32FileSystem::fileLength(std::u16string_view windowsPath)
 {
     const ErrorContext context{Operation::Length, windowsPath};
     checkFault(FileOp::Length, context);
-    const Win32Path path = parsePath(windowsPath, context);
+    const Win32Path path = reachablePath(windowsPath, context);
     const OpenFile file = openFile(Target::atPath(path), FILE_READ_ATTRIBUTES, kShareAll, Follow::Links, context);
     return sizeOf(file.info.nFileSizeHigh, file.info.nFileSizeLow);
 }
@@ -619,7 +630,7 @@ void Win32FileSystem::copyFile(std::u16string_view sourceWindowsPath, std::u16st
 {
     const ErrorContext from{Operation::Copy, sourceWindowsPath};
     checkFault(FileOp::CopyRead, from);
-    const Win32Path path = parsePath(sourceWindowsPath, from);
+    const Win32Path path = reachablePath(sourceWindowsPath, from);
     const OpenFile file = openFile(Target::atPath(path), GENERIC_READ, FILE_SHARE_READ, Follow::Links, from);
     copyOpened(file.handle.get(), file.info, from, destinationWindowsPath);
 }
@@ -669,7 +680,7 @@ void Win32FileSystem::deleteFile(std::u16string_view windowsPath)
 {
     const ErrorContext context{Operation::Delete, windowsPath};
     checkFault(FileOp::Delete, context);
-    const Win32Path path = parsePath(windowsPath, context);
+    const Win32Path path = reachablePath(windowsPath, context);
     const OpenFile opened = openFile(Target::atPath(path), kDeleteAccess, kShareAll, Follow::NotLinks, context);
     deleteThrough(opened, context);
 }
@@ -687,7 +698,7 @@ TextFileReader Win32FileSystem::openText(std::u16string_view windowsPath)
 {
     const ErrorContext context{Operation::Open, windowsPath};
     checkFault(FileOp::OpenText, context);
-    const Win32Path path = parsePath(windowsPath, context);
+    const Win32Path path = reachablePath(windowsPath, context);
     return readerOf(openFile(Target::atPath(path), GENERIC_READ, kShareAll, Follow::Links, context), windowsPath);
 }
 
@@ -713,7 +724,7 @@ bool Win32FileSystem::exists(std::u16string_view windowsPath)
     const Win32Path path = parsePath(windowsPath, context);
     if (path.names.empty())
         return true;
-    return ::GetFileAttributesW(path.native().c_str()) != INVALID_FILE_ATTRIBUTES;
+    return path.reachable() && ::GetFileAttributesW(path.native().c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 FolderIdentity Win32FileSystem::folderIdentity(std::u16string_view windowsFolder)
@@ -741,7 +752,7 @@ std::u16string Win32FileSystem::canonicalFolder(std::u16string_view windowsFolde
 {
     const ErrorContext context{Operation::Open, windowsFolder};
     checkFault(FileOp::List, context);
-    Win32Path path = parsePath(windowsFolder, context);
+    Win32Path path = reachablePath(windowsFolder, context);
     // Each name as the folder above it stores it.
     for (std::size_t depth = 0; depth < path.names.size(); ++depth) {
         if (!isWin32Name(path.names[depth]))

@@ -16,14 +16,25 @@ namespace {
 constexpr long kStatusObjectNameNotFound = long(0xC0000034L);
 constexpr long kStatusObjectPathNotFound = long(0xC000003AL);
 
-// Whether a link's target is gone: the link is there, what it leads to cannot be opened.
-bool dangles(HANDLE folder, const ListedEntry &entry)
+// A look at what an entry leads to, where the listing cannot tell: whether a link's target is gone,
+// and whether what Wine shows as an empty file is a host's pipe, socket or device (opening one for
+// its attributes never blocks).
+void examine(HANDLE folder, ListedEntry &entry)
 {
     long status = 0;
     const UniqueHandle target =
         openInFolder(folder, entry.name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                      0, status);
-    return status == kStatusObjectNameNotFound || status == kStatusObjectPathNotFound;
+    if (entry.isLink())
+        entry.dangling = status == kStatusObjectNameNotFound || status == kStatusObjectPathNotFound;
+    if (target.valid() && !entry.isFolder())
+        entry.special = ::GetFileType(target.get()) != FILE_TYPE_DISK;
+}
+
+// Links, and empty files: a pipe shows as one.
+bool needsALook(const ListedEntry &entry)
+{
+    return entry.isLink() || (entry.size == 0 && !entry.isFolder());
 }
 
 ListedEntry entryOf(const WIN32_FIND_DATAW &found)
@@ -96,8 +107,8 @@ std::shared_ptr<FolderListing> readListing(const FolderHandle &folder, unsigned 
         return nullptr;
     error = 0;
     for (ListedEntry &entry : listing->entries) {
-        if (entry.isLink() && folder.isOpen())
-            entry.dangling = dangles(folder.get(), entry);
+        if (needsALook(entry) && folder.isOpen())
+            examine(folder.get(), entry);
     }
     std::sort(listing->entries.begin(), listing->entries.end(), [](const ListedEntry &a, const ListedEntry &b) {
         return listingLessWithUpper(a.upper, a.name, b.upper, b.name);
@@ -107,7 +118,7 @@ std::shared_ptr<FolderListing> readListing(const FolderHandle &folder, unsigned 
 
 bool listsEntry(const ListedEntry &entry, int attributeFilter)
 {
-    if (entry.dangling || (entry.attributes & FILE_ATTRIBUTE_DEVICE))
+    if (entry.dangling || entry.special || (entry.attributes & FILE_ATTRIBUTE_DEVICE))
         return false;
     if ((entry.attributes & FILE_ATTRIBUTE_HIDDEN) && !(attributeFilter & Attr::Hidden))
         return false;

@@ -56,6 +56,7 @@ struct ListedEntry
     std::uint64_t created = 0;
     std::uint64_t written = 0;
     bool dangling = false; // a link whose target cannot be reached
+    bool special = false;  // no file on a disk: what Wine shows of a host's pipe, socket or device
 
     // A symbolic link or a junction (on real Windows; Wine shows a host's link as what it leads to).
     [[nodiscard]] bool isLink() const noexcept
@@ -78,7 +79,8 @@ struct FolderListing
 [[nodiscard]] std::shared_ptr<FolderListing> readListing(const FolderHandle &folder, unsigned long &error);
 
 // Whether a listing with the attribute filter (Attr bits) shows the entry: files, and folders with
-// Attr::Directory; hidden and system ones only with their bits; dangling links and devices never.
+// Attr::Directory; hidden and system ones only with their bits; dangling links and what is neither
+// file nor folder never.
 [[nodiscard]] bool listsEntry(const ListedEntry &entry, int attributeFilter);
 
 // The attribute word of Windows' attributes: the program's five bits (Attr).

@@ -2,6 +2,7 @@
 
 #include "WideText.h"
 
+#include "platform/WinNames.h"
 #include "platform/WinPaths.h"
 
 #include <windows.h>
@@ -77,6 +78,11 @@ std::u16string Win32Path::windows() const
         path += names[i];
     }
     return path;
+}
+
+bool Win32Path::reachable() const
+{
+    return std::all_of(names.begin(), names.end(), [](const std::u16string &name) { return isReachableName(name); });
 }
 
 Win32Path parsePath(std::u16string_view windowsPath, const ErrorContext &context)

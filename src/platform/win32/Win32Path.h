@@ -23,6 +23,10 @@ struct Win32Path
     [[nodiscard]] std::wstring native(std::size_t depth) const;
     // "C:\FS98\GAUGES", a root "C:\".
     [[nodiscard]] std::u16string windows() const;
+    // Whether a program can reach it by name at all: no name that Windows' own paths would change
+    // or refuse (see isReachableName: a name ending in a dot is one). The Wine build treats such a
+    // name as missing, and so does this one, though "\\?\" could reach it: the simulator could not.
+    [[nodiscard]] bool reachable() const;
 };
 
 // Splits a path: "C:\A\..\B"; "C:name" and "C:" start at the drive's current folder, a path without
