@@ -1,0 +1,29 @@
+#include "MsgBox.h"
+
+#include "DialogLoop.h"
+#include "WinText.h"
+
+#include "analysis/Views.h"
+
+namespace MsgBox {
+
+namespace {
+
+// The flags the windows use: buttons (low bits) and icon; nothing that changes where the box goes.
+constexpr UINT kAllowedFlags = MB_TYPEMASK | MB_ICONMASK;
+
+} // namespace
+
+int show(HWND owner, std::u16string_view prompt, int flags, std::u16string_view title)
+{
+    // The box disables its owner itself; the other windows (an About box) wait as well.
+    DialogLoop::ThreadModal others(owner);
+    const int answer = MessageBoxW(owner, WinText::wide(WinText::withLineBreaks(prompt)).c_str(),
+                                   WinText::wide(title).c_str(), (static_cast<UINT>(flags) & kAllowedFlags) | MB_SETFOREGROUND);
+    // A box that cannot be shown (no memory) answers 0: taken as the safe answer.
+    if (answer == 0)
+        return (flags & MB_TYPEMASK) == MB_YESNO ? GauModule::Msg::AnswerNo : GauModule::Msg::AnswerOk;
+    return answer;
+}
+
+} // namespace MsgBox
