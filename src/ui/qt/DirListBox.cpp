@@ -3,8 +3,6 @@
 #include "QtText.h"
 
 #include "platform/PlatformError.h"
-#include "platform/WinFileSystem.h"
-#include "platform/WinPaths.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,19 +14,9 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-bool isDriveText(std::u16string_view text)
-{
-    return platform::startsWithDrive(text) && (text.size() == 2 || text[2] == u' ');
-}
-
-QString joined(const QString &folder, const QString &name)
-{
-    return qt(platform::withTrailingBackslash(QtText::view(folder))) + name;
-}
-
 } // namespace
 
-DirListBox::DirListBox(platform::WinFileSystem &fs, QWidget *parent) : QTreeWidget(parent), m_fs(fs)
+DirListBox::DirListBox(platform::WinFileSystem &fs, QWidget *parent) : QTreeWidget(parent), m_chain(fs)
 {
     setHeaderHidden(true);
     setRootIsDecorated(false);
@@ -37,25 +25,20 @@ DirListBox::DirListBox(platform::WinFileSystem &fs, QWidget *parent) : QTreeWidg
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { openRow(item); });
-    try {
-        const std::u16string folder = m_fs.canonicalFolder(folderOf(std::u16string{m_fs.currentDrive(), u':'}));
-        display(folder, m_fs.subfolders(folder));
-    } catch (const platform::PlatformError &) {
-        // A current drive that cannot be read leaves the list empty until a folder is opened.
-    }
+    m_chain.openCurrentDrive();
+    display();
 }
 
 std::u16string DirListBox::path() const
 {
-    return m_path;
+    return m_chain.path();
 }
 
 void DirListBox::setPath(std::u16string_view text)
 {
-    const std::u16string folder = m_fs.canonicalFolder(folderOf(text));
-    if (folder == m_path)
+    if (!m_chain.open(text))
         return;
-    display(folder, m_fs.subfolders(folder));
+    display();
     emit changed();
 }
 
@@ -82,38 +65,30 @@ void DirListBox::drawBranches(QPainter *, const QRect &, const QModelIndex &) co
 {
 }
 
-std::u16string DirListBox::folderOf(std::u16string_view text) const
-{
-    return isDriveText(text) ? m_fs.currentFolder(platform::upperDriveLetter(text[0])) : std::u16string(text);
-}
-
-void DirListBox::display(const std::u16string &folder, const std::vector<std::u16string> &subfolders)
+void DirListBox::display()
 {
     clear();
-    m_path = folder;
-    // "C:\FS98\AIRCRAFT": the root "C:\", then one row per name down to the open folder.
-    const QString path = qt(folder);
-    const QString root = path.left(3);
-    QTreeWidgetItem *row = addRow(nullptr, root, root, true);
-    QString current = root;
-    for (const QString &name : path.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
-        current = joined(current, name);
-        row = addRow(row, name, current, true);
+    const std::vector<GauModule::DirChain::Row> &rows = m_chain.rows();
+    if (rows.empty())
+        return;
+    // Each open row holds the next; the open folder holds its subfolders.
+    QTreeWidgetItem *open = nullptr;
+    for (const GauModule::DirChain::Row &row : rows) {
+        QTreeWidgetItem *item = addRow(open, row);
+        if (row.open)
+            open = item;
     }
-    QTreeWidgetItem *open = row;
-    for (const std::u16string &name : subfolders)
-        (void)addRow(open, qt(name), joined(path, qt(name)), false);
     expandAll();
     setCurrentItem(open);
     scrollToItem(open);
 }
 
-QTreeWidgetItem *DirListBox::addRow(QTreeWidgetItem *parent, const QString &name, const QString &folder, bool open)
+QTreeWidgetItem *DirListBox::addRow(QTreeWidgetItem *parent, const GauModule::DirChain::Row &row)
 {
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this); // the list owns it
-    item->setText(0, name);
-    item->setData(0, kPathRole, folder);
-    item->setIcon(0, style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
+    item->setText(0, qt(row.name));
+    item->setData(0, kPathRole, qt(row.folder));
+    item->setIcon(0, style()->standardIcon(row.open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon));
     return item;
 }
 

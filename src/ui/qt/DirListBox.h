@@ -1,12 +1,12 @@
 #pragma once
 
+#include "install/DirChain.h"
 #include "install/DirView.h"
 
 #include <QTreeWidget>
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 class WinFileSystem;
@@ -41,12 +41,9 @@ protected:
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
 
 private:
-    [[nodiscard]] std::u16string folderOf(std::u16string_view text) const;
-    void display(const std::u16string &folder, const std::vector<std::u16string> &subfolders);
-    [[nodiscard]] QTreeWidgetItem *addRow(QTreeWidgetItem *parent, const QString &name, const QString &folder,
-                                          bool open);
+    void display();
+    [[nodiscard]] QTreeWidgetItem *addRow(QTreeWidgetItem *parent, const GauModule::DirChain::Row &row);
     void openRow(const QTreeWidgetItem *item);
 
-    platform::WinFileSystem &m_fs; // non-owning: one file system serves the whole program
-    std::u16string m_path;
+    GauModule::DirChain m_chain;
 };

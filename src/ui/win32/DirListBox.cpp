@@ -5,7 +5,6 @@
 
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
-#include "platform/WinPaths.h"
 
 #include <windowsx.h>
 
@@ -17,32 +16,6 @@ namespace {
 constexpr COLORREF kFolderFill = RGB(240, 200, 90);
 constexpr COLORREF kFolderFront = RGB(252, 224, 130);
 constexpr COLORREF kFolderLine = RGB(150, 110, 30);
-
-bool isDriveText(std::u16string_view text)
-{
-    return platform::startsWithDrive(text) && (text.size() == 2 || text[2] == u' ');
-}
-
-std::u16string joined(std::u16string_view folder, std::u16string_view name)
-{
-    return platform::withTrailingBackslash(folder) + std::u16string(name);
-}
-
-// The names of a path below its root: "C:\FS98\AIRCRAFT" gives FS98 and AIRCRAFT.
-std::vector<std::u16string> namesBelowRoot(std::u16string_view path)
-{
-    std::vector<std::u16string> names;
-    std::u16string_view rest = path.size() > 3 ? path.substr(3) : std::u16string_view();
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(u'\\');
-        if (end != 0)
-            names.emplace_back(rest.substr(0, end));
-        if (end == std::u16string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
-    }
-    return names;
-}
 
 class GdiSelection
 {
@@ -60,7 +33,7 @@ private:
 } // namespace
 
 DirListBox::DirListBox(HWND list, platform::WinFileSystem &fs, std::function<void()> changed)
-    : m_list(list), m_fs(fs), m_changed(std::move(changed))
+    : m_list(list), m_chain(fs), m_changed(std::move(changed))
 {
     m_iconSize = MulDiv(16, Twips::screenDpi().y, 96);
     TEXTMETRICW metrics{};
@@ -70,25 +43,20 @@ DirListBox::DirListBox(HWND list, platform::WinFileSystem &fs, std::function<voi
         ReleaseDC(m_list, dc);
     }
     ListBox_SetItemHeight(m_list, 0, std::max<int>(metrics.tmHeight, m_iconSize) + 2);
-    try {
-        const std::u16string folder = m_fs.canonicalFolder(folderOf(std::u16string{m_fs.currentDrive(), u':'}));
-        display(folder, m_fs.subfolders(folder));
-    } catch (const platform::PlatformError &) {
-        // A current drive that cannot be read leaves the list empty until a folder is opened.
-    }
+    m_chain.openCurrentDrive();
+    display();
 }
 
 std::u16string DirListBox::path() const
 {
-    return m_path;
+    return m_chain.path();
 }
 
 void DirListBox::setPath(std::u16string_view text)
 {
-    const std::u16string folder = m_fs.canonicalFolder(folderOf(text));
-    if (folder == m_path)
+    if (!m_chain.open(text))
         return;
-    display(folder, m_fs.subfolders(folder));
+    display();
     m_changed();
 }
 
@@ -104,43 +72,24 @@ void DirListBox::followDrive(std::u16string_view drive)
 void DirListBox::openHighlighted()
 {
     const int row = ListBox_GetCurSel(m_list);
-    if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size())
+    if (row < 0 || static_cast<std::size_t>(row) >= m_chain.rows().size())
         return;
     try {
-        setPath(m_rows[static_cast<std::size_t>(row)].folder);
+        setPath(m_chain.rows()[static_cast<std::size_t>(row)].folder);
     } catch (const platform::PlatformError &) {
         // A folder that went away or cannot be read: the list stays where it was.
         MessageBeep(MB_OK);
     }
 }
 
-std::u16string DirListBox::folderOf(std::u16string_view text) const
+void DirListBox::display()
 {
-    return isDriveText(text) ? m_fs.currentFolder(platform::upperDriveLetter(text[0])) : std::u16string(text);
-}
-
-void DirListBox::display(const std::u16string &folder, const std::vector<std::u16string> &subfolders)
-{
-    std::vector<Row> rows;
-    const std::u16string root = folder.substr(0, 3);
-    rows.push_back({root, root, 0, true});
-    std::u16string current = root;
-    for (const std::u16string &name : namesBelowRoot(folder)) {
-        current = joined(current, name);
-        rows.push_back({name, current, static_cast<int>(rows.size()), true});
-    }
-    const std::size_t openRow = rows.size() - 1;
-    const int subLevel = static_cast<int>(rows.size());
-    for (const std::u16string &name : subfolders)
-        rows.push_back({name, joined(folder, name), subLevel, false});
-
-    m_path = folder;
-    m_rows = std::move(rows);
     SetWindowRedraw(m_list, FALSE);
     ListBox_ResetContent(m_list);
-    for (const Row &row : m_rows)
+    for (const GauModule::DirChain::Row &row : m_chain.rows())
         ListBox_AddString(m_list, WinText::wide(row.name).c_str());
-    ListBox_SetCurSel(m_list, static_cast<int>(openRow));
+    if (!m_chain.rows().empty())
+        ListBox_SetCurSel(m_list, static_cast<int>(m_chain.openRow()));
     SetWindowRedraw(m_list, TRUE);
     InvalidateRect(m_list, nullptr, TRUE);
 }
@@ -150,12 +99,13 @@ void DirListBox::draw(const DRAWITEMSTRUCT &item) const
     const RECT &box = item.rcItem;
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     FillRect(item.hDC, &box, GetSysColorBrush(COLOR_WINDOW));
-    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= m_rows.size()) {
+    const std::vector<GauModule::DirChain::Row> &rows = m_chain.rows();
+    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= rows.size()) {
         if ((item.itemState & ODS_FOCUS) != 0)
             DrawFocusRect(item.hDC, &box);
         return;
     }
-    const Row &row = m_rows[item.itemID];
+    const GauModule::DirChain::Row &row = rows[item.itemID];
     const int step = m_iconSize * 3 / 4;
     const int iconLeft = box.left + 2 + row.level * step;
     drawFolder(item.hDC, iconLeft, box.top + (box.bottom - box.top - m_iconSize) / 2, m_iconSize, row.open);

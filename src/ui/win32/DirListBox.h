@@ -1,5 +1,6 @@
 #pragma once
 
+#include "install/DirChain.h"
 #include "install/DirView.h"
 
 #include <windows.h>
@@ -7,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 class WinFileSystem;
@@ -41,22 +41,11 @@ public:
     void draw(const DRAWITEMSTRUCT &item) const;
 
 private:
-    struct Row
-    {
-        std::u16string name;
-        std::u16string folder; // the full path it opens
-        int level = 0;
-        bool open = false; // on the path to the open folder, or the open folder itself
-    };
-
-    [[nodiscard]] std::u16string folderOf(std::u16string_view text) const;
-    void display(const std::u16string &folder, const std::vector<std::u16string> &subfolders);
+    void display();
     void drawFolder(HDC dc, int left, int top, int size, bool open) const;
 
     HWND m_list;
-    platform::WinFileSystem &m_fs; // non-owning: one file system serves the whole program
+    GauModule::DirChain m_chain;
     std::function<void()> m_changed;
-    std::u16string m_path;
-    std::vector<Row> m_rows;
     int m_iconSize = 16;
 };
