@@ -29,4 +29,29 @@ namespace platform {
     return (letter >= u'a' && letter <= u'z') ? char16_t(letter - (u'a' - u'A')) : letter;
 }
 
+[[nodiscard]] constexpr bool isPathSeparator(char16_t c) noexcept
+{
+    return c == u'\\' || c == u'/';
+}
+
+// Applies a path text's names in order, Windows' way: empty names and "." do nothing, ".." calls
+// `up` (which never goes above the root), any other name calls `down`.
+template <class Down, class Up>
+void applyPathNames(std::u16string_view text, Down &&down, Up &&up)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isPathSeparator(text[i]))
+            continue;
+        const std::u16string_view name = text.substr(start, i - start);
+        start = i + 1;
+        if (name.empty() || name == u".")
+            continue;
+        if (name == u"..")
+            up();
+        else
+            down(name);
+    }
+}
+
 } // namespace platform

@@ -13,30 +13,14 @@ namespace platform::win32 {
 
 namespace {
 
-bool isSeparator(char16_t c)
-{
-    return c == u'\\' || c == u'/';
-}
-
-// Applies one path text to a list of names: empty names and "." do nothing, ".." drops the last
-// name but never goes above the root.
 void applyNames(std::vector<std::u16string> &names, std::u16string_view text)
 {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isSeparator(text[i]))
-            continue;
-        const std::u16string_view name = text.substr(start, i - start);
-        start = i + 1;
-        if (name.empty() || name == u".")
-            continue;
-        if (name == u"..") {
+    applyPathNames(
+        text, [&](std::u16string_view name) { names.emplace_back(name); },
+        [&] {
             if (!names.empty())
                 names.pop_back();
-            continue;
-        }
-        names.emplace_back(name);
-    }
+        });
 }
 
 std::u16string processFolder()
@@ -93,13 +77,13 @@ Win32Path parsePath(std::u16string_view windowsPath, const ErrorContext &context
         path.drive = upperDriveLetter(windowsPath[0]);
         rest = rest.substr(2);
     } else {
-        if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1]))
+        if (windowsPath.size() >= 2 && isPathSeparator(windowsPath[0]) && isPathSeparator(windowsPath[1]))
             context.fail(u"Invalid name");
         path.drive = currentDrive();
     }
     if (!driveExists(path.drive))
         context.fail(u"No such drive");
-    if (rest.empty() || !isSeparator(rest[0]))
+    if (rest.empty() || !isPathSeparator(rest[0]))
         applyNames(path.names, std::u16string_view(currentFolder(path.drive)).substr(2));
     applyNames(path.names, rest);
     return path;

@@ -14,30 +14,14 @@ namespace {
 // A run over a large tree must not hold a descriptor for every folder it passed.
 constexpr std::size_t kMostKept = 512;
 
-bool isSeparator(char16_t c)
-{
-    return c == u'\\' || c == u'/';
-}
-
-// Applies one path text to a path, Windows' way: empty names and "." do nothing, ".." drops the last
-// name but never goes above the root.
 void applyNames(WinPath &path, std::u16string_view text)
 {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isSeparator(text[i]))
-            continue;
-        const std::u16string_view name = text.substr(start, i - start);
-        start = i + 1;
-        if (name.empty() || name == u".")
-            continue;
-        if (name == u"..") {
+    applyPathNames(
+        text, [&](std::u16string_view name) { path.append(name); },
+        [&] {
             if (path.depth() > 0)
                 path.dropLastName();
-            continue;
-        }
-        path.append(name);
-    }
+        });
 }
 
 enum : int { kMissing = -1, kAmbiguous = -2 };
@@ -128,7 +112,7 @@ WinPath PathResolver::parse(std::u16string_view windowsPath, const ErrorContext 
         drive = upperDriveLetter(windowsPath[0]);
         rest = rest.substr(2);
     } else {
-        if (windowsPath.size() >= 2 && isSeparator(windowsPath[0]) && isSeparator(windowsPath[1]))
+        if (windowsPath.size() >= 2 && isPathSeparator(windowsPath[0]) && isPathSeparator(windowsPath[1]))
             context.fail(u"Invalid name");
         drive = m_drives.currentDrive();
     }
@@ -136,9 +120,9 @@ WinPath PathResolver::parse(std::u16string_view windowsPath, const ErrorContext 
         context.fail(u"No such drive");
     path.text.reserve(windowsPath.size() + 2);
     path.text = {drive, u':'};
-    path.ends.reserve(std::size_t(std::count_if(rest.begin(), rest.end(), isSeparator)) + 2);
+    path.ends.reserve(std::size_t(std::count_if(rest.begin(), rest.end(), isPathSeparator)) + 2);
     path.ends.push_back(2);
-    if (rest.empty() || !isSeparator(rest[0]))
+    if (rest.empty() || !isPathSeparator(rest[0]))
         applyNames(path, std::u16string_view(m_drives.currentFolder(drive)).substr(2));
     applyNames(path, rest);
     return path;
