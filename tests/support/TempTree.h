@@ -24,7 +24,16 @@ public:
     [[nodiscard]] const std::string &root() const noexcept { return m_root; }
     [[nodiscard]] std::string path(std::string_view relative) const;
 
-    void add(const std::vector<Entry> &entries);
+    // An entry whose name ends in "/" is a folder.
+    void add(const std::vector<Entry> &entries)
+    {
+        for (const auto &[name, content] : entries) {
+            if (name.ends_with('/'))
+                makeFolder(name);
+            else
+                writeFile(name, content);
+        }
+    }
     std::string writeFile(std::string_view relative, std::string_view content);
     std::string makeFolder(std::string_view relative);
     [[nodiscard]] std::string read(std::string_view relative) const;

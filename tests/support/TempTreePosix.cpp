@@ -73,16 +73,6 @@ std::string TempTree::path(std::string_view relative) const
     return m_root + '/' + std::string(relative);
 }
 
-void TempTree::add(const std::vector<Entry> &entries)
-{
-    for (const auto &[name, content] : entries) {
-        if (name.ends_with('/'))
-            makeFolder(name);
-        else
-            writeFile(name, content);
-    }
-}
-
 std::string TempTree::writeFile(std::string_view relative, std::string_view content)
 {
     const std::string full = path(relative);

@@ -125,16 +125,6 @@ std::string TempTree::path(std::string_view relative) const
     return relative.empty() ? m_root : joined(m_root, relative);
 }
 
-void TempTree::add(const std::vector<Entry> &entries)
-{
-    for (const auto &[name, content] : entries) {
-        if (name.ends_with('/'))
-            makeFolder(name);
-        else
-            writeFile(name, content);
-    }
-}
-
 std::string TempTree::writeFile(std::string_view relative, std::string_view content)
 {
     const std::string full = path(relative);
