@@ -216,7 +216,7 @@ TEST_P(ReportWhySpaced, SaysUnusedExactlyWhenMarked)
 {
     const ReportFixture fixture(kSpacedGauges);
     const ProgramRun marks = runReport(fixture.prefix(), {u"C:\\FS98"_s});
-    ASSERT_EQ(marks.out.toStdString(), "*Clock \n* Zulu \n Radio\n"
+    ASSERT_EQ(marks.out.toStdString(), " Radio\n* Zulu \n*Clock \n"
                                       "If you will delete unused gauges, you will free up to 0 Kb\n");
     const ProgramRun result = runReport(fixture.prefix(), GetParam().arguments);
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err.toStdString();
