@@ -86,7 +86,8 @@ public:
     [[nodiscard]] qint64 fileLength(const ListedFile &file);
     // Never replaces: a destination whose name is taken in any letter case is a failure. Reads only
     // a regular file, and only the one that was listed and measured; the copy is complete and on
-    // disk before it gets its name.
+    // disk before it gets its name. A destination path names the copy by its text, in UTF-8; a copy
+    // whose name must keep the bytes of a name that is not UTF-8 goes through copyInto.
     void copyFile(const QString &sourceWindowsPath, const QString &destinationWindowsPath);
     void copyFile(const ListedFile &source, const QString &destinationWindowsPath);
     // What a copy into a folder is named after: the listed file's own host name, whose bytes are
@@ -100,7 +101,7 @@ public:
     // name is taken, and the Windows path that progress and failures name, go by the name a listing
     // would show for those bytes (copyShownName).
     void copyInto(const ListedFile &source, const QString &destinationWindowsFolder, CopyName naming);
-    // The name a listing shows for the copy copyInto makes.
+    // The name a listing shows for the copy copyInto makes (the source is not null).
     [[nodiscard]] static QString copyShownName(const ListedFile &source, CopyName naming);
     // Removes one file, a link itself and never its target; a read-only file is refused, as on
     // Windows. A listed file is removed only while it is still what was copied, or else measured
