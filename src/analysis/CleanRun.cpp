@@ -122,7 +122,10 @@ void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progres
     if (!fields.cPathBackup.isEmpty()) {
         checkNotGaugesFolder(fs, fields, gauges);
         checkDestinationsFree(fs, gauges);
-        pass(progress, gauges, u"Saving gauge "_s, [&](const MarkedGauge &gauge) { fs.copyFile(gauge.file, gauge.backupPath); });
+        // Under the gauge file's own bytes, a name that is not UTF-8 included: its stem and ".GAU".
+        pass(progress, gauges, u"Saving gauge "_s, [&](const MarkedGauge &gauge) {
+            fs.copyInto(gauge.file, fields.cPathBackup, platform::WinFileSystem::CopyName::Stem);
+        });
     }
     pass(progress, gauges, u"Deleting gauge "_s, [&](const MarkedGauge &gauge) { deleteGauge(fs, gauge.file); });
 

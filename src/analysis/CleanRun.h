@@ -28,8 +28,9 @@ enum class Confirmation {
 void runClean(platform::WinFileSystem &fs, MainView &main, ProgressView &progress, MainFields &fields,
               Confirmation confirmation = Confirmation::Ask);
 
-// Where a gauge's backup copy goes: the folder, one backslash (a drive's root has its own), the
-// name and ".GAU" in capitals.
+// Where a gauge's backup copy goes, as listings and messages show it: the folder, one backslash (a
+// drive's root has its own), the name and ".GAU" in capitals. On disk the copy's name is the gauge
+// file's own bytes up to its extension, then ".GAU", so a name that is not UTF-8 keeps its bytes.
 [[nodiscard]] QString backupCopyPath(const QString &cPathBackup, const QString &gaugeName);
 
 } // namespace GauModule

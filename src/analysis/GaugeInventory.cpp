@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace GauModule {
@@ -15,6 +17,18 @@ namespace GauModule {
 namespace {
 
 const QChar kMark = u'*';
+
+// Qt writes numbers of up to 64 bits only.
+[[nodiscard]] QString decimalText(ByteTotal number)
+{
+    char16_t digits[40]; // 2^128 has 39 digits
+    std::size_t start = std::size(digits);
+    do {
+        digits[--start] = char16_t(u'0' + unsigned(number % 10));
+        number /= 10;
+    } while (number != 0);
+    return QString::fromUtf16(digits + start, qsizetype(std::size(digits) - start));
+}
 
 // A gauge file's entry: its name less the extension.
 [[nodiscard]] QString entryOf(const QString &fileName)
@@ -68,7 +82,7 @@ void FindGauFiles(const QString &cPathFS98, GaugeList &colGauFiles, platform::Wi
 qint16 MarkUnusedGauges(const QString &cPathFS98, GaugeList &colGauFiles, const GaugeList &colGauUsed,
                         platform::WinFileSystem &fs, ProgressView &progress, MainView &main)
 {
-    qint64 total = 0;
+    ByteTotal total = 0;
     qint16 count = 0;
     const int n = colGauFiles.count();
     for (int i = 1; i <= n; ++i) {
@@ -76,7 +90,7 @@ qint16 MarkUnusedGauges(const QString &cPathFS98, GaugeList &colGauFiles, const 
         showText(progress, u"Checking "_s + entry);
         if (isUsed(colGauFiles, i, colGauUsed))
             continue;
-        total += lengthOf(cPathFS98, colGauFiles, i, fs);
+        total += ByteTotal(lengthOf(cPathFS98, colGauFiles, i, fs));
         colGauFiles.replace(i, kMark + entry);
         if (count < kMaxGaugeCount)
             ++count;
@@ -127,15 +141,15 @@ void ShowGauList(const GaugeList &colGauFiles, MainView &main)
         main.addGauListItem(entry);
 }
 
-QString spaceText(qint64 totalBytes)
+QString spaceText(ByteTotal totalBytes)
 {
-    constexpr qint64 mb = 1024000;
-    constexpr qint64 kb = 1024;
+    constexpr ByteTotal mb = 1024000;
+    constexpr ByteTotal kb = 1024;
     const QString opening = u"If you will delete unused gauges, you will free up to "_s;
     if (totalBytes > mb)
-        return opening + QString::number(totalBytes / mb) + u" Mb"_s;
+        return opening + decimalText(totalBytes / mb) + u" Mb"_s;
     if (totalBytes > 0)
-        return opening + QString::number(totalBytes / kb) + u" Kb"_s;
+        return opening + decimalText(totalBytes / kb) + u" Kb"_s;
     return {};
 }
 

@@ -45,9 +45,12 @@ inline constexpr qint16 kMaxGaugeCount = 32767;
 // Empties GauList and adds every entry, in list order.
 void ShowGauList(const GaugeList &colGauFiles, MainView &main);
 
+// A total of file lengths: each is below 2^63, so no number of files can make it wrap.
+__extension__ using ByteTotal = unsigned __int128;
+
 // The space estimate for a total of bytes: whole Mb (1024000 bytes) above 1024000, whole Kb
 // (1024 bytes) above 0, else the empty text.
-[[nodiscard]] QString spaceText(qint64 totalBytes);
+[[nodiscard]] QString spaceText(ByteTotal totalBytes);
 
 // How many entries of the list carry the "*" mark.
 [[nodiscard]] qint64 markedCount(const GaugeList &colGauFiles);

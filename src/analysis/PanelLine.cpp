@@ -138,6 +138,7 @@ void PanelLineScanner::collect(QChar c)
         m_equals = true; // the name starts after the first "="
         m_nameSize = 0;
         m_pendingSpaces = 0;
+        m_nameCut = false;
         return;
     }
     if (c == kSpace) {
@@ -145,11 +146,21 @@ void PanelLineScanner::collect(QChar c)
             ++m_pendingSpaces;
         return;
     }
+    if (m_nameCut) {
+        m_pendingSpaces = 0;
+        return;
+    }
     for (; m_pendingSpaces > 0 && m_nameSize < kLongestName; --m_pendingSpaces)
         m_name[std::size_t(m_nameSize++)] = u' ';
     m_pendingSpaces = 0;
-    if (m_nameSize < kLongestName)
-        m_name[std::size_t(m_nameSize++)] = c.unicode();
+    if (m_nameSize == kLongestName)
+        return;
+    // The cut goes before a pair whose second half would not fit: half a pair is no character.
+    if (c.isHighSurrogate() && m_nameSize == kLongestName - 1) {
+        m_nameCut = true;
+        return;
+    }
+    m_name[std::size_t(m_nameSize++)] = c.unicode();
 }
 
 bool PanelLineScanner::headIsGaugeWord() const
@@ -179,6 +190,7 @@ void PanelLineScanner::reset()
     m_equalsAfterComma = false;
     m_nameSize = 0;
     m_pendingSpaces = 0;
+    m_nameCut = false;
 }
 
 std::optional<QStringView> PanelLineScanner::finishView()

@@ -27,7 +27,8 @@ namespace GauModule {
 // memory: feed() the pieces in order, then finish() for the line's name, if any.
 //
 // A name longer than kLongestName code units names no file (no Windows path is that long); it is
-// kept cut to kLongestName units, which still matches no gauge file.
+// kept cut to kLongestName units, or one fewer where the cut would split a surrogate pair, which
+// still matches no gauge file.
 class PanelLineScanner
 {
 public:
@@ -62,6 +63,7 @@ private:
     std::array<char16_t, kLongestName> m_name{};
     qsizetype m_nameSize = 0;
     qsizetype m_pendingSpaces = 0;
+    bool m_nameCut = false; // cut before a pair, one unit short of kLongestName
 };
 
 } // namespace GauModule

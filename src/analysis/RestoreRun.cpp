@@ -1,6 +1,5 @@
 #include "RestoreRun.h"
 
-#include "platform/Attributes.h"
 #include "platform/ListedFile.h"
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
@@ -16,8 +15,6 @@ namespace GauModule {
 namespace {
 
 const QString kOperation = u"restore gauges from"_s;
-// Whatever GAUGES holds under a name keeps the copy out, a hidden file or a folder too.
-constexpr int kEverything = platform::Attr::Directory | platform::Attr::Hidden | platform::Attr::System;
 
 struct BackupGauge
 {
@@ -41,10 +38,19 @@ void checkNotGaugesFolder(platform::WinFileSystem &fs, const QString &gauges, co
     return gauges;
 }
 
-// The name GAUGES holds in another letter case, or the name itself; empty when it holds none.
-[[nodiscard]] QString heldName(platform::WinFileSystem &fs, const QString &gauges, const QString &name)
+// Whatever GAUGES holds under a name keeps the copy out: a hidden file, a folder, a dangling link or
+// a pipe too. Upper-case name: the first name in listing order that holds it, in its own case.
+[[nodiscard]] QHash<QString, QString> heldNames(platform::WinFileSystem &fs, const QString &gauges)
 {
-    return fs.findFirst(gauges + name, kEverything);
+    const QStringList names = fs.allNames(gauges);
+    QHash<QString, QString> held;
+    held.reserve(names.size());
+    for (const QString &name : names) {
+        const QString key = platform::upperName(name);
+        if (!held.contains(key))
+            held.insert(key, name);
+    }
+    return held;
 }
 
 } // namespace
@@ -59,25 +65,25 @@ void restoreGauges(platform::WinFileSystem &fs, const QString &cPathFS98, const 
     log.backupFiles = static_cast<int>(found.size());
 
     // Decided for all before the first copy, so that a name GAUGES cannot take stops nothing halfway.
+    // One reading of GAUGES: each name is looked up in it, and the names planned join it.
     std::vector<const BackupGauge *> toCopy;
-    QHash<QString, QString> planned; // upper-case name: the backup file that takes it
+    QHash<QString, QString> held = heldNames(fs, gauges);
     for (const BackupGauge &gauge : found) {
         if (!platform::isReachableName(gauge.name))
             throw platform::PlatformError(platform::Operation::Copy, gauges + gauge.name, u"Invalid name"_s);
         const QString key = platform::upperName(gauge.name);
-        QString held = planned.value(key);
-        if (held.isEmpty())
-            held = heldName(fs, gauges, gauge.name);
-        if (!held.isEmpty()) {
-            log.skipped.push_back({gauge.name, held});
+        const auto it = held.constFind(key);
+        if (it != held.cend()) {
+            log.skipped.push_back({gauge.name, *it});
             continue;
         }
-        planned.insert(key, gauge.name);
+        held.insert(key, gauge.name);
         toCopy.push_back(&gauge);
     }
 
+    // Under the backup file's own bytes, a name that is not UTF-8 included.
     for (const BackupGauge *gauge : toCopy) {
-        fs.copyFile(gauge->file, gauges + gauge->name);
+        fs.copyInto(gauge->file, gauges, platform::WinFileSystem::CopyName::Source);
         log.restored.append(gauge->name);
     }
 }

@@ -27,8 +27,10 @@ struct RestoreLog
 
 // Undoes a clean run's deletions: copies back into cPathFS98's GAUGES every gauge file ("*.GAU",
 // any letter case; ordinary files only) of cPathBackup whose name GAUGES does not hold in any letter
-// case, under the name it has in the backup folder. The others are skipped. Copies never replace a
-// file and are complete and on disk before they get their name.
+// case, under the name it has in the backup folder, byte for byte (a name need not be UTF-8). The
+// others are skipped, whatever holds the name: a file, a folder, a hidden or system entry, a dangling
+// link, a pipe or a socket. Copies never replace a file and are complete and on disk before they get
+// their name.
 //
 // Before anything is copied it fails (platform::PlatformError) when cPathBackup is GAUGES itself,
 // by folder identity, or holds a gauge file whose name GAUGES cannot take; a copy that fails stops

@@ -7,6 +7,7 @@
 #include "PlatformError.h"
 #include "SafeCopy.h"
 #include "WinNames.h"
+#include "WinPaths.h"
 
 #include <QFile>
 
@@ -133,6 +134,26 @@ QStringList WinFileSystem::danglingLinks(const QString &windowsFolder)
         FolderEntry &entry = listing.reading->entries()[std::size_t(index)];
         if (!entry.removed && (entry.isLink || entry.direntType == DT_UNKNOWN)
             && listing.folder->kindOf(entry) == EntryKind::DanglingLink)
+            names.append(entry.name);
+    }
+    return names;
+}
+
+QStringList WinFileSystem::allNames(const QString &windowsFolder)
+{
+    const OperationEnd end(*this);
+    const ErrorContext context{Operation::List, windowsFolder};
+    checkFault(FileOp::List, context);
+    const auto folder = folderOf(windowsFolder, context);
+    int error = 0;
+    const auto reading = folder->current(error);
+    if (!reading)
+        context.fail(error);
+    QStringList names;
+    names.reserve(qsizetype(reading->entries().size()));
+    for (const int index : reading->order()) {
+        const FolderEntry &entry = reading->entries()[std::size_t(index)];
+        if (!entry.removed)
             names.append(entry.name);
     }
     return names;
@@ -281,27 +302,27 @@ qint64 WinFileSystem::fileLength(const ListedFile &file)
 
 // --- copy -----------------------------------------------------------------------------------------
 
-void WinFileSystem::copy(ListedFileState &source, const QString &destinationWindowsPath)
+UniqueFd WinFileSystem::openCopySource(ListedFileState &source, FileIdentity &identity)
 {
     const ErrorContext from{Operation::Copy, source.windowsPath};
-    const FolderEntry &entry = source.found.entry();
-    const UniqueFd input = openRegularFile(source.found.folder->fd(), entry.hostName, from);
+    UniqueFd input = openRegularFile(source.found.folder->fd(), source.found.entry().hostName, from);
     struct stat st {};
     if (::fstat(input.get(), &st) != 0)
         from.fail(errno);
-    const FileIdentity identity = FileIdentity::of(st);
+    identity = FileIdentity::of(st);
     if (source.contentIdentity && identity != *source.contentIdentity)
         from.fail(u"It changed after it was checked"_s);
+    return input;
+}
 
-    const ErrorContext to{Operation::Copy, destinationWindowsPath};
-    checkFault(FileOp::CopyWrite, to);
-    WinPath destination = m_resolver.parse(destinationWindowsPath, to);
-    if (destination.names.isEmpty())
-        to.fail(EISDIR);
-    const QString name = destination.names.takeLast();
-    const auto folder = m_resolver.findFolder(destination, to);
+void WinFileSystem::writeCopy(ListedFileState &source, const UniqueFd &input, const FileIdentity &identity,
+                              const WinPath &destinationFolder, const QByteArray &hostName, const ErrorContext &to)
+{
+    const auto folder = m_resolver.findFolder(destinationFolder, to);
     if (!folder)
         to.fail(ENOENT);
+    // Taken and reachable as Wine would list the new name, which is what every later look sees.
+    const QString name = listedName(hostName);
     if (!isReachableName(name))
         to.fail(u"Invalid name"_s);
     // Any name that the destination would resolve to counts as taken, whatever its case.
@@ -312,13 +333,56 @@ void WinFileSystem::copy(ListedFileState &source, const QString &destinationWind
     if (!reading->withUpper(upperName(name)).empty())
         to.fail(EEXIST);
 
+    const ErrorContext from{Operation::Copy, source.windowsPath};
     folder->beforeChange();
-    SafeCopy(input.get(), identity, from, *folder, name.toUtf8(), to).run();
-    folder->afterAdding(name.toUtf8(), EntryKind::File);
+    SafeCopy(input.get(), identity, from, *folder, hostName, to).run();
+    folder->afterAdding(hostName, EntryKind::File);
     source.contentIdentity = identity;
-    if (entry.isPlainFile())
+    if (source.found.entry().isPlainFile())
         source.entryIdentity = identity;
     source.copied = true;
+}
+
+void WinFileSystem::copy(ListedFileState &source, const QString &destinationWindowsPath)
+{
+    FileIdentity identity;
+    const UniqueFd input = openCopySource(source, identity);
+    const ErrorContext to{Operation::Copy, destinationWindowsPath};
+    checkFault(FileOp::CopyWrite, to);
+    WinPath destination = m_resolver.parse(destinationWindowsPath, to);
+    if (destination.names.isEmpty())
+        to.fail(EISDIR);
+    const QString name = destination.names.takeLast();
+    writeCopy(source, input, identity, destination, name.toUtf8(), to);
+}
+
+namespace {
+
+QByteArray copyHostName(const QByteArray &sourceHostName, WinFileSystem::CopyName naming)
+{
+    if (naming == WinFileSystem::CopyName::Source)
+        return sourceHostName;
+    // A dot is never part of a longer UTF-8 sequence, so the stem's bytes end where its text does.
+    const qsizetype dot = sourceHostName.lastIndexOf('.');
+    return (dot < 0 ? sourceHostName : sourceHostName.first(dot)) + QByteArrayLiteral(".GAU");
+}
+
+} // namespace
+
+QString WinFileSystem::copyShownName(const ListedFile &source, CopyName naming)
+{
+    return listedName(copyHostName(source.state().found.entry().hostName, naming));
+}
+
+void WinFileSystem::copyInto(ListedFileState &source, const QString &destinationWindowsFolder, CopyName naming)
+{
+    FileIdentity identity;
+    const UniqueFd input = openCopySource(source, identity);
+    const QByteArray hostName = copyHostName(source.found.entry().hostName, naming);
+    // The folder is resolved on its own: no name of the source's can reach out of it.
+    const ErrorContext to{Operation::Copy, withTrailingBackslash(destinationWindowsFolder) + listedName(hostName)};
+    checkFault(FileOp::CopyWrite, to);
+    writeCopy(source, input, identity, m_resolver.parse(destinationWindowsFolder, to), hostName, to);
 }
 
 void WinFileSystem::copyFile(const QString &sourceWindowsPath, const QString &destinationWindowsPath)
@@ -334,6 +398,13 @@ void WinFileSystem::copyFile(const ListedFile &source, const QString &destinatio
     const OperationEnd end(*this);
     checkFault(FileOp::CopyRead, {Operation::Copy, source.windowsPath()});
     copy(source.state(), destinationWindowsPath);
+}
+
+void WinFileSystem::copyInto(const ListedFile &source, const QString &destinationWindowsFolder, CopyName naming)
+{
+    const OperationEnd end(*this);
+    checkFault(FileOp::CopyRead, {Operation::Copy, source.windowsPath()});
+    copyInto(source.state(), destinationWindowsFolder, naming);
 }
 
 // --- delete ---------------------------------------------------------------------------------------

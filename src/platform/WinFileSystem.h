@@ -5,6 +5,7 @@
 #include "ListedFile.h"
 #include "PathResolver.h"
 #include "TextFileReader.h"
+#include "UniqueFd.h"
 
 #include <QString>
 #include <QStringList>
@@ -85,9 +86,23 @@ public:
     [[nodiscard]] qint64 fileLength(const ListedFile &file);
     // Never replaces: a destination whose name is taken in any letter case is a failure. Reads only
     // a regular file, and only the one that was listed and measured; the copy is complete and on
-    // disk before it gets its name.
+    // disk before it gets its name. A destination path names the copy by its text, in UTF-8; a copy
+    // whose name must keep the bytes of a name that is not UTF-8 goes through copyInto.
     void copyFile(const QString &sourceWindowsPath, const QString &destinationWindowsPath);
     void copyFile(const ListedFile &source, const QString &destinationWindowsPath);
+    // What a copy into a folder is named after: the listed file's own host name, whose bytes are
+    // kept whether they are UTF-8 or not, whole (Source) or with the extension from its last dot
+    // replaced by ".GAU" (Stem: a gauge's backup copy).
+    enum class CopyName {
+        Source,
+        Stem,
+    };
+    // The same copy into a folder, under the name `naming` makes of the source's bytes. Whether that
+    // name is taken, and the Windows path that progress and failures name, go by the name a listing
+    // would show for those bytes (copyShownName).
+    void copyInto(const ListedFile &source, const QString &destinationWindowsFolder, CopyName naming);
+    // The name a listing shows for the copy copyInto makes (the source is not null).
+    [[nodiscard]] static QString copyShownName(const ListedFile &source, CopyName naming);
     // Removes one file, a link itself and never its target; a read-only file is refused, as on
     // Windows. A listed file is removed only while it is still what was copied, or else measured
     // (device, inode, size, modification and change times).
@@ -103,6 +118,10 @@ public:
     [[nodiscard]] FolderIdentity folderIdentity(const QString &windowsFolder);
     // The links in a folder whose target is missing or cannot be reached, which no listing shows.
     [[nodiscard]] QStringList danglingLinks(const QString &windowsFolder);
+    // Every name a folder holds as a listing would show it, whatever it names: folders, hidden and
+    // system entries, dangling links, pipes, sockets and devices too; in listing order, from one
+    // reading of the folder as it is now. No copy can take any of them, in any letter case.
+    [[nodiscard]] QStringList allNames(const QString &windowsFolder);
 
     // --- for the drive and directory lists (they do not touch the directory search) -------------
     // The folder's path with the names as stored on disk ("c:\fs98" -> "C:\FS98"; a root "C:\").
@@ -132,6 +151,12 @@ private:
     void setWord(ListedFileState &file, int attributes, const ErrorContext &context);
     [[nodiscard]] qint64 measure(ListedFileState &file, const ErrorContext &context);
     void copy(ListedFileState &source, const QString &destinationWindowsPath);
+    void copyInto(ListedFileState &source, const QString &destinationWindowsFolder, CopyName naming);
+    // The two halves of a copy: the source opened (only the file listed and measured, if it was),
+    // then written under its host name into the folder, which must not hold its listed name.
+    [[nodiscard]] static UniqueFd openCopySource(ListedFileState &source, FileIdentity &identity);
+    void writeCopy(ListedFileState &source, const UniqueFd &input, const FileIdentity &identity,
+                   const WinPath &destinationFolder, const QByteArray &hostName, const ErrorContext &to);
     void remove(ListedFileState &file, const ErrorContext &context);
     [[nodiscard]] static TextFileReader read(const ListedFileState &file, const ErrorContext &context);
 

@@ -15,11 +15,15 @@ namespace report {
 
 namespace {
 
-[[nodiscard]] bool isInstalled(const GauModule::GaugeList &files, const QString &name)
+// Whether a clean deletes a gauge of that name. The marking keeps an entry that a panel names
+// without its outer spaces, and panel names never have any: so the name stands for the entries
+// whose trimmed form equals its own, and the marks say which of them go.
+[[nodiscard]] bool isMarkedGauge(const GauModule::GaugeList &files, const QString &name)
 {
-    const QString key = GauModule::gaugeKey(name);
+    const QString key = GauModule::gaugeKey(GauModule::trimSpaces(name));
     for (int i = 1; i <= files.count(); ++i) {
-        if (GauModule::gaugeKey(GauModule::unmarkedEntry(files, i)) == key)
+        if (GauModule::isMarked(files, i)
+            && GauModule::gaugeKey(GauModule::trimSpaces(GauModule::unmarkedEntry(files, i))) == key)
             return true;
     }
     return false;
@@ -37,7 +41,7 @@ WhyAnswer explainGauge(const ReportOptions &options, const QString &prefixFolder
     const QString trimmed = GauModule::trimSpaces(options.why);
     if (answer.panelFiles.isEmpty() && trimmed != options.why)
         answer.panelFiles = references.panelFilesNaming(trimmed);
-    answer.unused = answer.panelFiles.isEmpty() && isInstalled(GauModule::colGauFiles(), options.why);
+    answer.unused = answer.panelFiles.isEmpty() && isMarkedGauge(GauModule::colGauFiles(), options.why);
     return answer;
 }
 

@@ -11,7 +11,9 @@ struct ReportOptions;
 struct WhyAnswer
 {
     QStringList panelFiles; // the panel files that name the gauge, as Windows paths, in the order read
-    bool unused = false;    // GAUGES holds the gauge and no panel names it: a clean deletes it
+    // GAUGES holds the gauge and no panel names it: a clean deletes it. Compared as the marking
+    // compares, without outer spaces on either side and in any letter case ("Clock .GAU" is Clock).
+    bool unused = false;
 };
 
 // One analysis of the installation, recording which panel files name which gauge; the panel files

@@ -4,9 +4,12 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/CleanRun.h"
 #include "analysis/GaugeList.h"
+#include "analysis/RestoreRun.h"
 
 #include "platform/FaultSeam.h"
 #include "platform/PlatformError.h"
+
+#include "Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,47 @@ TEST_F(CleanRun, BackupAtADriveRoot)
 
     EXPECT_EQ(GauModule::backupCopyPath(u"D:\\"_s, u"Clock"_s), u"D:\\Clock.GAU"_s);
     EXPECT_EQ(GauModule::backupCopyPath(u"D:\\Save"_s, u" Clock"_s), u"D:\\Save\\ Clock.GAU"_s);
+}
+
+// A gauge name that is not UTF-8 keeps its bytes: the backup copy is its stem's bytes and ".GAU",
+// and a restore puts it back under those bytes. Only the texts show U+FFFD.
+TEST_F(CleanRun, NamesThatAreNotUtf8KeepTheirBytesThroughBackupAndRestore)
+{
+    fixture.addRaw("GAUGES/Lat\xE9.GAU", "lat bytes");
+    fixture.addRaw("GAUGES/Cut\xE2\x82.GAU", "cut bytes");
+    fixture.addRaw("GAUGES/Odd\xFF.gau", "odd bytes");
+    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    run();
+    EXPECT_EQ(log.only(u"text:Saving gauge "_s),
+              (QStringList{u"Clock"_s, u"Cut\uFFFD"_s, u"Lat\uFFFD"_s, u"Odd\uFFFD"_s, u"Radio"_s}));
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host(u"Backup"_s)),
+              (QList<QByteArray>{"Clock.GAU", "Cut\xE2\x82.GAU", "Lat\xE9.GAU", "Odd\xFF.GAU", "Radio.GAU"}));
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host(u"GAUGES"_s)), QList<QByteArray>{"Compass.GAU"});
+
+    GauModule::RestoreLog restored;
+    GauModule::restoreGauges(fixture.fs(), FixtureInstallation::root, fields.cPathBackup, restored);
+    EXPECT_EQ(restored.restored.size(), 5);
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host(u"GAUGES"_s)),
+              (QList<QByteArray>{"Clock.GAU", "Compass.GAU", "Cut\xE2\x82.GAU", "Lat\xE9.GAU", "Odd\xFF.GAU", "Radio.GAU"}));
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/GAUGES/Radio.GAU"_s), QByteArray(5000, 'r'));
+    EXPECT_EQ(fixtures::readHost(QFile::encodeName(fixture.host(u"GAUGES/"_s)) + "Lat\xE9.GAU"), "lat bytes");
+    EXPECT_EQ(fixtures::readHost(QFile::encodeName(fixture.host(u"GAUGES/"_s)) + "Cut\xE2\x82.GAU"), "cut bytes");
+}
+
+// Two gauges whose names differ only in the bytes that show as U+FFFD would take one backup name.
+TEST_F(CleanRun, NamesThatShowAlikeShareOneBackupName)
+{
+    fixture.addRaw("GAUGES/Lat\xE9.GAU", "one");
+    fixture.addRaw("GAUGES/LAT\xE8.GAU", "other");
+    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    try {
+        run();
+        FAIL() << "the clean run went through";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_EQ(error.message(), u"Cannot copy C:\\FS98\\Backup\\Lat\uFFFD.GAU: Another gauge is saved under this name"_s);
+    }
+    EXPECT_TRUE(fixtures::hostNamesIn(fixture.host(u"Backup"_s)).isEmpty());
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host(u"GAUGES"_s)).size(), 5);
 }
 
 // Two unused gauges whose names differ only in case would take one backup name: nothing is copied

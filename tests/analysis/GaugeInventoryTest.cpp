@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <cerrno>
+#include <cstdint>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -181,6 +186,90 @@ INSTANTIATE_TEST_SUITE_P(Limits, SpaceText,
                                          SpaceCase{"JustBelow2Mb", 2 * 1024000 - 1, kFree + u"1 Mb"_s},
                                          SpaceCase{"Past32Bits", 5LL * 1024 * 1024 * 1024, kFree + u"5242 Mb"_s}),
                          [](const testing::TestParamInfo<SpaceCase> &info) { return std::string(info.param.name); });
+
+// Totals past 64 bits: the text is written from the whole number, never from one that wrapped.
+struct TotalCase
+{
+    const char *name;
+    GauModule::ByteTotal bytes;
+    QString expected;
+};
+
+void PrintTo(const TotalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SpaceTextOfATotal : public testing::TestWithParam<TotalCase>
+{
+};
+
+TEST_P(SpaceTextOfATotal, IsWholeMbOrKb)
+{
+    EXPECT_EQ(GauModule::spaceText(GetParam().bytes), GetParam().expected);
+}
+
+constexpr GauModule::ByteTotal kTwoTo64 = GauModule::ByteTotal(1) << 64;
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, SpaceTextOfATotal,
+    testing::Values(TotalCase{"Zero", 0, QString()}, TotalCase{"OneByte", 1, kFree + u"0 Kb"_s},
+                    TotalCase{"Exactly1000Kb", 1024000, kFree + u"1000 Kb"_s},
+                    TotalCase{"JustAbove", 1024001, kFree + u"1 Mb"_s},
+                    TotalCase{"LargestSigned64", GauModule::ByteTotal(INT64_MAX), kFree + u"9007199254740 Mb"_s},
+                    TotalCase{"PastSigned64", GauModule::ByteTotal(INT64_MAX) + 1, kFree + u"9007199254740 Mb"_s},
+                    TotalCase{"LargestUnsigned64", kTwoTo64 - 1, kFree + u"18014398509481 Mb"_s},
+                    TotalCase{"Past64Bits", kTwoTo64, kFree + u"18014398509481 Mb"_s},
+                    TotalCase{"ThreeTimes5EiB", 3 * (GauModule::ByteTotal(5) << 60), kFree + u"16888498602639 Mb"_s},
+                    TotalCase{"Largest128", ~GauModule::ByteTotal(0),
+                              kFree + u"332306998946228968225951765070086 Mb"_s}),
+    [](const testing::TestParamInfo<TotalCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A temporary folder whose file system takes a sparse file of `length` bytes: the usual temporary
+// folder, else shared memory (tmpfs takes files of up to 8 EiB); null when neither does.
+std::unique_ptr<QTemporaryDir> folderTaking(qint64 length)
+{
+    for (const QString &base : {QDir::tempPath(), u"/dev/shm"_s}) {
+        auto folder = std::make_unique<QTemporaryDir>(base + u"/dialtrim-XXXXXX"_s);
+        if (!folder->isValid())
+            continue;
+        QFile probe(folder->filePath(u"probe"_s));
+        const bool taken = probe.open(QIODevice::WriteOnly) && probe.resize(length) && probe.size() == length;
+        probe.remove();
+        if (taken)
+            return folder;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Three unused gauges of 5 EiB each (sparse) total more than a signed 64-bit number holds.
+TEST(SpaceTotal, ThreeGaugesOf5EiBEach)
+{
+    constexpr qint64 fiveEiB = qint64(5) << 60;
+    const auto folder = folderTaking(fiveEiB);
+    if (!folder)
+        GTEST_SKIP() << "no temporary file system here takes a file of 5 EiB";
+    TempTree tree;
+    const QString prefix = tree.makeWinePrefix();
+    tree.addDrive(u't', folder->path());
+    QDir(folder->path()).mkpath(u"GAUGES"_s);
+    GauModule::GaugeList files;
+    for (const QString &name : {u"Big1"_s, u"Big2"_s, u"Big3"_s}) {
+        QFile gauge(folder->filePath(u"GAUGES/"_s + name + u".GAU"_s));
+        ASSERT_TRUE(gauge.open(QIODevice::WriteOnly) && gauge.resize(fiveEiB));
+        files.append(name);
+    }
+    platform::WinFileSystem fs(platform::DriveMap::fromPrefix(prefix));
+    RecordingLog log;
+    RecordingProgress progress(log);
+    RecordingMain main(log);
+    EXPECT_EQ(GauModule::MarkUnusedGauges(u"T:\\"_s, files, {}, fs, progress, main), 3);
+    EXPECT_EQ(main.spaceText, kFree + u"16888498602639 Mb"_s);
+}
 
 TEST(ShowGauList, EmptiesThenAddsInListOrder)
 {

@@ -95,6 +95,58 @@ TEST(PanelLineScanner, KeepsALongNameCut)
     EXPECT_EQ(GauModule::panelLineGauge(u"gauge00="_s + tooLong + u",1"_s), tooLong);
 }
 
+// A cut never keeps half of a surrogate pair: a pair whose second unit would fall past the limit
+// goes whole, in one piece or fed unit by unit.
+struct CutCase
+{
+    const char *name;
+    QString line;
+    QString kept; // what the scanner keeps of the line's name
+};
+
+void PrintTo(const CutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PanelLineCut : public testing::TestWithParam<CutCase>
+{
+};
+
+TEST_P(PanelLineCut, NeverEndsInHalfAPair)
+{
+    const QString &line = GetParam().line;
+    GauModule::PanelLineScanner scanner;
+    scanner.feed(line);
+    EXPECT_EQ(scanner.finish(), GetParam().kept);
+    for (const QChar unit : line)
+        scanner.feed(QStringView(&unit, 1));
+    const auto kept = scanner.finish();
+    EXPECT_EQ(kept, GetParam().kept) << "one unit at a time";
+    ASSERT_TRUE(kept && !kept->isEmpty());
+    EXPECT_FALSE(kept->back().isHighSurrogate());
+}
+
+constexpr qsizetype kLongest = GauModule::PanelLineScanner::kLongestName;
+const QString kPair = u"\U0001F6E9"_s; // one character, two units
+const QString kGauge = u"gauge00="_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanelLineCut,
+    testing::Values(
+        CutCase{"PairAcrossTheCut", kGauge + QString(kLongest - 1, u'n') + kPair + u"tail,1"_s, QString(kLongest - 1, u'n')},
+        CutCase{"PairEndingAtTheCut", kGauge + QString(kLongest - 2, u'n') + kPair + u"tail,1"_s,
+                QString(kLongest - 2, u'n') + kPair},
+        CutCase{"PairsOnly", kGauge + QString(kLongest, u'n').replace(u'n', kPair) + u",1"_s,
+                QString((kLongest - 1) / 2, u'n').replace(u'n', kPair)},
+        CutCase{"SpaceBeforeThePair", kGauge + QString(kLongest - 2, u'n') + u" "_s + kPair + u"x,1"_s,
+                QString(kLongest - 2, u'n') + u" "_s},
+        CutCase{"NothingAfterTheCutCounts", kGauge + QString(kLongest - 1, u'n') + kPair + u"  x y ,1"_s,
+                QString(kLongest - 1, u'n')},
+        // Without an "=" before it the name starts at the line; the first "=" starts it afresh.
+        CutCase{"FirstEqualsStartsAfresh", u"gauge"_s + QString(kLongest - 6, u'n') + kPair + u"=Short,1"_s, u"Short"_s}),
+    [](const testing::TestParamInfo<CutCase> &info) { return std::string(info.param.name); });
+
 // Once a line is known to name no gauge, the rest of it is not wanted.
 TEST(PanelLineScanner, WantsNoMoreOfALineThatNamesNoGauge)
 {

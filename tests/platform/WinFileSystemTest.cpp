@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 
+#include "Fixtures.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -639,6 +640,98 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyFaultTest, ::testing::Values(
     CopyFaultCase{FileOp::CopyWrite, 1, EACCES, "Cannot copy C:\\Backup\\Clock.GAU: Permission denied"},
     CopyFaultCase{FileOp::CopyWrite, 2, ENOSPC, "Cannot copy C:\\Backup\\Clock.GAU: No space left on device"},
     CopyFaultCase{FileOp::CopyWrite, 6, EIO, "Cannot copy C:\\Backup\\Clock.GAU: Input/output error"}));
+
+// A copy into a folder takes its name from the listed file's own bytes, which need not be UTF-8:
+// whole, or its stem and ".GAU". Progress and failures name it as a listing shows it.
+struct CopyNameCase
+{
+    const char *name;
+    QByteArray source; // the host name in C:\G
+    WinFileSystem::CopyName naming;
+    QByteArray copy;   // the copy's host name in C:\Backup
+    QString shown;
+};
+
+void PrintTo(const CopyNameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CopyNameTest : public WinFileSystemTest, public ::testing::WithParamInterface<CopyNameCase>
+{
+};
+
+TEST_P(CopyNameTest, KeepsTheSourcesBytes)
+{
+    const CopyNameCase &c = GetParam();
+    tree.addRaw("prefix/drive_c/G/" + c.source, "gauge bytes");
+    onC(u"Backup/"_s);
+    QStringList written;
+    const ScopedFaultHook hook([&](FileOp op, const QString &path) {
+        if (op == FileOp::CopyWrite)
+            written.append(path);
+        return 0;
+    });
+    ASSERT_FALSE(fs.findFirst(u"C:\\G\\*"_s, 0).isEmpty());
+    const platform::ListedFile file = fs.foundFile();
+    EXPECT_EQ(WinFileSystem::copyShownName(file, c.naming), c.shown);
+    fs.copyInto(file, u"C:\\Backup"_s, c.naming);
+    EXPECT_EQ(fixtures::hostNamesIn(hostC(u"Backup"_s)), QList<QByteArray>{c.copy});
+    EXPECT_EQ(fixtures::hostNamesIn(hostC(u"G"_s)), QList<QByteArray>{c.source});
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(written.first(), u"C:\\Backup\\"_s + c.shown);
+    // The copy is the name a listing of the folder now shows, and holds the bytes.
+    EXPECT_EQ(search(u"C:\\Backup\\*"_s, 0), QStringList{c.shown});
+    EXPECT_EQ(fixtures::readHost(QFile::encodeName(hostC(u"Backup/"_s)) + c.copy), "gauge bytes");
+}
+
+using Naming = WinFileSystem::CopyName;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CopyNameTest,
+    ::testing::Values(
+        CopyNameCase{"Plain", "Clock.gau", Naming::Stem, "Clock.GAU", u"Clock.GAU"_s},
+        CopyNameCase{"PlainAsItIs", "Clock.gau", Naming::Source, "Clock.gau", u"Clock.gau"_s},
+        CopyNameCase{"StrayByte", "Lat\xE9.gau", Naming::Stem, "Lat\xE9.GAU", u"Lat\uFFFD.GAU"_s},
+        CopyNameCase{"StrayByteAsItIs", "Lat\xE9.GAU", Naming::Source, "Lat\xE9.GAU", u"Lat\uFFFD.GAU"_s},
+        CopyNameCase{"CutSequence", "Cut\xE2\x82.gau", Naming::Stem, "Cut\xE2\x82.GAU", u"Cut\uFFFD.GAU"_s},
+        CopyNameCase{"CutSequenceAsItIs", "Cut\xE2\x82.GAU", Naming::Source, "Cut\xE2\x82.GAU", u"Cut\uFFFD.GAU"_s},
+        CopyNameCase{"DotsInTheStem", "a.b\xE9.gau", Naming::Stem, "a.b\xE9.GAU", u"a.b\uFFFD.GAU"_s},
+        CopyNameCase{"NoExtension", "Bare\xFF", Naming::Stem, "Bare\xFF.GAU", u"Bare\uFFFD.GAU"_s}),
+    [](const ::testing::TestParamInfo<CopyNameCase> &info) { return std::string(info.param.name); });
+
+// Taken goes by what a listing shows: other bytes that list alike take the name too.
+TEST_F(WinFileSystemTest, CopyIntoNeverTakesANameListedAlike)
+{
+    tree.addRaw("prefix/drive_c/G/Lat\xE9.gau", "new");
+    tree.addRaw("prefix/drive_c/Backup/LAT\xE8.GAU", "older");
+    ASSERT_FALSE(fs.findFirst(u"C:\\G\\*"_s, 0).isEmpty());
+    const platform::ListedFile file = fs.foundFile();
+    EXPECT_EQ(failureOf([&] { fs.copyInto(file, u"C:\\Backup\\"_s, WinFileSystem::CopyName::Stem); }),
+              text(u"Cannot copy C:\\Backup\\Lat\uFFFD.GAU: File exists"_s));
+    EXPECT_EQ(failureOf([&] { fs.copyInto(file, u"C:\\None"_s, WinFileSystem::CopyName::Stem); }),
+              text(u"Cannot copy C:\\None\\Lat\uFFFD.GAU: No such file or directory"_s));
+    EXPECT_EQ(fixtures::hostNamesIn(hostC(u"Backup"_s)), QList<QByteArray>{"LAT\xE8.GAU"});
+}
+
+// Every name a folder holds, whatever it names, where a listing leaves out all but files and folders.
+TEST_F(WinFileSystemTest, AllNamesHoldsEveryKindOfEntry)
+{
+    onC(u"G/Plain.GAU"_s);
+    onC(u"G/Folder.GAU/"_s);
+    onC(u"G/.Dot.GAU"_s);
+    QFile::link(hostC(u"G/gone"_s), hostC(u"G/Dangling.GAU"_s));
+    QFile::link(u"/dev/null"_s, hostC(u"G/Device.GAU"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(hostC(u"G/Pipe.GAU"_s)).constData(), 0644), 0);
+    ASSERT_EQ(::mknod(QFile::encodeName(hostC(u"G/Socket.GAU"_s)).constData(), S_IFSOCK | 0644, 0), 0);
+    tree.addRaw("prefix/drive_c/G/Odd\xE9.GAU");
+    EXPECT_EQ(fs.allNames(u"C:\\G"_s),
+              (QStringList{u".Dot.GAU"_s, u"Dangling.GAU"_s, u"Device.GAU"_s, u"Folder.GAU"_s, u"Odd\uFFFD.GAU"_s,
+                           u"Pipe.GAU"_s, u"Plain.GAU"_s, u"Socket.GAU"_s}));
+    EXPECT_EQ(search(u"C:\\G\\*"_s, Directory | Hidden | System),
+              (QStringList{u"."_s, u".."_s, u".Dot.GAU"_s, u"Folder.GAU"_s, u"Odd\uFFFD.GAU"_s, u"Plain.GAU"_s}));
+    EXPECT_EQ(failureOf([&] { (void)fs.allNames(u"C:\\None"_s); }), "Cannot list C:\\None: No such file or directory");
+}
 
 // --- delete and set attributes ----------------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // What a clean run took away comes back byte for byte; a second restore finds nothing missing and
@@ -28,6 +30,31 @@ TEST(ReportRestore, UndoesACleanRun)
     EXPECT_TRUE(result.out.isEmpty()) << text(result.out);
     EXPECT_EQ(text(result.err), "dialtrim-report: skipped Clock.GAU: GAUGES holds Clock.GAU\n"
                                 "dialtrim-report: skipped Zulu.GAU: GAUGES holds Zulu.GAU\n");
+}
+
+// Gauge names that are not UTF-8 (a stray byte, a cut sequence) go to the backup and come back under
+// their own bytes; only what is printed shows U+FFFD.
+TEST(ReportRestore, NamesThatAreNotUtf8ComeBackUnderTheirOwnBytes)
+{
+    BackupFixture fixture;
+    fixture.tree().addRaw("prefix/drive_c/FS98/GAUGES/Lat\xE9.GAU", "lat");
+    fixture.tree().addRaw("prefix/drive_c/FS98/GAUGES/Cut\xE2\x82.GAU", "cut");
+    const QByteArray gauges = QFile::encodeName(fixture.host(u"FS98/GAUGES"_s));
+    const QList<QByteArray> before = fixtures::hostNamesIn(fixture.host(u"FS98/GAUGES"_s));
+    ProgramRun result = fixture.run({u"--clean"_s, u"--backup"_s, u"C:\\Backup"_s, u"--yes"_s, u"C:\\FS98"_s});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host(u"Backup"_s)),
+              (QList<QByteArray>{"Clock.GAU", "Cut\xE2\x82.GAU", "Lat\xE9.GAU", "Zulu.GAU"}));
+
+    result = fixture.run({u"--restore"_s, u"C:\\Backup"_s, u"C:\\FS98"_s});
+    ASSERT_EQ(result.exitCode, 0) << text(result.err);
+    EXPECT_EQ(result.out, "Clock.GAU\nCut\xEF\xBF\xBD.GAU\nLat\xEF\xBF\xBD.GAU\nZulu.GAU\n");
+    QList<QByteArray> expected = before;
+    expected.replace(expected.indexOf("Clock.gau"), "Clock.GAU");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(fixtures::hostNamesIn(fixture.host(u"FS98/GAUGES"_s)), expected);
+    EXPECT_EQ(fixtures::readHost(gauges + "/Lat\xE9.GAU"), "lat");
+    EXPECT_EQ(fixtures::readHost(gauges + "/Cut\xE2\x82.GAU"), "cut");
 }
 
 // The backup folder named as a host path, the installation taken from the registry; a gauge that

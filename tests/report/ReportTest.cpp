@@ -198,6 +198,46 @@ INSTANTIATE_TEST_SUITE_P(
                 "dialtrim-report: Cannot analyse C:\\FS98\\GAUGES: Invalid Flight Simulator 98 directory\n"}),
     [](const testing::TestParamInfo<WhyCase> &info) { return std::string(info.param.name); });
 
+// Gauge files with outer spaces: --why says a clean deletes a gauge exactly when the marking marks
+// it, comparing names as the marking does, without their outer spaces.
+const std::vector<TempTree::Entry> kSpacedGauges{
+    {u"FLTSIM98.EXE"_s, "exe"},
+    {u"AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=Radio,1\r\n"},
+    {u"GAUGES/Clock .GAU"_s, "k"},
+    {u"GAUGES/ Radio.GAU"_s, "r"},
+    {u"GAUGES/ Zulu .GAU"_s, "z"},
+};
+
+class ReportWhySpaced : public testing::TestWithParam<WhyCase>
+{
+};
+
+TEST_P(ReportWhySpaced, SaysUnusedExactlyWhenMarked)
+{
+    const ReportFixture fixture(kSpacedGauges);
+    const ProgramRun marks = runReport(fixture.prefix(), {u"C:\\FS98"_s});
+    ASSERT_EQ(marks.out.toStdString(), " Radio\n* Zulu \n*Clock \n"
+                                      "If you will delete unused gauges, you will free up to 0 Kb\n");
+    const ProgramRun result = runReport(fixture.prefix(), GetParam().arguments);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err.toStdString();
+    EXPECT_EQ(result.out.toStdString(), GetParam().out);
+    EXPECT_EQ(result.err.toStdString(), GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportWhySpaced,
+    testing::Values(
+        WhyCase{"TrailingSpaceInTheFile", {u"--why"_s, u"Clock"_s, u"C:\\FS98"_s}, 3, "",
+                "dialtrim-report: no panel file names the gauge Clock: it is unused, and a clean deletes it\n"},
+        WhyCase{"AsTheFileIsNamed", {u"--why"_s, u"CLOCK "_s, u"C:\\FS98"_s}, 3, "",
+                "dialtrim-report: no panel file names the gauge CLOCK : it is unused, and a clean deletes it\n"},
+        WhyCase{"SpacesOnBothSides", {u"--why"_s, u"zulu"_s, u"C:\\FS98"_s}, 3, "",
+                "dialtrim-report: no panel file names the gauge zulu: it is unused, and a clean deletes it\n"},
+        WhyCase{"UsedDespiteItsSpace", {u"--why"_s, u"radio"_s, u"C:\\FS98"_s}, 0, "C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg\n", ""},
+        WhyCase{"InnerSpaceIsNoOuterOne", {u"--why"_s, u"Clo ck"_s, u"C:\\FS98"_s}, 3, "",
+                "dialtrim-report: no panel file names the gauge Clo ck, and GAUGES holds no gauge of that name\n"}),
+    [](const testing::TestParamInfo<WhyCase> &info) { return std::string(info.param.name); });
+
 struct FailureCase
 {
     const char *name;

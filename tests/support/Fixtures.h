@@ -40,6 +40,10 @@ using Gauges = std::map<QString, QByteArray>;
 
 // The files in a host folder, hidden and special ones too, sorted by name.
 [[nodiscard]] QStringList filesIn(const QString &hostFolder);
+// Every name in a host folder as the host's bytes (a name need not be UTF-8), sorted byte by byte.
+[[nodiscard]] QList<QByteArray> hostNamesIn(const QString &hostFolder);
+// The bytes of a file named by the host's bytes; empty when it cannot be read.
+[[nodiscard]] QByteArray readHost(const QByteArray &hostPath);
 
 // Everything below a host folder that a change to a file would show in: each entry's path, type,
 // permissions, size, modification and change times, link target and stored attribute word, one
