@@ -99,7 +99,8 @@ QString prefixHelp()
         "(~/.local/share/bottles/bottles/*), PlayOnLinux and Phoenicis (~/.PlayOnLinux/wineprefix/*),\n"
         "Steam's Proton (steamapps/compatdata/*/pfx in each Steam library). When several record it,\n"
         "the one whose system.reg changed last is used and the others are named on standard error.\n"
-        "Else ~/.wine. Nothing is written anywhere.\n"_s;
+        "Else ~/.wine. A system.reg or libraryfolders.vdf that cannot be read is passed over and named\n"
+        "there too. Nothing is written anywhere.\n"_s;
 }
 
 } // namespace install
