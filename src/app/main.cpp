@@ -10,7 +10,10 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <optional>
 #include <variant>
 
@@ -81,7 +84,8 @@ QString helpText()
           u"  --help        this text\n"
           u"  --version     the program's name and version\n"
           u"\n"
-          u"Exit status: 0 when the window was closed; 2 wrong usage, or a --prefix that is no Wine prefix.\n"
+          u"Exit status: 0 when the window was closed; 1 when it could not start or standard output cannot\n"
+          u"be written (the reason on standard error); 2 wrong usage, or a --prefix that is no Wine prefix.\n"
           u"dialtrim-report(1) does the same analysis without a window.\n"_s;
 }
 
@@ -107,9 +111,7 @@ QStringList argumentsOf(int argc, char *argv[])
     return arguments;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+[[nodiscard]] int start(int argc, char *argv[])
 {
     // Read before any window system is reached, so that --help and the refusals need no display.
     const auto parsed = parseArguments(argumentsOf(argc, argv));
@@ -143,4 +145,24 @@ int main(int argc, char *argv[])
     mainForm.show();
     // The program ends when its last window closes; an open About box keeps it running.
     return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // A closed pipe makes writing fail with EPIPE, reported as such, instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Running out of memory, or any other failure that reaches this far, is a message, not an abort.
+    try {
+        return start(argc, argv);
+    } catch (const std::bad_alloc &) {
+        // Told without building a text: there may be no memory for one.
+        std::fputs("dialtrim: Not enough memory\n", stderr);
+    } catch (const platform::PlatformError &error) {
+        tell(error.message());
+    } catch (const std::exception &error) {
+        tell(QString::fromLocal8Bit(error.what()));
+    }
+    return Failed;
 }

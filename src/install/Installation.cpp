@@ -38,18 +38,18 @@ QString GetFS98Path(const platform::DriveMap &drives)
 QString GetFS98Path(const QString &prefixFolder)
 {
     // The reader stops a text at its first NUL, as the simulator's readers do.
-    return platform::WineRegistry::load(prefixFolder).localMachineValue(kFS98Key, kPathValue);
+    return platform::WineRegistry::load(prefixFolder).checkedLocalMachineValue(kFS98Key, kPathValue);
 }
 
 void SetStartDir(const platform::DriveMap &drives, DirView &dir)
 {
-    const QString folder = GetFS98Path(drives);
-    if (folder.isEmpty())
-        return;
     try {
-        dir.setPath(folder);
+        const QString folder = GetFS98Path(drives);
+        if (!folder.isEmpty())
+            dir.setPath(folder);
     } catch (const platform::PlatformError &) {
-        // A recorded folder that is gone or on a drive that is not ready: start where the list is.
+        // A registry that cannot be read, or a recorded folder that is gone or on a drive that is
+        // not ready: start where the list is.
     }
 }
 

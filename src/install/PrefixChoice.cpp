@@ -46,24 +46,30 @@ PrefixPlaces placesOfThisProcess(std::optional<QString> option)
 PrefixChoice choosePrefix(const PrefixPlaces &places)
 {
     if (places.option)
-        return {checkedPrefix(*places.option), PrefixSource::Option, {}};
+        return {checkedPrefix(*places.option), PrefixSource::Option, {}, {}};
     if (!places.environment.isEmpty())
-        return {places.environment, PrefixSource::Environment, {}};
+        return {places.environment, PrefixSource::Environment, {}, {}};
     const QString homeWine = places.home + u"/.wine"_s;
-    if (recordsInstallation(homeWine))
-        return {homeWine, PrefixSource::HomeWine, {}};
-    QStringList found = prefixesRecordingInstallation(places.home);
+    QStringList passedOver;
+    try {
+        if (recordsInstallation(homeWine))
+            return {homeWine, PrefixSource::HomeWine, {}, {}};
+    } catch (const platform::PlatformError &error) {
+        passedOver.append(passedOverNote(homeWine, error.message()));
+    }
+    QStringList found = prefixesRecordingInstallation(places.home, passedOver);
     if (found.isEmpty())
-        return {homeWine, PrefixSource::Default, {}};
+        return {homeWine, PrefixSource::Default, {}, passedOver};
     const QString chosen = found.takeFirst();
-    return {chosen, PrefixSource::FrontEnd, found};
+    return {chosen, PrefixSource::FrontEnd, found, passedOver};
 }
 
 QStringList choiceNotes(const PrefixChoice &choice)
 {
+    QStringList notes = choice.passedOver;
     if (choice.source != PrefixSource::FrontEnd)
-        return {};
-    QStringList notes{u"using the Wine prefix %1, whose registry records Flight Simulator 98"_s.arg(choice.folder)};
+        return notes;
+    notes.append(u"using the Wine prefix %1, whose registry records Flight Simulator 98"_s.arg(choice.folder));
     for (const QString &other : choice.others)
         notes.append(u"the Wine prefix %1 records it too (its system.reg changed earlier); --prefix %1 chooses it"_s
                          .arg(other));
@@ -93,7 +99,8 @@ QString prefixHelp()
         "(~/.local/share/bottles/bottles/*), PlayOnLinux and Phoenicis (~/.PlayOnLinux/wineprefix/*),\n"
         "Steam's Proton (steamapps/compatdata/*/pfx in each Steam library). When several record it,\n"
         "the one whose system.reg changed last is used and the others are named on standard error.\n"
-        "Else ~/.wine. Nothing is written anywhere.\n"_s;
+        "Else ~/.wine. A system.reg or libraryfolders.vdf that cannot be read is passed over and named\n"
+        "there too. Nothing is written anywhere.\n"_s;
 }
 
 } // namespace install

@@ -22,6 +22,8 @@ struct PrefixChoice
     PrefixSource source = PrefixSource::Default;
     // With FrontEnd: the other front-end prefixes that record an installation, newest first.
     QStringList others;
+    // What the search could not read and passed over, one line each, in the order looked at.
+    QStringList passedOver;
 };
 
 // What the choice is made from.
@@ -41,8 +43,9 @@ struct PrefixPlaces
 // or one holding none of system.reg, drive_c and dosdevices.
 [[nodiscard]] PrefixChoice choosePrefix(const PrefixPlaces &places);
 
-// The lines a program tells on standard error about the choice: which prefix a search chose and
-// which others it passed over; nothing when the prefix was named or is ~/.wine.
+// The lines a program tells on standard error about the choice: what a search could not read,
+// which prefix it chose and which others record the installation too; nothing when the prefix was
+// named or is ~/.wine recording the installation.
 [[nodiscard]] QStringList choiceNotes(const PrefixChoice &choice);
 
 // What both programs do at start: choose the prefix of this process with the --prefix given, and

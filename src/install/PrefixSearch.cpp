@@ -3,9 +3,12 @@
 #include "Installation.h"
 #include "SteamLibraries.h"
 
+#include "platform/PlatformError.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -34,13 +37,13 @@ QDateTime registryChanged(const QString &prefixFolder)
 
 } // namespace
 
-QStringList frontEndPrefixes(const QString &home)
+QStringList frontEndPrefixes(const QString &home, QStringList &passedOver)
 {
     QStringList candidates;
     candidates += subfolders(home + u"/Games"_s);
     candidates += subfolders(home + u"/.local/share/bottles/bottles"_s);
     candidates += subfolders(home + u"/.PlayOnLinux/wineprefix"_s);
-    for (const QString &library : steamLibraries(home)) {
+    for (const QString &library : steamLibraries(home, passedOver)) {
         for (const QString &game : subfolders(library + u"/steamapps/compatdata"_s)) {
             if (QFileInfo(game + u"/pfx"_s).isDir())
                 candidates.append(game + u"/pfx"_s);
@@ -48,12 +51,12 @@ QStringList frontEndPrefixes(const QString &home)
     }
     // A prefix reached twice, through a link, is one prefix.
     QStringList prefixes;
-    QStringList seen;
+    QSet<QString> seen;
     for (const QString &candidate : std::as_const(candidates)) {
         const QString real = QFileInfo(candidate).canonicalFilePath();
         if (real.isEmpty() || seen.contains(real))
             continue;
-        seen.append(real);
+        seen.insert(real);
         prefixes.append(candidate);
     }
     return prefixes;
@@ -64,12 +67,16 @@ bool recordsInstallation(const QString &prefixFolder)
     return !GauModule::GetFS98Path(prefixFolder).isEmpty();
 }
 
-QStringList prefixesRecordingInstallation(const QString &home)
+QStringList prefixesRecordingInstallation(const QString &home, QStringList &passedOver)
 {
     std::vector<std::pair<QString, QDateTime>> recording;
-    for (const QString &prefix : frontEndPrefixes(home)) {
-        if (recordsInstallation(prefix))
-            recording.emplace_back(prefix, registryChanged(prefix));
+    for (const QString &prefix : frontEndPrefixes(home, passedOver)) {
+        try {
+            if (recordsInstallation(prefix))
+                recording.emplace_back(prefix, registryChanged(prefix));
+        } catch (const platform::PlatformError &error) {
+            passedOver.append(passedOverNote(prefix, error.message()));
+        }
     }
     std::stable_sort(recording.begin(), recording.end(),
                      [](const auto &a, const auto &b) { return a.second > b.second; });
@@ -77,6 +84,11 @@ QStringList prefixesRecordingInstallation(const QString &home)
     for (const auto &entry : recording)
         prefixes.append(entry.first);
     return prefixes;
+}
+
+QString passedOverNote(const QString &prefixFolder, const QString &failure)
+{
+    return u"passed over the Wine prefix %1: %2"_s.arg(prefixFolder, failure);
 }
 
 } // namespace install

@@ -1,8 +1,11 @@
 #include "SteamLibraries.h"
 
+#include "platform/HostFileReader.h"
+#include "platform/PlatformError.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <optional>
 
@@ -12,7 +15,7 @@ namespace install {
 
 namespace {
 
-// More than any real libraryfolders.vdf: a bigger file is not read at all.
+// More than any real libraryfolders.vdf: a bigger file is passed over.
 constexpr qint64 kMaxVdfBytes = 4 * 1024 * 1024;
 
 enum class TokenKind { Text, Open, Close };
@@ -103,12 +106,24 @@ bool isNumber(const QByteArray &key)
     return true;
 }
 
-void addFolder(QStringList &folders, const QByteArray &value)
+// The folders in the order first met; a file may list hundreds of thousands.
+class FolderList
 {
-    const QString folder = QString::fromUtf8(value);
-    if (QDir::isAbsolutePath(folder) && !folders.contains(folder))
-        folders.append(folder);
-}
+public:
+    void add(const QByteArray &value)
+    {
+        const QString folder = QString::fromUtf8(value);
+        if (!QDir::isAbsolutePath(folder) || m_seen.contains(folder))
+            return;
+        m_seen.insert(folder);
+        m_folders.append(folder);
+    }
+    [[nodiscard]] QStringList take() { return std::move(m_folders); }
+
+private:
+    QStringList m_folders;
+    QSet<QString> m_seen;
+};
 
 std::optional<QString> existingFolder(const QString &path)
 {
@@ -122,7 +137,7 @@ std::optional<QString> existingFolder(const QString &path)
 
 QStringList libraryFoldersFromVdf(const QByteArray &text)
 {
-    QStringList folders;
+    FolderList folders;
     VdfTokens tokens(text);
     // The keys of the open blocks, outermost first.
     QList<QByteArray> open;
@@ -145,32 +160,41 @@ QStringList libraryFoldersFromVdf(const QByteArray &text)
             continue;
         }
         if (open.size() == 2 && isNumber(open[1]) && key->text.toLower() == "path")
-            addFolder(folders, value->text);
+            folders.add(value->text);
         else if (open.size() == 1 && isNumber(key->text))
-            addFolder(folders, value->text);
+            folders.add(value->text);
     }
-    return folders;
+    return folders.take();
 }
 
-QStringList steamLibraries(const QString &home)
+QStringList steamLibraries(const QString &home, QStringList &passedOver)
 {
     QStringList libraries;
-    QStringList seen;
+    QSet<QString> seen;
     const auto add = [&](const QString &folder) {
         const std::optional<QString> real = existingFolder(folder);
         if (!real || seen.contains(*real))
-            return;
-        seen.append(*real);
+            return false;
+        seen.insert(*real);
         libraries.append(folder);
+        return true;
     };
-    const QStringList roots{home + u"/.steam/steam"_s, home + u"/.local/share/Steam"_s};
-    for (const QString &root : roots)
-        add(root);
-    for (const QString &root : roots) {
-        QFile vdf(root + u"/steamapps/libraryfolders.vdf"_s);
-        if (!existingFolder(root) || vdf.size() > kMaxVdfBytes || !vdf.open(QIODevice::ReadOnly))
+    // A root reached twice through a link has one list.
+    QStringList roots;
+    for (const QString &root : {home + u"/.steam/steam"_s, home + u"/.local/share/Steam"_s}) {
+        if (add(root))
+            roots.append(root);
+    }
+    for (const QString &root : std::as_const(roots)) {
+        std::optional<QByteArray> vdf;
+        try {
+            vdf = platform::readHostFileIfPresent(root + u"/steamapps/libraryfolders.vdf"_s, kMaxVdfBytes);
+        } catch (const platform::PlatformError &error) {
+            passedOver.append(u"passed over Steam's list of library folders: "_s + error.message());
+        }
+        if (!vdf)
             continue;
-        for (const QString &folder : libraryFoldersFromVdf(vdf.readAll()))
+        for (const QString &folder : libraryFoldersFromVdf(*vdf))
             add(folder);
     }
     return libraries;

@@ -14,7 +14,9 @@ namespace install {
 
 // Steam's libraries below `home`: the Steam roots ~/.steam/steam and ~/.local/share/Steam, then the
 // library folders their libraryfolders.vdf lists. Only existing folders, each once (links resolved
-// for the comparison), in that order.
-[[nodiscard]] QStringList steamLibraries(const QString &home);
+// for the comparison), in that order. A libraryfolders.vdf is read as an outside file
+// (platform/HostFileReader.h) of at most 4 MiB; one that is there but cannot be read (no regular
+// file, too big, a failed read) is passed over, and a line saying so is added to `passedOver`.
+[[nodiscard]] QStringList steamLibraries(const QString &home, QStringList &passedOver);
 
 } // namespace install

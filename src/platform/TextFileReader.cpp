@@ -137,24 +137,6 @@ UniqueFd openHostFile(const QString &hostPath, const QString &windowsPath)
 
 } // namespace
 
-QByteArray readHostFile(const QString &hostPath, const QString &windowsPath)
-{
-    const UniqueFd fd = openHostFile(hostPath, windowsPath);
-    checkFault(FileOp::ReadText, Operation::Read, windowsPath);
-    QByteArray bytes(std::max<qint64>(fileSize(fd.get()), 0) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, kChunk));
-        const ssize_t got = readSome(fd.get(), bytes.data() + filled, bytes.size() - filled, windowsPath);
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
-    return bytes;
-}
-
 QString decodeText(QByteArrayView bytes)
 {
     if (isAscii(bytes))

@@ -69,11 +69,6 @@ private:
 // Decodes bytes the same way: UTF-8 (a leading byte-order mark skipped) when valid, else Windows-1252.
 [[nodiscard]] QString decodeText(QByteArrayView bytes);
 
-// The whole content of the regular file hostPath. Asks the fault seam (OpenText, then ReadText) and
-// throws PlatformError("open" or "read", windowsPath, reason). Pipes, devices and folders are
-// refused rather than read, since reading them could block or never end.
-[[nodiscard]] QByteArray readHostFile(const QString &hostPath, const QString &windowsPath);
-
 struct ErrorContext;
 
 // Opens a file of a folder for reading without blocking on what is not a regular file, and refuses

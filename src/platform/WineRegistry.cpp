@@ -1,5 +1,6 @@
 #include "WineRegistry.h"
 
+#include "HostFileReader.h"
 #include "PlatformError.h"
 #include "TextFileReader.h"
 
@@ -22,18 +23,108 @@ constexpr QByteArrayView kWin64 = "#arch=win64";
 constexpr int kRegSz = 1;
 constexpr int kRegExpandSz = 2;
 
-// The next line of system.reg from pos, without its LF (or CR LF: a copy may have been edited).
-QByteArrayView nextLine(QByteArrayView text, qsizetype &pos)
+constexpr qsizetype kChunk = 1 << 16;
+
+// One line of system.reg, without its LF (or CR LF: a copy may have been edited).
+struct Line
 {
-    const qsizetype start = pos;
-    // An empty registry has no data pointer at all, and memchr must not be handed a null one.
-    const void *found =
-        start < text.size() ? std::memchr(text.data() + start, '\n', static_cast<size_t>(text.size() - start)) : nullptr;
-    const qsizetype end = found ? static_cast<const char *>(found) - text.data() : text.size();
-    pos = found ? end + 1 : end;
-    QByteArrayView line = text.sliced(start, end - start);
-    return line.endsWith('\r') ? line.chopped(1) : line;
-}
+    QByteArrayView text;
+    bool cut = false;  // longer than kMaxLineBytes: only its start is here
+    bool ended = true; // by an LF; the last line of a file may lack it
+};
+
+// The lines of system.reg, from bytes in memory or streamed from the file with bounded memory.
+// A line given stays valid until the next call.
+class RegLines
+{
+public:
+    explicit RegLines(QByteArray bytes) : m_buffer(std::move(bytes)), m_end(m_buffer.size()) {}
+    // Non-owning: the file outlives the lines.
+    explicit RegLines(HostFileReader &file) : m_file(&file) {}
+
+    std::optional<Line> next()
+    {
+        if (!fill())
+            return std::nullopt;
+        qsizetype searched = 0; // bytes of this line known to hold no LF
+        for (;;) {
+            const char *const data = m_buffer.constData();
+            const void *lf = std::memchr(data + m_pos + searched, '\n', std::size_t(m_end - m_pos - searched));
+            if (lf) {
+                const qsizetype end = static_cast<const char *>(lf) - data;
+                const Line line = lineOf(QByteArrayView(data + m_pos, end - m_pos), true);
+                m_pos = end + 1;
+                return line;
+            }
+            searched = m_end - m_pos;
+            // One byte more than a line may keep: a CR before the LF is not part of it.
+            if (searched > WineRegistry::kMaxLineBytes + 1)
+                return longLine();
+            if (!readMore()) {
+                const Line line = lineOf(QByteArrayView(m_buffer.constData() + m_pos, m_end - m_pos), false);
+                m_pos = m_end;
+                return line;
+            }
+        }
+    }
+
+private:
+    static Line lineOf(QByteArrayView text, bool ended)
+    {
+        if (text.endsWith('\r'))
+            text.chop(1);
+        if (text.size() > WineRegistry::kMaxLineBytes)
+            return {text.first(WineRegistry::kMaxLineBytes), true, ended};
+        return {text, false, ended};
+    }
+
+    // At least one unread byte, unless the file has ended.
+    bool fill() { return m_pos < m_end || readMore(); }
+
+    // Keeps the unread bytes and adds what the file gives next; false at its end.
+    bool readMore()
+    {
+        if (!m_file)
+            return false;
+        const qsizetype unread = m_end - m_pos;
+        if (m_pos > 0)
+            std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, std::size_t(unread));
+        m_pos = 0;
+        m_end = unread;
+        if (m_buffer.size() - m_end < kChunk)
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_end + kChunk));
+        const qsizetype got = m_file->read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (got == 0) {
+            m_file = nullptr;
+            return false;
+        }
+        m_end += got;
+        return true;
+    }
+
+    // A line too long to keep: its start is kept, the rest read past up to its LF.
+    Line longLine()
+    {
+        m_long = QByteArray(m_buffer.constData() + m_pos, WineRegistry::kMaxLineBytes);
+        m_pos = m_end;
+        for (;;) {
+            if (!fill())
+                return {m_long, true, false};
+            const char *const data = m_buffer.constData();
+            if (const void *lf = std::memchr(data + m_pos, '\n', std::size_t(m_end - m_pos))) {
+                m_pos = static_cast<const char *>(lf) - data + 1;
+                return {m_long, true, true};
+            }
+            m_pos = m_end;
+        }
+    }
+
+    HostFileReader *m_file = nullptr;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+    QByteArray m_long;
+};
 
 bool isSpace(char c)
 {
@@ -127,32 +218,34 @@ QString untilNul(QString text)
 }
 
 // Hex bytes "41,00,42,00" from pos; a '\' at the end of a line continues on the next one.
-std::optional<QByteArray> readHexBytes(QByteArrayView text, qsizetype &next, QByteArrayView line, qsizetype pos)
+std::optional<QByteArray> readHexBytes(RegLines &lines, Line line, qsizetype pos)
 {
     QByteArray bytes;
     for (;;) {
-        pos = skipSpaces(line, pos);
-        while (pos < line.size() && digitValue(line[pos], 16) >= 0) {
+        pos = skipSpaces(line.text, pos);
+        while (pos < line.text.size() && digitValue(line.text[pos], 16) >= 0) {
             int value = 0;
-            for (int digit = 0; pos < line.size() && (digit = digitValue(line[pos], 16)) >= 0; ++pos)
+            for (int digit = 0; pos < line.text.size() && (digit = digitValue(line.text[pos], 16)) >= 0; ++pos)
                 value = std::min(value * 16 + digit, 0x100);
-            if (value > 0xFF)
+            if (value > 0xFF || bytes.size() == WineRegistry::kMaxLineBytes)
                 return std::nullopt;
             bytes += static_cast<char>(value);
-            pos = skipSpaces(line, pos);
-            if (pos < line.size() && line[pos] == ',')
-                pos = skipSpaces(line, pos + 1);
+            pos = skipSpaces(line.text, pos);
+            if (pos < line.text.size() && line.text[pos] == ',')
+                pos = skipSpaces(line.text, pos + 1);
         }
-        const bool lastLine = next == text.size();
-        if (pos == line.size() || line[pos] != '\\') {
+        if (pos == line.text.size() && line.cut)
+            return std::nullopt; // the value goes on beyond what was kept
+        if (pos == line.text.size() || line.text[pos] != '\\') {
             // Wine ends every line; a last line without its end may have lost bytes of the value.
-            if (lastLine && !text.endsWith('\n'))
+            if (!line.ended)
                 return std::nullopt;
             return bytes;
         }
-        if (lastLine)
+        std::optional<Line> next = lines.next();
+        if (!next)
             return std::nullopt; // cut off in the middle of the value
-        line = nextLine(text, next);
+        line = *next;
         pos = 0;
     }
 }
@@ -197,29 +290,29 @@ std::optional<QString> readStrData(QByteArrayView line, qsizetype pos, int type)
 }
 
 // "hex(N):" data with pos just after the type: UTF-16LE text when N is a text type.
-std::optional<QString> readHexData(QByteArrayView text, qsizetype &next, QByteArrayView line, qsizetype pos, int type)
+std::optional<QString> readHexData(RegLines &lines, const Line &line, qsizetype pos, int type)
 {
-    const std::optional<QByteArray> bytes = readHexBytes(text, next, line, pos);
+    const std::optional<QByteArray> bytes = readHexBytes(lines, line, pos);
     if (!bytes)
         return std::nullopt;
     return isTextType(type) ? fromUtf16Le(*bytes) : QString();
 }
 
 // A value's data from pos: its text, the empty text for data that is not text, nullopt when damaged.
-std::optional<QString> readData(QByteArrayView text, qsizetype &next, QByteArrayView line, qsizetype pos)
+std::optional<QString> readData(RegLines &lines, const Line &line, qsizetype pos)
 {
-    const QByteArrayView rest = line.sliced(pos);
+    const QByteArrayView rest = line.text.sliced(pos);
     if (rest.startsWith('"')) {
         ++pos;
-        return readEscaped(line, pos, '"');
+        return readEscaped(line.text, pos, '"');
     }
     const bool isStr = rest.startsWith("str(");
     if (isStr || rest.startsWith("hex(")) {
         pos += 4;
-        const std::optional<int> type = readType(line, pos);
+        const std::optional<int> type = readType(line.text, pos);
         if (!type)
             return std::nullopt;
-        return isStr ? readStrData(line, pos, *type) : readHexData(text, next, line, pos, *type);
+        return isStr ? readStrData(line.text, pos, *type) : readHexData(lines, line, pos, *type);
     }
     if (rest.startsWith("hex:") || rest.startsWith("dword:"))
         return QString();
@@ -258,25 +351,6 @@ std::vector<QString> candidateKeys(const QString &keyPath, bool win64)
     return keys;
 }
 
-// Checks the first line and reads the header up to the first key; nullopt when it is not a
-// registry file, else whether the prefix is a 64-bit one.
-std::optional<bool> readHeader(QByteArrayView text, qsizetype &next)
-{
-    if (nextLine(text, next) != kSignature)
-        return std::nullopt;
-    bool win64 = false;
-    while (next < text.size()) {
-        qsizetype pos = next;
-        const QByteArrayView line = nextLine(text, pos);
-        const qsizetype start = skipSpaces(line, 0);
-        if (start < line.size() && line[start] == '[')
-            break;
-        win64 = win64 || line.sliced(start) == kWin64;
-        next = pos;
-    }
-    return win64;
-}
-
 // Which of the keys a section line "[escaped\\path] seconds" opens, or -1.
 qsizetype sectionIndex(QByteArrayView line, qsizetype pos, const std::vector<QString> &keys)
 {
@@ -292,44 +366,63 @@ qsizetype sectionIndex(QByteArrayView line, qsizetype pos, const std::vector<QSt
     return -1;
 }
 
-// One pass over the keys' sections: the value as each key holds it (the later of two wins).
-std::vector<std::optional<QString>> findValues(QByteArrayView text, qsizetype next, const std::vector<QString> &keys,
-                                               const QString &upperValueName)
+// One pass over the file: the header up to the first key ("#arch=win64" there makes the prefix a
+// 64-bit one), then the sections of the keys looked for; the value as each key holds it (the
+// later of two wins). nullopt for each when the file is no registry.
+std::vector<std::optional<QString>> findValues(RegLines &lines, const QString &keyPath, const QString &upperValueName)
 {
-    std::vector<std::optional<QString>> found(keys.size());
+    const std::optional<Line> first = lines.next();
+    if (!first || first->text != kSignature)
+        return {};
+    bool win64 = false;
+    std::vector<QString> keys; // known once the header ends
+    std::vector<std::optional<QString>> found;
     qsizetype current = -1;
-    while (next < text.size()) {
-        const QByteArrayView line = nextLine(text, next);
-        qsizetype pos = skipSpaces(line, 0);
-        if (pos == line.size())
+    while (const std::optional<Line> line = lines.next()) {
+        qsizetype pos = skipSpaces(line->text, 0);
+        const bool opensKey = pos < line->text.size() && line->text[pos] == '[';
+        if (keys.empty()) {
+            if (!opensKey) {
+                win64 = win64 || line->text.sliced(pos) == kWin64;
+                continue;
+            }
+            keys = candidateKeys(keyPath, win64);
+            found.resize(keys.size());
+        }
+        if (pos == line->text.size())
             continue;
-        if (line[pos] == '[') {
-            current = sectionIndex(line, pos, keys);
+        if (opensKey) {
+            current = sectionIndex(line->text, pos, keys);
             continue;
         }
         if (current < 0)
             continue;
-        const std::optional<QString> name = readValueName(line, pos);
+        const std::optional<QString> name = readValueName(line->text, pos);
         if (!name || name->toUpper() != upperValueName)
             continue;
-        if (std::optional<QString> data = readData(text, next, line, pos))
+        if (std::optional<QString> data = readData(lines, *line, pos))
             found[static_cast<std::size_t>(current)] = untilNul(*std::move(data));
     }
     return found;
+}
+
+QString firstFound(std::vector<std::optional<QString>> found)
+{
+    for (std::optional<QString> &value : found) {
+        if (value)
+            return *std::move(value);
+    }
+    return {};
 }
 
 } // namespace
 
 WineRegistry WineRegistry::load(const QString &prefixFolder)
 {
-    if (prefixFolder.isEmpty())
-        return {};
-    const QString path = prefixFolder + u"/system.reg"_s;
-    try {
-        return fromBytes(readHostFile(path, path));
-    } catch (const PlatformError &) {
-        return {}; // an unreadable registry holds nothing, like a missing one
-    }
+    WineRegistry registry;
+    if (!prefixFolder.isEmpty())
+        registry.m_hostPath = prefixFolder + u"/system.reg"_s;
+    return registry;
 }
 
 WineRegistry WineRegistry::fromBytes(QByteArray systemReg)
@@ -341,17 +434,25 @@ WineRegistry WineRegistry::fromBytes(QByteArray systemReg)
 
 QString WineRegistry::localMachineValue(const QString &keyPath, const QString &valueName) const
 {
-    const QByteArrayView text(m_text);
-    qsizetype next = 0;
-    const std::optional<bool> win64 = readHeader(text, next);
-    if (!win64)
-        return {};
-    const std::vector<QString> keys = candidateKeys(keyPath, *win64);
-    for (std::optional<QString> &value : findValues(text, next, keys, valueName.toUpper())) {
-        if (value)
-            return *std::move(value);
+    try {
+        return checkedLocalMachineValue(keyPath, valueName);
+    } catch (const PlatformError &) {
+        return {}; // an unreadable registry holds nothing, like a missing one
     }
-    return {};
+}
+
+QString WineRegistry::checkedLocalMachineValue(const QString &keyPath, const QString &valueName) const
+{
+    const QString upperValueName = valueName.toUpper();
+    if (m_hostPath.isEmpty()) {
+        RegLines lines(m_text);
+        return firstFound(findValues(lines, keyPath, upperValueName));
+    }
+    std::optional<HostFileReader> file = HostFileReader::openIfPresent(m_hostPath, kMaxFileBytes);
+    if (!file)
+        return {};
+    RegLines lines(*file);
+    return firstFound(findValues(lines, keyPath, upperValueName));
 }
 
 } // namespace platform

@@ -17,7 +17,10 @@
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +45,16 @@ bool write(std::FILE *stream, const QByteArray &bytes)
 void tell(const QString &message)
 {
     write(stderr, (u"dialtrim-report: "_s + message + u'\n').toUtf8());
+}
+
+// What a failure says; running out of memory is a failure like any other, not an abort.
+QString messageOf(const std::exception &error)
+{
+    if (const auto *platformError = dynamic_cast<const platform::PlatformError *>(&error))
+        return platformError->message();
+    if (dynamic_cast<const std::bad_alloc *>(&error))
+        return u"Not enough memory"_s;
+    return QString::fromLocal8Bit(error.what());
 }
 
 // A script must learn that its output is incomplete (disk full, a closed pipe end).
@@ -90,10 +103,8 @@ void tell(const QString &message)
     std::optional<QString> failure;
     try {
         report::restoreInstallation(options, prefixFolder, log);
-    } catch (const platform::PlatformError &error) {
-        failure = error.message();
     } catch (const std::exception &error) {
-        failure = QString::fromLocal8Bit(error.what());
+        failure = messageOf(error);
     }
     for (const GauModule::RestoreLog::Skipped &skipped : log.skipped)
         tell(u"skipped "_s + skipped.name + u": GAUGES holds "_s + skipped.heldAs);
@@ -120,17 +131,13 @@ void tell(const QString &message)
         default:
             return writeResult(analyse(options, prefixFolder));
         }
-    } catch (const platform::PlatformError &error) {
-        tell(error.message());
     } catch (const std::exception &error) {
-        tell(QString::fromLocal8Bit(error.what()));
+        tell(messageOf(error));
     }
     return Failed;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+[[nodiscard]] int start(int argc, char *argv[])
 {
     const QCoreApplication app(argc, argv);
     const auto parsed = report::parseArguments(QCoreApplication::arguments().mid(1));
@@ -154,4 +161,22 @@ int main(int argc, char *argv[])
     if (!prefix)
         return WrongUsage;
     return run(options, prefix->folder);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // A reader that has gone away makes writing fail with EPIPE, which is reported like a full disk,
+    // instead of ending the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        return start(argc, argv);
+    } catch (const std::bad_alloc &) {
+        // Told without building a text: there may be no memory for one.
+        std::fputs("dialtrim-report: Not enough memory\n", stderr);
+    } catch (const std::exception &error) {
+        tell(messageOf(error));
+    }
+    return Failed;
 }

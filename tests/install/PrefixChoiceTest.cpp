@@ -2,6 +2,7 @@
 #include "install/PrefixSearch.h"
 
 #include "platform/PlatformError.h"
+#include "platform/WineRegistry.h"
 
 #include "Fixtures.h"
 #include "TempTree.h"
@@ -11,6 +12,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using install::PrefixSource;
@@ -152,7 +158,9 @@ TEST(PrefixSearch, APrefixReachedTwiceIsOnePrefix)
     home.tree().makeFolder(u"Games"_s);
     ASSERT_TRUE(QFile::link(home.path(u".local/share/Steam"_s), home.path(u".steam/steam"_s)));
     ASSERT_TRUE(QFile::link(steam, home.path(u"Games/linked"_s)));
-    EXPECT_EQ(install::frontEndPrefixes(home.home()), QStringList{home.path(u"Games/linked"_s)});
+    QStringList passedOver;
+    EXPECT_EQ(install::frontEndPrefixes(home.home(), passedOver), QStringList{home.path(u"Games/linked"_s)});
+    EXPECT_TRUE(passedOver.isEmpty());
     EXPECT_TRUE(home.choose().others.isEmpty());
 }
 
@@ -162,7 +170,9 @@ TEST(PrefixSearch, HiddenFoldersAndFilesAreNoCandidates)
     home.addPrefix(u"Games/.hidden"_s);
     home.tree().writeFile(u".PlayOnLinux/wineprefix/a-file"_s, "x");
     home.tree().makeFolder(u".local/share/Steam/steamapps/compatdata/9"_s); // no pfx
-    EXPECT_TRUE(install::frontEndPrefixes(home.home()).isEmpty());
+    QStringList passedOver;
+    EXPECT_TRUE(install::frontEndPrefixes(home.home(), passedOver).isEmpty());
+    EXPECT_TRUE(passedOver.isEmpty());
     EXPECT_EQ(home.choose().source, PrefixSource::Default);
 }
 
@@ -177,6 +187,75 @@ TEST(PrefixChoice, NothingIsWritten)
     EXPECT_EQ(home.choose().source, PrefixSource::FrontEnd);
     EXPECT_EQ(fixtures::snapshot(home.home()), before);
 }
+
+struct UnreadableCase
+{
+    const char *name;
+    // Makes the registry at this host path unreadable.
+    std::function<void(const QString &systemReg)> spoil;
+    const char *says; // after "Cannot ", "<reg>" standing for the registry's path
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnreadableRegistry : public testing::TestWithParam<UnreadableCase>
+{
+};
+
+void replaceWith(const QString &systemReg, const std::function<bool(const QByteArray &)> &make)
+{
+    const QByteArray host = QFile::encodeName(systemReg);
+    ASSERT_TRUE(QFile::remove(systemReg) && make(host)) << host.toStdString();
+}
+
+// A prefix whose registry cannot be read is passed over, saying why, and the search goes on.
+TEST_P(UnreadableRegistry, PrefixIsPassedOverWithANote)
+{
+    FakeHome home;
+    const QString spoiltWine = home.addPrefix(u".wine"_s);
+    const QString spoiltLutris = home.addPrefix(u"Games/fs98"_s, true, 0);
+    const QString bottles = home.addPrefix(u".local/share/bottles/bottles/fs98"_s, true, 100);
+    for (const QString &prefix : {spoiltWine, spoiltLutris})
+        GetParam().spoil(prefix + u"/system.reg"_s);
+
+    const install::PrefixChoice choice = home.choose();
+    EXPECT_EQ(choice.folder, bottles);
+    EXPECT_EQ(choice.source, PrefixSource::FrontEnd);
+    QStringList expected;
+    for (const QString &prefix : {spoiltWine, spoiltLutris})
+        expected.append(u"passed over the Wine prefix "_s + prefix + u": Cannot "_s
+                        + QString::fromUtf8(GetParam().says).replace(u"<reg>"_s, prefix + u"/system.reg"_s));
+    EXPECT_EQ(choice.passedOver, expected);
+    expected.append(u"using the Wine prefix "_s + bottles + u", whose registry records Flight Simulator 98"_s);
+    EXPECT_EQ(install::choiceNotes(choice), expected);
+
+    // With nothing else found, ~/.wine stays the prefix, and the notes say why none was taken.
+    QDir(home.path(u".local/share"_s)).removeRecursively();
+    const install::PrefixChoice fallback = home.choose();
+    EXPECT_EQ(fallback.source, PrefixSource::Default);
+    EXPECT_EQ(install::choiceNotes(fallback), expected.first(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnreadableRegistry,
+    testing::Values(
+        UnreadableCase{"Fifo", [](const QString &reg) { replaceWith(reg, [](const QByteArray &h) { return ::mkfifo(h.constData(), 0600) == 0; }); },
+                       "open <reg>: Not a regular file"},
+        UnreadableCase{"LinkToDevZero", [](const QString &reg) { replaceWith(reg, [&](const QByteArray &) { return QFile::link(u"/dev/zero"_s, reg); }); },
+                       "open <reg>: Not a regular file"},
+        UnreadableCase{"Folder", [](const QString &reg) { replaceWith(reg, [&](const QByteArray &) { return QDir().mkdir(reg); }); },
+                       "open <reg>: Is a directory"},
+        // Sparse: it takes no room on the disk, and is read up to the limit only.
+        UnreadableCase{"TooBig",
+                       [](const QString &reg) {
+                           ASSERT_EQ(::truncate(QFile::encodeName(reg).constData(),
+                                                platform::WineRegistry::kMaxFileBytes + 1), 0);
+                       },
+                       "read <reg>: File too large: it holds more than 256 MiB"}),
+    [](const testing::TestParamInfo<UnreadableCase> &info) { return std::string(info.param.name); });
 
 struct BadPrefixCase
 {

@@ -1,4 +1,5 @@
 #include "platform/FaultSeam.h"
+#include "platform/PlatformError.h"
 #include "platform/WineRegistry.h"
 
 #include "TempTree.h"
@@ -9,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <iomanip>
 #include <ostream>
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 QT_BEGIN_NAMESPACE
 // Readable failures: control and non-ASCII characters as \uXXXX.
@@ -226,6 +229,15 @@ TEST_P(WineRegistryLookup, LocalMachineValue)
     EXPECT_EQ(registry.localMachineValue(GetParam().key, GetParam().value), GetParam().expected);
 }
 
+// The file is streamed, not held: it must read the same as the bytes do.
+TEST_P(WineRegistryLookup, SameValueStreamedFromTheFile)
+{
+    TempTree tree;
+    const QString prefix = tree.makeWinePrefix();
+    tree.writeFile(u"prefix/system.reg"_s, GetParam().systemReg);
+    EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(GetParam().key, GetParam().value), GetParam().expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WineRegistryLookup, ::testing::ValuesIn(kLookupCases),
                          [](const auto &info) { return info.param.name; });
 
@@ -256,6 +268,143 @@ TEST(WineRegistry, RandomJunkNeverCrashes)
     }
 }
 
+// --- long lines and long values ------------------------------------------------------------------
+// Each line is kept up to WineRegistry::kMaxLineBytes and one value's bytes up to as many; the file is
+// read in pieces far smaller than that, so lines and values cross the pieces' ends.
+
+constexpr qsizetype kCap = WineRegistry::kMaxLineBytes;
+
+QByteArray filler(qsizetype size, char c = 'x')
+{
+    return QByteArray(size, c);
+}
+
+const QByteArray kPathLineStart = "\"Path\"=\"C:\\\\";
+
+// A "Path" line of exactly `size` bytes holding C:\ and x's, without its LF.
+QByteArray pathLineOf(qsizetype size)
+{
+    return kPathLineStart + filler(size - kPathLineStart.size() - 1) + '"';
+}
+
+QString valueOfPathLine(qsizetype size)
+{
+    return u"C:\\"_s + QString(size - kPathLineStart.size() - 1, u'x');
+}
+
+// hex(1) bytes "41,00,..." of a text, `perLine` bytes a line, with Wine's continuation marks.
+QByteArray hexLines(const QString &text, int perLine)
+{
+    QByteArray out;
+    out.reserve(text.size() * 6 + 8);
+    int onLine = 0;
+    auto add = [&](unsigned byte) {
+        static const char digits[] = "0123456789abcdef";
+        if (!out.isEmpty()) {
+            out += ',';
+            if (++onLine == perLine) {
+                out += "\\\n  ";
+                onLine = 0;
+            }
+        }
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    };
+    for (const QChar c : text) {
+        add(c.unicode() & 0xFF);
+        add(c.unicode() >> 8);
+    }
+    return out;
+}
+
+struct LongCase
+{
+    std::string name;
+    std::function<QByteArray()> systemReg;
+    QString expected;
+};
+
+void PrintTo(const LongCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QString kBigText = QString(200'000, u'\u00E9') + u"!"_s;
+
+const LongCase kLongCases[] = {
+    {"HexValueOverManyLines",
+     [] { return win32(kPlain) + "\"Path\"=hex(2):" + hexLines(kBigText, 25) + "\n"; }, kBigText},
+    {"HexValueOnOneLongLine", [] { return win32(kPlain) + "\"Path\"=hex(2):" + hexLines(kBigText, 0) + "\n"; },
+     kBigText},
+    {"LongJunkLineBeforeTheKey",
+     [] { return header("#arch=win32") + filler(kCap + 5) + "\n" + bytes(kPlain + path(R"("C:\\FS98")")); }, u"C:\\FS98"_s},
+    {"LongJunkLineAtTheEndWithoutItsLf",
+     [] { return win32(kPlain + path(R"("C:\\FS98")")) + filler(kCap * 2, '\0'); }, u"C:\\FS98"_s},
+    {"LongSectionLineStillClosesTheKey",
+     [] { return win32(kPlain + path(R"("C:\\Right")")) + "[" + filler(kCap + 5) + "] 1\n" + bytes(path(R"("C:\\Wrong")")); },
+     u"C:\\Right"_s},
+    {"LongSectionLineWhoseNameFitsStillOpensTheKey",
+     [] {
+         return win32(kOther) + bytes(kPlain.substr(0, kPlain.find(']') + 1)) + filler(kCap + 5, ' ') + "\n"
+             + bytes(path(R"("C:\\FS98")"));
+     },
+     u"C:\\FS98"_s},
+    {"StringLineAtTheCap", [] { return win32(kPlain) + pathLineOf(kCap) + "\n"; }, valueOfPathLine(kCap)},
+    {"StringLineAtTheCapEndingInCrLf", [] { return win32(kPlain) + pathLineOf(kCap) + "\r\n"; },
+     valueOfPathLine(kCap)},
+    {"StringLineOverTheCapIsDamaged", [] { return win32(kPlain) + pathLineOf(kCap + 1) + "\n"; }, QString()},
+    {"StringLineOverTheCapKeepsTheEarlierValue",
+     [] { return win32(kPlain + path(R"("C:\\First")")) + pathLineOf(kCap + 1) + "\n"; }, u"C:\\First"_s},
+    {"HexValueAtTheCap",
+     [] { return win32(kPlain) + "\"Path\"=hex(1):" + hexLines(QString(kCap / 2, u'y'), 25) + "\n"; },
+     QString(kCap / 2, u'y')},
+    {"HexValueOverTheCapIsDamaged",
+     [] { return win32(kPlain) + "\"Path\"=hex(1):" + hexLines(QString(kCap / 2, u'y'), 25) + ",00\n"; },
+     QString()},
+    {"HexLineOverTheCapIsDamaged",
+     [] { return win32(kPlain) + "\"Path\"=hex(1):" + hexLines(QString(kCap / 4, u'y'), 0) + "\n"; }, QString()},
+    // Wine's reader goes on to the next line at the first '\\' after the bytes, whatever follows it.
+    {"ContinuationMarkWithinTheKeptStart",
+     [] { return win32(kPlain) + "\"Path\"=hex(1):41,00,\\" + filler(kCap + 5) + "\n  42,00,00,00\n"; },
+     u"AB"_s},
+};
+
+class WineRegistryLongLines : public ::testing::TestWithParam<LongCase>
+{
+};
+
+TEST_P(WineRegistryLongLines, SameFromBytesAndStreamedFromTheFile)
+{
+    const QByteArray systemReg = GetParam().systemReg();
+    EXPECT_EQ(WineRegistry::fromBytes(systemReg).localMachineValue(kFsKey, u"Path"_s), GetParam().expected);
+    TempTree tree;
+    const QString prefix = tree.makeWinePrefix();
+    tree.writeFile(u"prefix/system.reg"_s, systemReg);
+    EXPECT_EQ(WineRegistry::load(prefix).checkedLocalMachineValue(kFsKey, u"Path"_s), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WineRegistryLongLines, ::testing::ValuesIn(kLongCases),
+                         [](const auto &info) { return info.param.name; });
+
+// A sparse system.reg of the size limit is read to its end; one byte more and it is not read.
+TEST(WineRegistry, FileSizeLimitCountsTheBytesRead)
+{
+    TempTree tree;
+    const QString prefix = tree.makeWinePrefix();
+    const QString systemReg = tree.writeFile(u"prefix/system.reg"_s, win64(kWow + path(R"("C:\\FS98")")));
+    const QByteArray host = QFile::encodeName(systemReg);
+    ASSERT_EQ(::truncate(host.constData(), WineRegistry::kMaxFileBytes), 0);
+    EXPECT_EQ(WineRegistry::load(prefix).checkedLocalMachineValue(kFsKey, u"Path"_s), u"C:\\FS98"_s);
+    ASSERT_EQ(::truncate(host.constData(), WineRegistry::kMaxFileBytes + 1), 0);
+    EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path"_s), QString());
+    try {
+        (void)WineRegistry::load(prefix).checkedLocalMachineValue(kFsKey, u"Path"_s);
+        ADD_FAILURE() << "read";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_EQ(error.message(), u"Cannot read "_s + systemReg + u": File too large: it holds more than 256 MiB"_s);
+    }
+}
+
 // --- reading the prefix ------------------------------------------------------------------------
 
 TEST(WineRegistry, LoadsSystemRegOfThePrefix)
@@ -266,25 +415,42 @@ TEST(WineRegistry, LoadsSystemRegOfThePrefix)
     EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path"_s), u"C:\\FS98"_s);
 }
 
-class WineRegistryUnreadable : public ::testing::TestWithParam<std::string>
+struct UnreadableCase
+{
+    std::string kind;
+    QString failure; // what the checked lookup says, "<file>" standing for system.reg; empty: nothing
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os)
+{
+    *os << c.kind;
+}
+
+class WineRegistryUnreadable : public ::testing::TestWithParam<UnreadableCase>
 {
 };
 
+// A registry that cannot be read gives the empty text; the checked lookup says why, unless there is
+// no file at all.
 TEST_P(WineRegistryUnreadable, GivesEmptyText)
 {
     TempTree tree;
     QString prefix = tree.makeWinePrefix();
     const QString systemReg = tree.path(u"prefix/system.reg"_s);
-    const std::string kind = GetParam();
+    const std::string kind = GetParam().kind;
     const bool denied = kind == "OpenDenied" || kind == "ReadFails";
     if (kind == "NoPrefix")
         prefix = QString();
     else if (kind == "PrefixMissing")
         prefix = tree.path(u"elsewhere"_s);
+    else if (kind == "PrefixIsAFile")
+        prefix = tree.writeFile(u"a-file"_s, "x");
     else if (kind == "Folder")
         tree.makeFolder(u"prefix/system.reg"_s);
     else if (kind == "Pipe")
         ASSERT_EQ(::mkfifo(QFile::encodeName(systemReg).constData(), 0600), 0);
+    else if (kind == "LinkToDevZero")
+        ASSERT_TRUE(QFile::link(u"/dev/zero"_s, systemReg));
     else if (denied)
         tree.writeFile(u"prefix/system.reg"_s, win32(kPlain + path(R"("C:\\FS98")")));
     const platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &) {
@@ -292,12 +458,26 @@ TEST_P(WineRegistryUnreadable, GivesEmptyText)
             return EACCES;
         return kind == "ReadFails" && op == platform::FileOp::ReadText ? EIO : 0;
     });
-    EXPECT_EQ(WineRegistry::load(prefix).localMachineValue(kFsKey, u"Path"_s), QString());
+    const WineRegistry registry = WineRegistry::load(prefix);
+    EXPECT_EQ(registry.localMachineValue(kFsKey, u"Path"_s), QString());
+    QString failure;
+    try {
+        EXPECT_EQ(registry.checkedLocalMachineValue(kFsKey, u"Path"_s), QString());
+    } catch (const platform::PlatformError &error) {
+        failure = error.message();
+    }
+    EXPECT_EQ(failure, QString(GetParam().failure).replace(u"<file>"_s, systemReg));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WineRegistryUnreadable,
-                         ::testing::Values("NoPrefix", "PrefixMissing", "FileMissing", "Folder", "Pipe", "OpenDenied",
-                                           "ReadFails"),
-                         [](const auto &info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WineRegistryUnreadable,
+    ::testing::Values(UnreadableCase{"NoPrefix", {}}, UnreadableCase{"PrefixMissing", {}},
+                      UnreadableCase{"PrefixIsAFile", {}}, UnreadableCase{"FileMissing", {}},
+                      UnreadableCase{"Folder", u"Cannot open <file>: Is a directory"_s},
+                      UnreadableCase{"Pipe", u"Cannot open <file>: Not a regular file"_s},
+                      UnreadableCase{"LinkToDevZero", u"Cannot open <file>: Not a regular file"_s},
+                      UnreadableCase{"OpenDenied", u"Cannot open <file>: Permission denied"_s},
+                      UnreadableCase{"ReadFails", u"Cannot read <file>: Input/output error"_s}),
+    [](const auto &info) { return info.param.kind; });
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "Launch.h"
 #include "TempTree.h"
 
@@ -52,17 +53,61 @@ TEST(CommandLine, ReportHelpNamesEveryOption)
         EXPECT_TRUE(result.out.contains(option)) << option;
 }
 
-// Output that never arrives is a failure a script must see.
-TEST(CommandLine, StandardOutputThatCannotBeWrittenFails)
+struct UnwritableCase
 {
+    const char *name;
+    QString stdoutFile;
+    bool readerGone;
+    const char *reason;
+};
+
+void PrintTo(const UnwritableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UnwritableOutput : public testing::TestWithParam<UnwritableCase>
+{
+protected:
+    [[nodiscard]] ProgramRun runWith(const QString &program, const QStringList &arguments,
+                                     std::optional<QString> winePrefix = {}) const
+    {
+        return run({.program = program,
+                    .arguments = arguments,
+                    .winePrefix = std::move(winePrefix),
+                    .stdoutFile = GetParam().stdoutFile,
+                    .stdoutReaderGone = GetParam().readerGone});
+    }
+};
+
+// Output that never arrives is a failure a script must see: a full disk, or a reader that has gone
+// (`dialtrim-report --json | head -c1`), which must not end the program by SIGPIPE without a word.
+TEST_P(UnwritableOutput, FailsWithItsReason)
+{
+    const std::string says = std::string("Cannot write standard output: ") + GetParam().reason + "\n";
     for (const auto &[program, name] : {std::pair{kDialtrim, "dialtrim: "}, std::pair{kReport, "dialtrim-report: "}}) {
         for (const QString &option : {u"--help"_s, u"--version"_s}) {
-            const ProgramRun result = run({.program = program, .arguments = {option}, .stdoutFile = u"/dev/full"_s});
+            const ProgramRun result = runWith(program, {option});
             EXPECT_EQ(result.exitCode, 1) << name << option.toStdString();
-            EXPECT_EQ(text(result.err), std::string(name) + "Cannot write standard output: No space left on device\n");
+            EXPECT_EQ(text(result.err), name + says);
         }
     }
+    TempTree tree;
+    const QString prefix = tree.makeWinePrefix();
+    tree.add(fixtures::installation(u"prefix/drive_c/FS98"_s, fixtures::cessnaPanel(), fixtures::sampleGauges()));
+    tree.writeFile(u"prefix/system.reg"_s, fixtures::registryWithPath(u"C:\\FS98"_s));
+    for (const QStringList &arguments : {QStringList{u"--json"_s}, QStringList{}}) {
+        const ProgramRun result = runWith(kReport, arguments, prefix);
+        EXPECT_EQ(result.exitCode, 1) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(text(result.err), "dialtrim-report: " + says);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnwritableOutput,
+    testing::Values(UnwritableCase{"FullDisk", u"/dev/full"_s, false, "No space left on device"},
+                    UnwritableCase{"ClosedPipe", {}, true, "Broken pipe"}),
+    [](const testing::TestParamInfo<UnwritableCase> &info) { return std::string(info.param.name); });
 
 struct RefusalCase
 {

@@ -10,11 +10,33 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kReport = QString::fromUtf8(DIALTRIM_REPORT_PROGRAM);
+const QString kDialtrim = QString::fromUtf8(DIALTRIM_PROGRAM);
+
+// What the programs get here: far more memory than they need and far less than a 2 GiB file read
+// whole; time enough for any honest run, so that a FIFO's endless wait fails the test. Under
+// AddressSanitizer, which reserves terabytes of address space, there is no memory limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kMemoryLimit = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr qint64 kMemoryLimit = 0;
+#else
+constexpr qint64 kMemoryLimit = qint64(512) << 20;
+#endif
+#else
+constexpr qint64 kMemoryLimit = qint64(512) << 20;
+#endif
+constexpr int kTimeoutSeconds = 300;
 
 std::string text(const QByteArray &bytes)
 {
@@ -47,9 +69,15 @@ public:
         return m_tree.path(relative);
     }
 
-    [[nodiscard]] ProgramRun report(const QStringList &arguments, std::optional<QString> winePrefix = {}) const
+    [[nodiscard]] ProgramRun report(const QStringList &arguments, std::optional<QString> winePrefix = {},
+                                    const QString &program = kReport) const
     {
-        return run({.program = kReport, .arguments = arguments, .home = m_tree.root(), .winePrefix = std::move(winePrefix)});
+        return run({.program = program,
+                    .arguments = arguments,
+                    .home = m_tree.root(),
+                    .winePrefix = std::move(winePrefix),
+                    .memoryLimit = kMemoryLimit,
+                    .timeoutSeconds = kTimeoutSeconds});
     }
     [[nodiscard]] QString path(const QString &relative) const { return m_tree.path(relative); }
     [[nodiscard]] QString home() const { return m_tree.root(); }
@@ -173,6 +201,132 @@ TEST(PrefixSearch, NothingIsWritten)
     const ProgramRun result = home.report({u"--json"_s});
     ASSERT_EQ(result.exitCode, 0) << text(result.err);
     EXPECT_EQ(fixtures::snapshot(home.home()), before);
+}
+
+// --- what the search cannot read ------------------------------------------------------------------
+
+const QString kVdf = u".local/share/Steam/steamapps/libraryfolders.vdf"_s;
+
+// A sparse system.reg of 2 GiB that begins as a good one: reading it whole takes more memory than
+// the programs get here.
+void makeHuge(FakeHome &home, const QString &prefix)
+{
+    const QByteArray reg = QFile::encodeName(home.path(prefix + u"/system.reg"_s));
+    ASSERT_EQ(::truncate(reg.constData(), qint64(2) << 30), 0);
+}
+
+// Just under 4 MiB of the older layout listing about 420,000 short paths that do not exist, then
+// the library that holds the prefix.
+QByteArray manyPaths(const QString &home)
+{
+    const QByteArray last = "0 \"" + home.toUtf8() + "/Other Library\"\n}\n";
+    QByteArray vdf = "libraryfolders\n{\n";
+    for (int i = 0; vdf.size() < 4 * 1024 * 1024 - last.size() - 16; ++i)
+        vdf += "0 /~" + QByteArray::number(i, 36) + '\n';
+    return vdf + last;
+}
+
+struct PassedOverCase
+{
+    const char *name;
+    const char *prefix; // the prefix that records the installation, below home
+    // Spoils something the search reads; returns the notes expected, "<home>" standing for home.
+    std::function<QStringList(FakeHome &)> spoil;
+};
+
+void PrintTo(const PassedOverCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PassedOver : public testing::TestWithParam<PassedOverCase>
+{
+};
+
+const QString kSteamPrefix = u".local/share/Steam/steamapps/compatdata/4242/pfx"_s;
+const QString kListNote = u"passed over Steam's list of library folders: Cannot open <home>/"_s + kVdf
+    + u": Not a regular file"_s;
+
+// Neither program hangs, runs out of memory or aborts on what it finds in place of the files it
+// reads: the report analyses the prefix found, and the window program goes on to open its window
+// (which fails at once here, as no window system is reachable) after the same notes.
+TEST_P(PassedOver, BothProgramsSayWhatTheyPassedOverAndGoOn)
+{
+    FakeHome home;
+    const QString prefix = home.addPrefix(QString::fromUtf8(GetParam().prefix), u"Radio"_s);
+    QStringList notes = GetParam().spoil(home);
+    notes.replaceInStrings(u"<home>"_s, home.home());
+    const QString told = notes.isEmpty() ? QString() : u"dialtrim-report: "_s + notes.join(u"\ndialtrim-report: "_s) + u'\n';
+
+    const ProgramRun report = home.report({u"--json"_s});
+    ASSERT_EQ(report.exitCode, 0) << text(report.err);
+    EXPECT_EQ(QString::fromUtf8(report.err), told + usingLine(prefix));
+    EXPECT_EQ(unused(report.out), u"*Radio"_s) << text(report.out);
+
+    const ProgramRun window = home.report({}, {}, kDialtrim);
+    const QString windowTold = QString(told + usingLine(prefix)).replace(u"dialtrim-report: "_s, u"dialtrim: "_s);
+    EXPECT_TRUE(QString::fromUtf8(window.err).startsWith(windowTold)) << text(window.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PassedOver,
+    testing::Values(
+        // Before, the open waited for a writer for ever.
+        PassedOverCase{"LibraryListIsAFifo", ".local/share/Steam/steamapps/compatdata/4242/pfx",
+                       [](FakeHome &home) {
+                           EXPECT_EQ(::mkfifo(QFile::encodeName(home.path(kVdf)).constData(), 0600), 0);
+                           return QStringList{kListNote};
+                       }},
+        // Before, the device's size of 0 passed the size check, and its bytes filled the memory.
+        PassedOverCase{"LibraryListLinksToDevZero", ".local/share/Steam/steamapps/compatdata/4242/pfx",
+                       [](FakeHome &home) {
+                           EXPECT_TRUE(QFile::link(u"/dev/zero"_s, home.path(kVdf)));
+                           return QStringList{kListNote};
+                       }},
+        // Before, each path was compared with every earlier one: this took minutes.
+        PassedOverCase{"LibraryListOfManyPaths", "Other Library/steamapps/compatdata/4242/pfx",
+                       [](FakeHome &home) {
+                           home.tree().writeFile(kVdf, manyPaths(home.home()));
+                           return QStringList{};
+                       }},
+        // Before, the file was read whole, twice, and the program aborted when memory ran out.
+        PassedOverCase{"HomeWineRegistryIsHuge", "Games/fs98",
+                       [](FakeHome &home) {
+                           home.addPrefix(u".wine"_s, u"Wrong"_s);
+                           makeHuge(home, u".wine"_s);
+                           return QStringList{u"passed over the Wine prefix <home>/.wine: Cannot read "
+                                              "<home>/.wine/system.reg: File too large: it holds more than 256 MiB"_s};
+                       }},
+        PassedOverCase{"FrontEndRegistryIsHuge", "Games/fs98",
+                       [](FakeHome &home) {
+                           home.addPrefix(u".local/share/bottles/bottles/huge"_s, u"Wrong"_s, -100);
+                           makeHuge(home, u".local/share/bottles/bottles/huge"_s);
+                           return QStringList{u"passed over the Wine prefix <home>/.local/share/bottles/bottles/huge: "
+                                              "Cannot read <home>/.local/share/bottles/bottles/huge/system.reg: File too "
+                                              "large: it holds more than 256 MiB"_s};
+                       }}),
+    [](const testing::TestParamInfo<PassedOverCase> &info) { return std::string(info.param.name); });
+
+// The registry of the prefix in use that cannot be read is a failure that says so.
+TEST(PrefixSearch, HugeRegistryOfThePrefixInUseIsAFailure)
+{
+    FakeHome home;
+    const QString named = home.addPrefix(u"named"_s, u"Radio"_s);
+    makeHuge(home, u"named"_s);
+    const QString tooLarge = u": File too large: it holds more than 256 MiB\n"_s;
+    ProgramRun result = home.report({u"--json"_s}, named);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_EQ(QString::fromUtf8(result.err), u"dialtrim-report: Cannot read "_s + named + u"/system.reg"_s + tooLarge);
+
+    // ~/.wine, passed over in the search, is still the prefix when nothing else records it.
+    const QString homeWine = home.addPrefix(u".wine"_s, u"Radio"_s);
+    makeHuge(home, u".wine"_s);
+    result = home.report({u"--json"_s});
+    EXPECT_EQ(result.exitCode, 1);
+    const QString cannot = u"Cannot read "_s + homeWine + u"/system.reg"_s + tooLarge;
+    EXPECT_EQ(QString::fromUtf8(result.err), u"dialtrim-report: passed over the Wine prefix "_s + homeWine + u": "_s
+                                                 + cannot + u"dialtrim-report: "_s + cannot);
 }
 
 // Wine links c: to drive_c again when dosdevices/ is gone; so must the analysis.
