@@ -9,11 +9,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -639,6 +643,149 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyFaultTest, ::testing::Values(
     CopyFaultCase{FileOp::CopyWrite, 1, EACCES, "Cannot copy C:\\Backup\\Clock.GAU: Permission denied"},
     CopyFaultCase{FileOp::CopyWrite, 2, ENOSPC, "Cannot copy C:\\Backup\\Clock.GAU: No space left on device"},
     CopyFaultCase{FileOp::CopyWrite, 6, EIO, "Cannot copy C:\\Backup\\Clock.GAU: Input/output error"}));
+
+// --- a copy under a temporary name, ended by a signal --------------------------------------------
+
+struct SignalCase
+{
+    int signal;
+    std::string name;
+};
+
+void PrintTo(const SignalCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// Every catchable signal whose default action ends the process, real-time ones included.
+std::vector<SignalCase> endingSignals()
+{
+    std::vector<SignalCase> cases{
+        {SIGHUP, "HUP"},   {SIGINT, "INT"},     {SIGQUIT, "QUIT"},     {SIGILL, "ILL"},   {SIGTRAP, "TRAP"},
+        {SIGABRT, "ABRT"}, {SIGBUS, "BUS"},     {SIGFPE, "FPE"},       {SIGUSR1, "USR1"}, {SIGSEGV, "SEGV"},
+        {SIGUSR2, "USR2"}, {SIGPIPE, "PIPE"},   {SIGALRM, "ALRM"},     {SIGTERM, "TERM"}, {SIGSTKFLT, "STKFLT"},
+        {SIGXCPU, "XCPU"}, {SIGXFSZ, "XFSZ"},   {SIGVTALRM, "VTALRM"}, {SIGPROF, "PROF"}, {SIGIO, "IO"},
+        {SIGPWR, "PWR"},   {SIGSYS, "SYS"}};
+    cases.push_back({SIGRTMIN, "RTMIN"});
+    cases.push_back({SIGRTMIN + 1, "RTMIN1"});
+    cases.push_back({SIGRTMAX, "RTMAX"});
+    return cases;
+}
+
+class CopySignalTest : public CopyTest, public ::testing::WithParamInterface<SignalCase>
+{
+protected:
+    [[nodiscard]] bool temporaryExists() const
+    {
+        return !backupEntries().filter(QRegularExpression(u"^\\.dialtrim-copy-"_s)).isEmpty();
+    }
+
+    // Copies in a child process, where the file system has no unnamed files, with the signal under
+    // `disposition` and raised while the temporary file exists. Returns the child's wait status;
+    // it exits 0 when the copy went through and the signal's disposition is as it was.
+    int copyRaisingInChild(sighandler_t disposition)
+    {
+        const int signal = GetParam().signal;
+        const pid_t child = ::fork();
+        if (child != 0) {
+            int status = -1;
+            ::waitpid(child, &status, 0);
+            return status;
+        }
+        const rlimit noCoreFile{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCoreFile);
+        ::signal(signal, disposition);
+        bool raised = false;
+        const ScopedFaultHook hook([&](FileOp op, const QString &) {
+            if (op == FileOp::CopyUnnamed)
+                return EOPNOTSUPP;
+            if (op == FileOp::CopyWrite && !raised && temporaryExists()) {
+                raised = true;
+                ::raise(signal);
+            }
+            return 0;
+        });
+        try {
+            fs.copyFile(from, to);
+        } catch (const PlatformError &) {
+            ::_exit(2);
+        }
+        if (!raised)
+            ::_exit(3);
+        ::_exit(::signal(signal, SIG_DFL) == disposition ? 0 : 4);
+    }
+};
+
+TEST_P(CopySignalTest, EndsTheProcessWithoutLeavingTheTemporaryFile)
+{
+    const int status = copyRaisingInChild(SIG_DFL);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << "wait status " << status;
+    EXPECT_TRUE(backupEntries().isEmpty()) << text(backupEntries().join(u' '));
+    EXPECT_EQ(tree.read(u"prefix/drive_c/G/Clock.gau"_s), source);
+}
+
+// An ignored signal ends nothing, with or without a copy under way.
+TEST_P(CopySignalTest, AnIgnoredSignalStaysIgnored)
+{
+    const int status = copyRaisingInChild(SIG_IGN);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(backupEntries(), QStringList{u"Clock.GAU"_s});
+    EXPECT_EQ(tree.read(u"prefix/drive_c/Backup/Clock.GAU"_s), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CopySignalTest, ::testing::ValuesIn(endingSignals()),
+                         [](const auto &info) { return info.param.name; });
+
+// Once a copy is through, every signal's disposition and the signal mask are what they were.
+TEST_F(CopyTest, SignalDispositionsAndMaskComeBackAsTheyWere)
+{
+    struct sigaction own {};
+    own.sa_handler = [](int) {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction ownBefore {};
+    struct sigaction ignoreBefore {};
+    ::sigaction(SIGUSR1, &own, &ownBefore);
+    ::sigaction(SIGHUP, &ignore, &ignoreBefore);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigset_t maskBefore;
+    ::sigprocmask(SIG_BLOCK, &blocked, &maskBefore);
+
+    const auto dispositions = [] {
+        std::vector<std::pair<void *, int>> all;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            struct sigaction action {};
+            ::sigaction(signal, nullptr, &action);
+            // The C library adds its own restorer flag to any action it installs.
+            constexpr int meaningful = SA_SIGINFO | SA_RESTART | SA_NODEFER | SA_RESETHAND | SA_ONSTACK;
+            all.emplace_back(reinterpret_cast<void *>(action.sa_handler), action.sa_flags & meaningful);
+        }
+        return all;
+    };
+    const auto mask = [] {
+        sigset_t now;
+        ::sigprocmask(SIG_SETMASK, nullptr, &now);
+        std::vector<int> members;
+        for (int signal = 1; signal < NSIG; ++signal)
+            members.push_back(sigismember(&now, signal));
+        return members;
+    };
+    const auto dispositionsBefore = dispositions();
+    const auto membersBefore = mask();
+    {
+        const ScopedFaultHook hook([](FileOp op, const QString &) { return op == FileOp::CopyUnnamed ? EOPNOTSUPP : 0; });
+        fs.copyFile(from, to);
+    }
+    EXPECT_EQ(dispositions(), dispositionsBefore);
+    EXPECT_EQ(mask(), membersBefore);
+    EXPECT_EQ(backupEntries(), QStringList{u"Clock.GAU"_s});
+
+    ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
+    ::sigaction(SIGHUP, &ignoreBefore, nullptr);
+    ::sigaction(SIGUSR1, &ownBefore, nullptr);
+}
 
 // --- delete and set attributes ----------------------------------------------------------------------
 
