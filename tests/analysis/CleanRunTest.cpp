@@ -508,29 +508,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, CleanRunSwaps,
                                          SwapCase{"AnotherFile", "file"}),
                          [](const testing::TestParamInfo<SwapCase> &info) { return std::string(info.param.name); });
 
-// Killed in the middle of a copy, the run leaves no half-written file in the backup folder, with
-// unnamed files and, where the file system has none, with a temporary name.
+// Killed in the middle of a copy (the terminal closed), the run leaves no half-written file in the
+// backup folder, with unnamed files and, where the file system has none, with a temporary name.
 class CleanRunKilled : public CleanRun, public testing::WithParamInterface<bool>
 {
 };
 
 TEST_P(CleanRunKilled, LeavesNoTemporaryFile)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked as it is, so that the child works in this fixture's folders.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const bool unnamedFiles = GetParam();
     fields.cPathBackup = u"C:\\FS98\\Backup"_s;
     EXPECT_EXIT(
         {
-            platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &) {
+            // The first write check comes before the copy's file is made, the second while it is written.
+            platform::ScopedFaultHook hook([&, writes = 0](platform::FileOp op, const QString &) mutable {
                 if (op == platform::FileOp::CopyUnnamed && !unnamedFiles)
                     return EOPNOTSUPP;
-                if (op == platform::FileOp::CopyWrite)
-                    ::raise(SIGTERM);
+                if (op == platform::FileOp::CopyWrite && ++writes == 2)
+                    ::raise(SIGHUP);
                 return 0;
             });
             run();
         },
-        testing::KilledBySignal(SIGTERM), "");
+        testing::KilledBySignal(SIGHUP), "");
     EXPECT_TRUE(QDir(fixture.host(u"Backup"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(gauges(), (QStringList{u"Clock.gau"_s, u"Compass.GAU"_s, u"Radio.GAU"_s}));
 }
