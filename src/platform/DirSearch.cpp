@@ -98,7 +98,14 @@ void DirSearch::read()
 
 bool DirSearch::admits(FolderEntry &entry) const
 {
-    return !entry.removed && wildcardMatchUpper(m_upperMask, entry.upper) && m_folder->listsEntry(entry, m_filter);
+    if (entry.removed || !wildcardMatchUpper(m_upperMask, entry.upper))
+        return false;
+    int error = 0;
+    const bool listed = m_folder->listsEntry(entry, m_filter, error);
+    // A file whose hidden and system bits cannot be read may be hidden: never listed as an ordinary one.
+    if (error != 0)
+        ErrorContext{Operation::ReadAttributes, m_folderText + entry.name}.fail(error);
+    return listed;
 }
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "HostAttributes.h"
 
 #include "Attributes.h"
-#include "UniqueFd.h"
 #include "WinNames.h"
 
 #include <cerrno>
@@ -28,17 +27,22 @@ int attributeWord(const struct stat &followed, std::optional<int> storedBits, QS
     return word;
 }
 
-int setEntryAttributes(int folderFd, const QByteArray &hostName, int attributes, struct stat &before, struct stat &after)
+UniqueFd openEntry(int folderFd, const QByteArray &hostName, struct stat &st)
 {
-    // Held by an O_PATH descriptor, the change reaches the very entry that was examined, never a
-    // link's target nor a file swapped in meanwhile.
-    const UniqueFd entry(::openat(folderFd, hostName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!entry.valid() || ::fstat(entry.get(), &before) != 0)
-        return errno;
-    after = before;
-    if (S_ISLNK(before.st_mode))
-        return 0;
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(entry.get());
+    UniqueFd entry(::openat(folderFd, hostName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (entry.valid() && ::fstat(entry.get(), &st) != 0) {
+        const int error = errno;
+        entry = UniqueFd();
+        errno = error;
+    }
+    return entry;
+}
+
+int setFileAttributes(int entry, const struct stat &before, int attributes, struct stat &after)
+{
+    // Through the descriptor's own link in /proc: the change reaches the file it holds, never one
+    // that the name leads to by now.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(entry);
     const mode_t mode = (attributes & Attr::ReadOnly) ? (before.st_mode & ~kAnyWrite) : (before.st_mode | S_IWUSR);
     if ((mode & 07777) != (before.st_mode & 07777) && ::chmod(self.constData(), mode & 07777) != 0)
         return errno;
@@ -51,7 +55,7 @@ int setEntryAttributes(int folderFd, const QByteArray &hostName, int attributes,
         if (::setxattr(self.constData(), kDosAttribName, value.constData(), size_t(value.size()), 0) != 0)
             return errno;
     }
-    if (::fstat(entry.get(), &after) != 0)
+    if (::fstat(entry, &after) != 0)
         return errno;
     return 0;
 }

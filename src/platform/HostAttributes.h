@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <QByteArray>
 #include <QStringView>
 
@@ -17,11 +19,15 @@ namespace platform {
 // A dangling link, or what is neither file nor folder.
 inline constexpr int kSystemEntryWord = 32 | 4;
 
-// Sets the word of the entry `hostName` of the folder `folderFd`: read-only clears every write bit,
-// otherwise the owner may write; hidden and system are stored in user.DOSATTRIB. A link is left as
-// it is, and so is its target. `before` receives the entry's stat from just before the change and
-// `after` from just after it (both unset for a link). Returns 0 or an errno value.
-[[nodiscard]] int setEntryAttributes(int folderFd, const QByteArray &hostName, int attributes, struct stat &before,
-                                     struct stat &after);
+// The entry `hostName` of the folder `folderFd` held by an O_PATH descriptor, a link itself and not
+// its target, and its stat; invalid with errno set when it cannot be opened. What is checked through
+// it and then changed through it is one file, whatever the name leads to meanwhile.
+[[nodiscard]] UniqueFd openEntry(int folderFd, const QByteArray &hostName, struct stat &st);
+
+// Sets the word of the file held by `entry` (from openEntry; `before` is its stat): read-only clears
+// every write bit, otherwise the owner may write; hidden and system are stored in user.DOSATTRIB.
+// `after` receives the file's stat from just after the change. Returns 0 or an errno value. Not for
+// a link: the caller leaves a link, and its target, as they are.
+[[nodiscard]] int setFileAttributes(int entry, const struct stat &before, int attributes, struct stat &after);
 
 } // namespace platform

@@ -68,15 +68,26 @@ struct XattrArgs
 
 std::atomic<bool> g_getxattratMissing{kGetxattrat < 0};
 
+// What a failed read of the stored word means: nothing is stored, or the word could not be read.
+bool nothingStored(int error)
+{
+    // ERANGE: a value longer than any attribute word (Samba's binary form, say) holds no word to read.
+    return error == ENODATA || error == ENOTSUP || error == ERANGE;
+}
+
+// The stored word's length, or -1 with errno set. A call refused for any other reason than "nothing
+// stored" (a seccomp profile answering EPERM, say) is made again by path, so that a hidden file
+// never passes for an ordinary one because one way of asking was barred.
 template<typename HostPath>
 ssize_t readStoredWord(int folderFd, const QByteArray &hostName, HostPath hostPath, char *value, std::size_t size)
 {
     if (!g_getxattratMissing.load(std::memory_order_relaxed)) {
         XattrArgs args{quint64(reinterpret_cast<quintptr>(value)), quint32(size), 0};
         const long got = ::syscall(kGetxattrat, folderFd, hostName.constData(), 0, kDosAttribName, &args, sizeof args);
-        if (got >= 0 || errno != ENOSYS)
+        if (got >= 0 || nothingStored(errno))
             return ssize_t(got);
-        g_getxattratMissing = true;
+        if (errno == ENOSYS)
+            g_getxattratMissing = true;
     }
     return ::getxattr(hostPath().constData(), kDosAttribName, value, size);
 }
@@ -176,6 +187,12 @@ std::shared_ptr<HostFolder> HostFolder::openChild(const HostFolder &parent, cons
     // Links to folders are followed, as Windows follows them.
     return opened(UniqueFd(::openat(parent.fd(), hostName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
                   parent.childHostPath(hostName), error);
+}
+
+void HostFolder::release() noexcept
+{
+    m_fd = UniqueFd();
+    m_reading.reset();
 }
 
 QByteArray HostFolder::childHostPath(const QByteArray &hostName) const
@@ -325,12 +342,17 @@ EntryKind HostFolder::kindOf(FolderEntry &entry) const
     return entry.kind = EntryKind::Gone;
 }
 
-std::optional<int> HostFolder::storedBitsOf(FolderEntry &entry) const
+std::optional<int> HostFolder::storedBitsOf(FolderEntry &entry, int &error) const
 {
+    error = 0;
     if (entry.storedBits == -1) {
         char value[65] = {};
         const ssize_t length = readStoredWord(m_fd.get(), entry.hostName, [&] { return childHostPath(entry.hostName); },
                                               value, sizeof value - 1);
+        if (length < 0 && !nothingStored(errno)) {
+            error = errno;
+            return std::nullopt;
+        }
         if (length < 0)
             entry.storedBits = kNothingStored;
         else if (length > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X'))
@@ -343,8 +365,9 @@ std::optional<int> HostFolder::storedBitsOf(FolderEntry &entry) const
     return entry.storedBits;
 }
 
-bool HostFolder::listsEntry(FolderEntry &entry, int attributeFilter) const
+bool HostFolder::listsEntry(FolderEntry &entry, int attributeFilter, int &error) const
 {
+    error = 0;
     const EntryKind kind = kindOf(entry);
     if (kind != EntryKind::File && !(kind == EntryKind::Folder && (attributeFilter & Attr::Directory)))
         return false;
@@ -354,8 +377,8 @@ bool HostFolder::listsEntry(FolderEntry &entry, int attributeFilter) const
     // In a listing a dot name is hidden whatever user.DOSATTRIB says, as Wine lists it.
     if (isDotName(entry.name) && !(attributeFilter & Attr::Hidden))
         return false;
-    const int stored = storedBitsOf(entry).value_or(0);
-    return (stored & both & ~attributeFilter) == 0;
+    const int stored = storedBitsOf(entry, error).value_or(0);
+    return error == 0 && (stored & both & ~attributeFilter) == 0;
 }
 
 } // namespace platform

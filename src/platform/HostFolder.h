@@ -55,6 +55,8 @@ struct FolderEntry
     bool isLink = false;
     // hidden and system as user.DOSATTRIB stores them; -1 not read yet, -2 none stored
     qint8 storedBits = -1;
+    // Read-only lifted for this name alone: a file with other names keeps its mode (see setAttributes).
+    bool readOnlyLifted = false;
 };
 
 // One reading of a folder's entries. Indices into entries() stay valid for the reading's life:
@@ -98,6 +100,10 @@ public:
     HostFolder &operator=(const HostFolder &) = delete;
 
     [[nodiscard]] int fd() const noexcept { return m_fd.get(); }
+    // Closes the descriptor and drops the reading, once the run that opened the folder ends; a
+    // listed file that still holds the folder keeps its name but reaches nothing through it.
+    void release() noexcept;
+    [[nodiscard]] bool released() const noexcept { return !m_fd.valid(); }
     [[nodiscard]] const QByteArray &hostPath() const noexcept { return m_hostPath; }
     [[nodiscard]] QByteArray childHostPath(const QByteArray &hostName) const;
     [[nodiscard]] FolderIdentity identity() const noexcept { return m_identity; }
@@ -116,12 +122,13 @@ public:
 
     // What an entry is; the first call may stat it (links and file systems without d_type).
     EntryKind kindOf(FolderEntry &entry) const;
-    // Hidden and system as stored in user.DOSATTRIB, or nullopt when nothing is stored.
-    [[nodiscard]] std::optional<int> storedBitsOf(FolderEntry &entry) const;
+    // Hidden and system as stored in user.DOSATTRIB, or nullopt when nothing is stored. When they
+    // cannot be read, nullopt with `error` set (never taken for "nothing stored").
+    [[nodiscard]] std::optional<int> storedBitsOf(FolderEntry &entry, int &error) const;
     // Whether a listing with the attribute filter (Attr bits) shows the entry: files, and folders
     // with Attr::Directory; hidden and system ones only with their bits; dangling links and what is
-    // neither file nor folder never.
-    [[nodiscard]] bool listsEntry(FolderEntry &entry, int attributeFilter) const;
+    // neither file nor folder never. False with `error` set when the bits it needs cannot be read.
+    [[nodiscard]] bool listsEntry(FolderEntry &entry, int attributeFilter, int &error) const;
 
 private:
     struct Stamp

@@ -130,6 +130,12 @@ void PathResolver::keep(const QString &key, Kept kept)
         m_kept.removeIf([median](const auto &it) { return it.value().lastUse <= median; });
     }
     kept.lastUse = ++m_clock;
+    // Each folder a run opens is kept here first; a listed file may hold it past what is kept.
+    if (m_opened.size() >= m_pruneOpenedAt) {
+        std::erase_if(m_opened, [](const std::weak_ptr<HostFolder> &folder) { return folder.expired(); });
+        m_pruneOpenedAt = std::max<std::size_t>(2 * m_opened.size(), kMostKept);
+    }
+    m_opened.push_back(kept.folder);
     m_kept.insert(key, std::move(kept));
 }
 
@@ -230,8 +236,39 @@ FoundEntry PathResolver::resolveEntry(const WinPath &path, const ErrorContext &c
 
 void PathResolver::endRun()
 {
-    if (m_runDepth > 0 && --m_runDepth == 0)
-        m_kept.clear();
+    if (m_runDepth == 0 || --m_runDepth > 0)
+        return;
+    m_kept.clear();
+    for (const std::weak_ptr<HostFolder> &opened : m_opened) {
+        if (const auto folder = opened.lock())
+            folder->release();
+    }
+    m_opened.clear();
+    m_pruneOpenedAt = 0;
+    m_ownChanges.clear();
+}
+
+void PathResolver::recordOwnChange(const FileIdentity &before, const FileIdentity &after)
+{
+    if (before != after)
+        m_ownChanges.emplace_back(before, after);
+}
+
+bool PathResolver::isUnchanged(const FileIdentity &checked, const FileIdentity &now) const
+{
+    // Each own change leads from one state of a file to the next; the steps are bounded so that a
+    // file changed back and forth cannot loop.
+    FileIdentity state = checked;
+    for (std::size_t step = 0; step <= m_ownChanges.size(); ++step) {
+        if (state == now)
+            return true;
+        const auto next = std::find_if(m_ownChanges.begin(), m_ownChanges.end(),
+                                       [&](const auto &change) { return change.first == state; });
+        if (next == m_ownChanges.end())
+            return false;
+        state = next->second;
+    }
+    return false;
 }
 
 void PathResolver::endOperation()

@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -70,11 +72,20 @@ public:
     [[nodiscard]] std::optional<FoundEntry> findIn(const std::shared_ptr<HostFolder> &folder, const QString &name,
                                                    const ErrorContext &context);
 
-    // Runs nest; the folders found stay open until the outermost run ends.
+    // Runs nest; the folders found stay open until the outermost run ends. Then every folder the run
+    // opened is closed, also one that a listed file still holds: nothing of a run blocks an unmount.
     void beginRun() noexcept { ++m_runDepth; }
     void endRun();
+    [[nodiscard]] bool inRun() const noexcept { return m_runDepth > 0; }
     // Called when a public operation ends: outside a run nothing is kept.
     void endOperation();
+
+    // This program's own change to a file (a name removed while it has others, attributes set): what
+    // the file was just before and just after. Kept to the end of the outermost run.
+    void recordOwnChange(const FileIdentity &before, const FileIdentity &after);
+    // Whether a file checked as `checked` is `now`, or became it through this program's own changes
+    // alone: exactly those are no change.
+    [[nodiscard]] bool isUnchanged(const FileIdentity &checked, const FileIdentity &now) const;
 
 private:
     struct Kept
@@ -90,6 +101,9 @@ private:
 
     const DriveMap &m_drives; // non-owning: the file system object owns both
     QHash<QString, Kept> m_kept; // by the path as spelt: "C:\FS98\GAUGES"
+    std::vector<std::weak_ptr<HostFolder>> m_opened; // every folder this run opened
+    std::size_t m_pruneOpenedAt = 0;
+    std::vector<std::pair<FileIdentity, FileIdentity>> m_ownChanges;
     quint64 m_clock = 0;
     int m_runDepth = 0;
 };

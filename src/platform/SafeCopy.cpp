@@ -1,12 +1,11 @@
 #include "SafeCopy.h"
 
 #include "FaultSeam.h"
+#include "TemporaryFile.h"
 #include "UniqueFd.h"
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,61 +18,6 @@ namespace platform {
 namespace {
 
 constexpr qsizetype chunkSize = 1 << 16;
-
-// --- the temporary name of a file system without unnamed files -----------------------------------
-
-// What a signal handler needs to remove the temporary file, in storage it may touch.
-struct PendingTemporary
-{
-    volatile sig_atomic_t active = 0;
-    int folderFd = -1;
-    char name[64] = {};
-};
-PendingTemporary pending;
-
-extern "C" void removeTemporaryAndDie(int signal)
-{
-    if (pending.active)
-        ::unlinkat(pending.folderFd, pending.name, 0);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// A temporary name in the destination folder, removed unless the copy got through, also when the
-// run is interrupted or terminated meanwhile.
-class TemporaryName
-{
-public:
-    TemporaryName(int folderFd, const QByteArray &name) : m_folderFd(folderFd)
-    {
-        std::snprintf(pending.name, sizeof pending.name, "%s", name.constData());
-        pending.folderFd = folderFd;
-        pending.active = 1;
-        struct sigaction action {};
-        action.sa_handler = removeTemporaryAndDie;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &m_previousInt);
-        ::sigaction(SIGTERM, &action, &m_previousTerm);
-    }
-    ~TemporaryName()
-    {
-        if (pending.active)
-            ::unlinkat(m_folderFd, pending.name, 0);
-        pending.active = 0;
-        ::sigaction(SIGINT, &m_previousInt, nullptr);
-        ::sigaction(SIGTERM, &m_previousTerm, nullptr);
-    }
-    TemporaryName(const TemporaryName &) = delete;
-    TemporaryName &operator=(const TemporaryName &) = delete;
-
-    [[nodiscard]] const char *name() const { return pending.name; }
-    void release() { pending.active = 0; }
-
-private:
-    int m_folderFd;
-    struct sigaction m_previousInt {};
-    struct sigaction m_previousTerm {};
-};
 
 // A dot name, so a listing never shows a half-written copy.
 QByteArray temporaryName(int attempt)
@@ -209,19 +153,11 @@ void SafeCopy::run() const
 
 void SafeCopy::copyThroughTemporaryName(int folderFd) const
 {
-    UniqueFd target;
-    QByteArray name;
-    for (int attempt = 0; !target.valid() && attempt < 100; ++attempt) {
-        name = temporaryName(attempt);
-        target = UniqueFd(::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!target.valid() && errno != EEXIST)
-            failDestination(errno);
-    }
-    if (!target.valid())
-        failDestination(EEXIST);
-    TemporaryName temporary(folderFd, name);
-    copyBytes(target.get());
-    if (target.close() != 0)
+    TemporaryFile temporary(folderFd, temporaryName);
+    if (!temporary.fd().valid())
+        failDestination(temporary.error());
+    copyBytes(temporary.fd().get());
+    if (temporary.fd().close() != 0)
         failDestination(errno);
     bool temporaryGone = false;
     if (const int error = nameTemporary(folderFd, temporary.name(), m_name.constData(), temporaryGone))

@@ -11,7 +11,7 @@ namespace platform {
 // The bytes go to an unnamed file in the destination folder (O_TMPFILE), are flushed to disk, and
 // only then get the name, which must still be free; a run killed meanwhile leaves nothing behind.
 // Where the file system has no unnamed files, a temporary dot name stands in and is removed on any
-// failure and on SIGINT or SIGTERM. The source must stay as it was opened (its identity) until the
+// failure and on any signal that ends the process (see TemporaryFile). The source must stay as it was opened (its identity) until the
 // copy is complete. Failures are PlatformErrors naming the source or the destination, as fits.
 class SafeCopy
 {

@@ -39,6 +39,34 @@ WinFileSystem::WinFileSystem(DriveMap drives) : m_drives(std::move(drives)), m_r
 
 WinFileSystem::~WinFileSystem() = default;
 
+void WinFileSystem::endRun()
+{
+    m_resolver.endRun();
+    if (!m_resolver.inRun())
+        m_search.reset();
+}
+
+namespace {
+
+constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// A listed file of a run that has ended: its folder is closed, and its name looked up again could
+// lead to another file.
+ListedFileState &openState(const ListedFile &file, const ErrorContext &context)
+{
+    if (file.state().found.folder->released())
+        context.fail(u"The run that listed it has ended"_s);
+    return file.state();
+}
+
+// Why a listed file is no longer acted on.
+QString changedReason(const ListedFileState &file)
+{
+    return file.copied ? u"It changed after its backup copy was made"_s : u"It changed after it was checked"_s;
+}
+
+} // namespace
+
 // --- paths ----------------------------------------------------------------------------------------
 
 std::shared_ptr<HostFolder> WinFileSystem::folderOf(const QString &windowsFolder, const ErrorContext &context,
@@ -100,8 +128,10 @@ QStringList WinFileSystem::subfolders(const QString &windowsFolder) const
     QStringList names;
     for (const int index : listing.reading->order()) {
         FolderEntry &entry = listing.reading->entries()[std::size_t(index)];
+        // One whose hidden and system bits cannot be read may be hidden: it is left out.
+        int unreadable = 0;
         if (!entry.removed && listing.folder->kindOf(entry) == EntryKind::Folder
-            && listing.folder->listsEntry(entry, Attr::Directory))
+            && listing.folder->listsEntry(entry, Attr::Directory, unreadable))
             names.append(entry.name);
     }
     return names;
@@ -197,8 +227,14 @@ int WinFileSystem::wordOf(const FoundEntry &found, const ErrorContext &context) 
 {
     FolderEntry &entry = found.entry();
     struct stat st {};
-    if (::fstatat(found.folder->fd(), entry.hostName.constData(), &st, 0) == 0)
-        return attributeWord(st, found.folder->storedBitsOf(entry), entry.name);
+    if (::fstatat(found.folder->fd(), entry.hostName.constData(), &st, 0) == 0) {
+        int error = 0;
+        const std::optional<int> stored = found.folder->storedBitsOf(entry, error);
+        if (error != 0)
+            context.fail(error);
+        const int word = attributeWord(st, stored, entry.name);
+        return entry.readOnlyLifted ? word & ~Attr::ReadOnly : word;
+    }
     const int error = errno;
     struct stat link {};
     if (::fstatat(found.folder->fd(), entry.hostName.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0
@@ -226,20 +262,33 @@ int WinFileSystem::attributes(const ListedFile &file)
 {
     const ErrorContext context{Operation::ReadAttributes, file.windowsPath()};
     checkFault(FileOp::ReadAttributes, context);
-    return wordOf(file.state().found, context);
+    return wordOf(openState(file, context).found, context);
 }
 
 void WinFileSystem::setWord(ListedFileState &file, int attributes, const ErrorContext &context)
 {
     FolderEntry &entry = file.found.entry();
     struct stat before {};
-    struct stat after {};
-    if (const int error = setEntryAttributes(file.found.folder->fd(), entry.hostName, attributes, before, after))
-        context.fail(error);
+    const UniqueFd handle = openEntry(file.found.folder->fd(), entry.hostName, before);
+    if (!handle.valid())
+        context.fail(errno);
     if (S_ISLNK(before.st_mode))
         return;
+    // Checked on the very handle that the change goes through, before anything is changed.
+    if (file.entryIdentity && !m_resolver.isUnchanged(*file.entryIdentity, FileIdentity::of(before)))
+        context.fail(changedReason(file));
+    // The mode and the stored word are the file's, shared by its other names: those keep them.
+    if (S_ISREG(before.st_mode) && before.st_nlink > 1) {
+        entry.readOnlyLifted = !(attributes & Attr::ReadOnly);
+        return;
+    }
+    struct stat after {};
+    if (const int error = setFileAttributes(handle.get(), before, attributes, after))
+        context.fail(error);
     const int stored = attributes & (Attr::Hidden | Attr::System);
     entry.storedBits = qint8(stored == 0 ? -2 : stored);
+    entry.readOnlyLifted = false;
+    m_resolver.recordOwnChange(FileIdentity::of(before), FileIdentity::of(after));
     // This program's own change does not make the file another one.
     for (std::optional<FileIdentity> *identity : {&file.entryIdentity, &file.contentIdentity}) {
         if (*identity && **identity == FileIdentity::of(before))
@@ -259,7 +308,7 @@ void WinFileSystem::setAttributes(const ListedFile &file, int attributes)
 {
     const ErrorContext context{Operation::SetAttributes, file.windowsPath()};
     checkFault(FileOp::SetAttributes, context);
-    setWord(file.state(), attributes, context);
+    setWord(openState(file, context), attributes, context);
 }
 
 // --- length ---------------------------------------------------------------------------------------
@@ -268,20 +317,18 @@ qint64 WinFileSystem::measure(ListedFileState &file, const ErrorContext &context
 {
     const FolderEntry &entry = file.found.entry();
     const int folder = file.found.folder->fd();
-    struct stat st {};
-    if (::fstatat(folder, entry.hostName.constData(), &st, 0) != 0)
+    // The entry through one handle, so that both identities are of the one entry measured.
+    struct stat own {};
+    const UniqueFd handle = openEntry(folder, entry.hostName, own);
+    if (!handle.valid())
+        context.fail(errno);
+    struct stat st = own;
+    if (S_ISLNK(own.st_mode) && ::fstatat(folder, entry.hostName.constData(), &st, 0) != 0)
         context.fail(errno);
     if (S_ISDIR(st.st_mode))
         context.fail(EISDIR);
+    file.entryIdentity = FileIdentity::of(own);
     file.contentIdentity = FileIdentity::of(st);
-    if (entry.isPlainFile()) {
-        file.entryIdentity = file.contentIdentity;
-    } else {
-        struct stat link {};
-        if (::fstatat(folder, entry.hostName.constData(), &link, AT_SYMLINK_NOFOLLOW) != 0)
-            context.fail(errno);
-        file.entryIdentity = FileIdentity::of(link);
-    }
     return qint64(st.st_size);
 }
 
@@ -297,7 +344,7 @@ qint64 WinFileSystem::fileLength(const ListedFile &file)
 {
     const ErrorContext context{Operation::Length, file.windowsPath()};
     checkFault(FileOp::Length, context);
-    return measure(file.state(), context);
+    return measure(openState(file, context), context);
 }
 
 // --- copy -----------------------------------------------------------------------------------------
@@ -310,7 +357,7 @@ UniqueFd WinFileSystem::openCopySource(ListedFileState &source, FileIdentity &id
     if (::fstat(input.get(), &st) != 0)
         from.fail(errno);
     identity = FileIdentity::of(st);
-    if (source.contentIdentity && identity != *source.contentIdentity)
+    if (source.contentIdentity && !m_resolver.isUnchanged(*source.contentIdentity, identity))
         from.fail(u"It changed after it was checked"_s);
     return input;
 }
@@ -396,15 +443,17 @@ void WinFileSystem::copyFile(const QString &sourceWindowsPath, const QString &de
 void WinFileSystem::copyFile(const ListedFile &source, const QString &destinationWindowsPath)
 {
     const OperationEnd end(*this);
-    checkFault(FileOp::CopyRead, {Operation::Copy, source.windowsPath()});
-    copy(source.state(), destinationWindowsPath);
+    const ErrorContext context{Operation::Copy, source.windowsPath()};
+    checkFault(FileOp::CopyRead, context);
+    copy(openState(source, context), destinationWindowsPath);
 }
 
 void WinFileSystem::copyInto(const ListedFile &source, const QString &destinationWindowsFolder, CopyName naming)
 {
     const OperationEnd end(*this);
-    checkFault(FileOp::CopyRead, {Operation::Copy, source.windowsPath()});
-    copyInto(source.state(), destinationWindowsFolder, naming);
+    const ErrorContext context{Operation::Copy, source.windowsPath()};
+    checkFault(FileOp::CopyRead, context);
+    copyInto(openState(source, context), destinationWindowsFolder, naming);
 }
 
 // --- delete ---------------------------------------------------------------------------------------
@@ -414,23 +463,27 @@ void WinFileSystem::remove(ListedFileState &file, const ErrorContext &context)
     FolderEntry &entry = file.found.entry();
     HostFolder &folder = *file.found.folder;
     struct stat st {};
-    if (::fstatat(folder.fd(), entry.hostName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    // Held while the name goes: the file's other names see it changed, by this program.
+    const UniqueFd handle = openEntry(folder.fd(), entry.hostName, st);
+    if (!handle.valid())
         context.fail(errno);
     if (S_ISDIR(st.st_mode))
         context.fail(EISDIR);
     // As on Windows, a read-only file is not deleted until its attribute is cleared.
-    if (S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if (S_ISREG(st.st_mode) && (st.st_mode & kAnyWrite) == 0 && !entry.readOnlyLifted)
         context.fail(EACCES);
     if (!file.entryIdentity)
         file.entryIdentity = FileIdentity::of(st);
-    if (FileIdentity::of(st) != *file.entryIdentity)
-        context.fail(file.copied ? u"It changed after its backup copy was made"_s
-                                 : u"It changed after it was checked"_s);
+    if (!m_resolver.isUnchanged(*file.entryIdentity, FileIdentity::of(st)))
+        context.fail(changedReason(file));
     folder.beforeChange();
     if (::unlinkat(folder.fd(), entry.hostName.constData(), 0) != 0)
         context.fail(errno);
     entry.removed = true;
     folder.afterRemoving(entry.hostName);
+    struct stat after {};
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1 && ::fstat(handle.get(), &after) == 0)
+        m_resolver.recordOwnChange(FileIdentity::of(st), FileIdentity::of(after));
 }
 
 void WinFileSystem::deleteFile(const QString &windowsPath)
@@ -445,7 +498,7 @@ void WinFileSystem::deleteFile(const ListedFile &file)
 {
     const ErrorContext context{Operation::Delete, file.windowsPath()};
     checkFault(FileOp::Delete, context);
-    remove(file.state(), context);
+    remove(openState(file, context), context);
 }
 
 // --- text -----------------------------------------------------------------------------------------
@@ -469,7 +522,7 @@ TextFileReader WinFileSystem::openText(const ListedFile &file)
 {
     const ErrorContext context{Operation::Open, file.windowsPath()};
     checkFault(FileOp::OpenText, context);
-    return read(file.state(), context);
+    return read(openState(file, context), context);
 }
 
 } // namespace platform

@@ -41,12 +41,13 @@ public:
 
     // An analysis or clean run: the folders it finds stay open and read until the outermost run
     // ends, so it reads each folder once and acts on what it listed. Outside a run every operation
-    // looks afresh.
+    // looks afresh. When the outermost run ends, every descriptor it opened is closed (the search in
+    // progress ends too), so a disk can be unmounted; a file it listed can no longer be acted on.
     class RunScope
     {
     public:
         explicit RunScope(WinFileSystem &fs) : m_fs(fs) { m_fs.m_resolver.beginRun(); }
-        ~RunScope() { m_fs.m_resolver.endRun(); }
+        ~RunScope() { m_fs.endRun(); }
         RunScope(const RunScope &) = delete;
         RunScope &operator=(const RunScope &) = delete;
 
@@ -78,7 +79,10 @@ public:
     [[nodiscard]] int attributes(const QString &windowsPath);
     [[nodiscard]] int attributes(const ListedFile &file);
     // Only 0 (or Attr::Archive/ReadOnly combinations) are meaningful: clears hidden and system,
-    // gives the owner write permission unless ReadOnly is asked for. A link is left as it is.
+    // gives the owner write permission unless ReadOnly is asked for. A link is left as it is. A
+    // listed file is changed only while it is still what was copied, or else measured. A file with
+    // other names (hard links) keeps its mode and stored word: only this name's read-only state is
+    // lifted, for a later delete through the same listing (within a run, through its path too).
     void setAttributes(const QString &windowsPath, int attributes);
     void setAttributes(const ListedFile &file, int attributes);
     // Also what a later delete compares the file with.
@@ -105,7 +109,8 @@ public:
     [[nodiscard]] static QString copyShownName(const ListedFile &source, CopyName naming);
     // Removes one file, a link itself and never its target; a read-only file is refused, as on
     // Windows. A listed file is removed only while it is still what was copied, or else measured
-    // (device, inode, size, modification and change times).
+    // (device, inode, size, modification and change times); removing one name of a file with others
+    // changes the file, but that change of this program's own counts as none for its other names.
     void deleteFile(const QString &windowsPath);
     void deleteFile(const ListedFile &file);
     // Opens a regular text file for reading (see TextFileReader).
@@ -136,6 +141,8 @@ public:
 
 private:
     class OperationEnd;
+
+    void endRun();
 
     [[nodiscard]] std::shared_ptr<HostFolder> folderOf(const QString &windowsFolder, const ErrorContext &context,
                                                        QStringList *storedNames = nullptr) const;

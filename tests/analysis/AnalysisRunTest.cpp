@@ -1,6 +1,7 @@
 #include "FixtureInstallation.h"
 #include "Fixtures.h"
 #include "RecordingViews.h"
+#include "Seccomp.h"
 
 #include "analysis/AnalysisRun.h"
 #include "analysis/GaugeInventory.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -152,6 +155,78 @@ TEST_F(AnalysisRun, FailurePropagatesAndChangesNoFile)
     EXPECT_EQ(fixtures::snapshot(fixture.host(QString())), before);
     EXPECT_TRUE(log.only(u"add:"_s).isEmpty());
 }
+
+// Once "Test" is over nothing below the installation is held open, so its disk can be unmounted;
+// the list keeps its names, and a file it listed is no longer acted on.
+TEST_F(AnalysisRun, HoldsNothingOpenOnceItEnds)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=Compass,1\r\ngauge01=Ghost,1"},
+                                 {u"GAUGES/Compass.GAU"_s, "c"},
+                                 {u"GAUGES/Clock.gau"_s, "k"}});
+    run(fixture);
+    EXPECT_EQ(fixtures::openBelow(fixture.host(QString())).join(u' ').toStdString(), "");
+    EXPECT_EQ(entriesOf(GauModule::colGauFiles()), (QStringList{u"*Clock"_s, u"Compass"_s}));
+    EXPECT_EQ(GauModule::MissingGauges(GauModule::colGauFiles(), GauModule::colGauUsed()), QStringList{u"Ghost"_s});
+    try {
+        (void)fixture.fs().fileLength(GauModule::colGauFiles().file(1));
+        ADD_FAILURE() << "a file of an ended run was measured";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_EQ(error.message(), u"Cannot get the length of C:\\FS98\\GAUGES\\Clock.gau: The run that listed it has ended"_s);
+    }
+    EXPECT_EQ(fixtures::openBelow(fixture.host(QString())).join(u' ').toStdString(), "");
+}
+
+// Where a sandbox refuses the call that reads a file's hidden and system bits relative to its
+// folder, they are read by path; where every way is refused, the analysis stops rather than list a
+// hidden gauge as an ordinary one.
+struct RefusedCallsCase
+{
+    const char *name;
+    std::vector<long> refused;
+    int error;
+    std::string outcome; // the list of gauge files, or the failure
+};
+
+void PrintTo(const RefusedCallsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class AnalysisRunRefused : public AnalysisRun, public testing::WithParamInterface<RefusedCallsCase>
+{
+};
+
+TEST_P(AnalysisRunRefused, NeverListsAHiddenGaugeAsAnOrdinaryOne)
+{
+    FixtureInstallation fixture({{u"AIRCRAFT/Cessna/panel.cfg"_s, "gauge00=Compass,1"},
+                                 {u"GAUGES/Compass.GAU"_s, "c"},
+                                 {u"GAUGES/Clock.gau"_s, "k"},
+                                 {u"GAUGES/Secret.GAU"_s, "hidden"}});
+    if (!fixture.storeAttributes(u"GAUGES/Secret.GAU"_s, "0x2"))
+        GTEST_SKIP() << "the file system refuses extended attributes here";
+    const std::string outcome = runWithCallsRefused(GetParam().refused, GetParam().error, [&] {
+        try {
+            run(fixture);
+        } catch (const platform::PlatformError &error) {
+            return error.message().toStdString();
+        }
+        return entriesOf(GauModule::colGauFiles()).join(u' ').toStdString();
+    });
+    EXPECT_EQ(outcome, GetParam().outcome);
+    EXPECT_TRUE(QFile::exists(fixture.host(u"GAUGES/Secret.GAU"_s)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnalysisRunRefused,
+    testing::Values(
+        RefusedCallsCase{"NoneRefused", {}, EPERM, "*Clock Compass"},
+        RefusedCallsCase{"RelativeReadNotPermitted", {getxattratCall()}, EPERM, "*Clock Compass"},
+        RefusedCallsCase{"RelativeReadFailing", {getxattratCall()}, EIO, "*Clock Compass"},
+        RefusedCallsCase{"EveryReadNotPermitted", {getxattratCall(), getxattrCall()}, EPERM,
+                         "Cannot read attributes of C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg: Operation not permitted"},
+        RefusedCallsCase{"EveryReadDenied", {getxattratCall(), getxattrCall()}, EACCES,
+                         "Cannot read attributes of C:\\FS98\\AIRCRAFT\\Cessna\\panel.cfg: Permission denied"}),
+    [](const testing::TestParamInfo<RefusedCallsCase> &info) { return std::string(info.param.name); });
 
 // The count is 16 bits: past 32767 it stops, says so, and the marks still name every unused gauge.
 TEST_F(AnalysisRun, CountStopsAt32767AndSaysSo)

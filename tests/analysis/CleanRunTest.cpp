@@ -1,4 +1,5 @@
 #include "FixtureInstallation.h"
+#include "Fixtures.h"
 #include "RecordingViews.h"
 
 #include "analysis/AnalysisRun.h"
@@ -21,6 +22,8 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -332,6 +335,71 @@ TEST_F(CleanRun, GaugeThatIsALinkIsDeletedAsALink)
     EXPECT_EQ(QFile::permissions(target) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
 }
 
+// Gauges that are names of one file (hard links): every unused name goes, the others' removal being
+// no change to it; a file that has a name outside the installation as well keeps its mode and its
+// stored attributes.
+struct OtherNamesCase
+{
+    const char *name;
+    bool readOnly; // Clock.gau and its second name Twin.GAU
+    bool backup;
+};
+
+void PrintTo(const OtherNamesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CleanRunOtherNames : public CleanRun, public testing::WithParamInterface<OtherNamesCase>
+{
+};
+
+TEST_P(CleanRunOtherNames, EveryUnusedNameGoesAndTheFileStaysAsItWas)
+{
+    const OtherNamesCase &c = GetParam();
+    const QByteArray clock = QFile::encodeName(fixture.host(u"GAUGES/Clock.gau"_s));
+    if (c.readOnly) {
+        ASSERT_EQ(::chmod(clock.constData(), 0444), 0);
+    }
+    ASSERT_EQ(::link(clock.constData(), QFile::encodeName(fixture.host(u"GAUGES/Twin.GAU"_s)).constData()), 0);
+    fixture.tree().writeFile(u"prefix/drive_c/Shared/Lear.GAU"_s, "lear bytes");
+    const QByteArray outside = QFile::encodeName(fixture.tree().path(u"prefix/drive_c/Shared/Lear.GAU"_s));
+    const bool stored = fixture.tree().storeAttributes(u"prefix/drive_c/Shared/Lear.GAU"_s, "0x20");
+    ASSERT_EQ(::chmod(outside.constData(), 0444), 0);
+    ASSERT_EQ(::link(outside.constData(), QFile::encodeName(fixture.host(u"GAUGES/Lear.GAU"_s)).constData()), 0);
+    if (c.backup)
+        fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    run();
+    EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
+    EXPECT_EQ(filesIn(u"Backup"_s), c.backup ? (QStringList{u"Clock.GAU"_s, u"Lear.GAU"_s, u"Radio.GAU"_s, u"Twin.GAU"_s})
+                                             : QStringList());
+    struct stat st {};
+    ASSERT_EQ(::stat(outside.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(st.st_nlink, 1u);
+    char word[16] = {};
+    if (stored) {
+        EXPECT_EQ(::getxattr(outside.constData(), "user.DOSATTRIB", word, sizeof word - 1), 4);
+    }
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/Shared/Lear.GAU"_s), "lear bytes");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CleanRunOtherNames,
+                         testing::Values(OtherNamesCase{"Writable", false, false},
+                                         OtherNamesCase{"ReadOnly", true, false},
+                                         OtherNamesCase{"WritableWithBackup", false, true},
+                                         OtherNamesCase{"ReadOnlyWithBackup", true, true}),
+                         [](const testing::TestParamInfo<OtherNamesCase> &info) { return std::string(info.param.name); });
+
+// Once the run is over nothing below the installation or the backup folder is held open.
+TEST_F(CleanRun, HoldsNothingOpenOnceItEnds)
+{
+    fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    run();
+    EXPECT_EQ(gauges(), QStringList{u"Compass.GAU"_s});
+    EXPECT_EQ(fixtures::openBelow(fixture.tree().root()).join(u' ').toStdString(), "");
+}
+
 // --- a clean run under change --------------------------------------------------------------------
 
 namespace {
@@ -390,6 +458,52 @@ TEST_F(CleanRun, GaugesFolderSwappedForALinkIsNotFollowed)
     EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/Other/Radio.GAU"_s), "another radio");
 }
 
+// A file put in a read-only gauge's place before its attributes are cleared keeps its mode and its
+// stored attributes: the run stops before it changes anything on it.
+class CleanRunSwapBeforeAttributes : public CleanRun, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CleanRunSwapBeforeAttributes, LeavesTheFileSwappedInAsItIs)
+{
+    const bool backup = GetParam();
+    if (backup)
+        fields.cPathBackup = u"C:\\FS98\\Backup"_s;
+    const QByteArray radio = QFile::encodeName(fixture.host(u"GAUGES/Radio.GAU"_s));
+    bool stored = false;
+    platform::ScopedFaultHook hook([&, swapped = false](platform::FileOp op, const QString &path) mutable {
+        if (op == platform::FileOp::SetAttributes && !swapped && path.endsWith(u"Radio.GAU"_s)) {
+            swapped = true;
+            QFile::remove(fixture.host(u"GAUGES/Radio.GAU"_s));
+            fixture.add({{u"GAUGES/Radio.GAU"_s, "another radio"}});
+            stored = fixture.storeAttributes(u"GAUGES/Radio.GAU"_s, "0x2");
+            ::chmod(radio.constData(), 0444);
+        }
+        return 0;
+    });
+    try {
+        run();
+        FAIL() << "the clean run went through";
+    } catch (const platform::PlatformError &error) {
+        EXPECT_EQ(error.message(), u"Cannot set attributes of C:\\FS98\\GAUGES\\Radio.GAU: "_s
+                                       + (backup ? u"It changed after its backup copy was made"_s
+                                                 : u"It changed after it was checked"_s));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(radio.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    char word[16] = {};
+    if (stored) {
+        EXPECT_EQ(::getxattr(radio.constData(), "user.DOSATTRIB", word, sizeof word - 1), 3);
+    }
+    EXPECT_EQ(fixture.tree().read(u"prefix/drive_c/FS98/GAUGES/Radio.GAU"_s), "another radio");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CleanRunSwapBeforeAttributes, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "WithBackup" : "WithoutBackup");
+                         });
+
 // A gauge swapped for a pipe or a device before its copy: the copy neither blocks nor reads it.
 struct SwapCase
 {
@@ -438,29 +552,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, CleanRunSwaps,
                                          SwapCase{"AnotherFile", "file"}),
                          [](const testing::TestParamInfo<SwapCase> &info) { return std::string(info.param.name); });
 
-// Killed in the middle of a copy, the run leaves no half-written file in the backup folder, with
-// unnamed files and, where the file system has none, with a temporary name.
+// Killed in the middle of a copy (the terminal closed), the run leaves no half-written file in the
+// backup folder, with unnamed files and, where the file system has none, with a temporary name.
 class CleanRunKilled : public CleanRun, public testing::WithParamInterface<bool>
 {
 };
 
 TEST_P(CleanRunKilled, LeavesNoTemporaryFile)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked as it is, so that the child works in this fixture's folders.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const bool unnamedFiles = GetParam();
     fields.cPathBackup = u"C:\\FS98\\Backup"_s;
     EXPECT_EXIT(
         {
-            platform::ScopedFaultHook hook([&](platform::FileOp op, const QString &) {
+            // The first write check comes before the copy's file is made, the second while it is written.
+            platform::ScopedFaultHook hook([&, writes = 0](platform::FileOp op, const QString &) mutable {
                 if (op == platform::FileOp::CopyUnnamed && !unnamedFiles)
                     return EOPNOTSUPP;
-                if (op == platform::FileOp::CopyWrite)
-                    ::raise(SIGTERM);
+                if (op == platform::FileOp::CopyWrite && ++writes == 2)
+                    ::raise(SIGHUP);
                 return 0;
             });
             run();
         },
-        testing::KilledBySignal(SIGTERM), "");
+        testing::KilledBySignal(SIGHUP), "");
     EXPECT_TRUE(QDir(fixture.host(u"Backup"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(gauges(), (QStringList{u"Clock.gau"_s, u"Compass.GAU"_s, u"Radio.GAU"_s}));
 }

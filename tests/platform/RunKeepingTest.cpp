@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 
+#include "Fixtures.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,30 @@ TEST_F(RunKeepingTest, OwnCopiesStayInTheKeptReading)
               "File exists");
     fs.deleteFile(u"C:\\Backup\\Clock.GAU"_s);
     EXPECT_FALSE(fs.exists(u"C:\\Backup\\CLOCK.GAU"_s));
+}
+
+// When the outermost run ends every descriptor it opened is closed, also those of the files it
+// listed and of the search it left open: a disk can be unmounted. Its files are no longer acted on.
+TEST_F(RunKeepingTest, NothingStaysOpenOnceTheRunEnds)
+{
+    onC(u"FS98/GAUGES/Clock.gau"_s);
+    onC(u"FS98/GAUGES/Radio.gau"_s);
+    platform::ListedFile clock;
+    {
+        const WinFileSystem::RunScope run(fs);
+        {
+            const WinFileSystem::RunScope inner(fs);
+            ASSERT_EQ(fs.findFirst(u"C:\\FS98\\GAUGES\\*.GAU"_s, 0), u"Clock.gau"_s);
+            clock = fs.foundFile();
+        }
+        EXPECT_FALSE(fixtures::openBelow(tree.path(u"prefix"_s)).isEmpty()); // an inner run keeps them
+        EXPECT_EQ(fs.fileLength(clock), 5);
+    }
+    EXPECT_EQ(fixtures::openBelow(tree.path(u"prefix"_s)).join(u' ').toStdString(), "");
+    EXPECT_EQ(fs.findNext(), QString());
+    EXPECT_EQ(reasonOf([&] { fs.deleteFile(clock); }), "The run that listed it has ended");
+    EXPECT_EQ(clock.name(), u"Clock.gau"_s);
+    EXPECT_TRUE(QFile::exists(tree.path(u"prefix/drive_c/FS98/GAUGES/Clock.gau"_s)));
 }
 
 } // namespace

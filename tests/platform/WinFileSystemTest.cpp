@@ -4,17 +4,22 @@
 #include "platform/WinFileSystem.h"
 
 #include "Fixtures.h"
+#include "Seccomp.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -418,6 +423,64 @@ INSTANTIATE_TEST_SUITE_P(Table, DosAttribTest, ::testing::Values(
     DosAttribCase{u".dot0.GAU", "0x0", Archive | Hidden},  // a dot name is hidden whatever is stored,
     DosAttribCase{u".dot4.GAU", "0x4", Archive | System | Hidden})); // as Wine's attrib shows it
 
+// Where a sandbox refuses the call that reads the stored word relative to its folder, the word is
+// read by path. Where every way is refused, a listing and the attribute word fail rather than take
+// the word for none; the directory list leaves out the folders it cannot tell are visible.
+struct RefusedReadCase
+{
+    const char *name;
+    int error;
+    bool everyWay;
+    const char *outcome; // the listing; the word of Hidden.GAU; the subfolders of C:\, each or its failure
+};
+
+void PrintTo(const RefusedReadCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class RefusedStoredWordTest : public WinFileSystemTest, public ::testing::WithParamInterface<RefusedReadCase>
+{
+};
+
+TEST_P(RefusedStoredWordTest, IsReadAnotherWayOrFails)
+{
+    setDosAttrib(onC(u"G/Hidden.GAU"_s), "0x2"); // skips where nothing can be stored
+    onC(u"G/Plain.GAU"_s);
+    const RefusedReadCase &c = GetParam();
+    std::vector<long> refused{getxattratCall()};
+    if (c.everyWay)
+        refused.push_back(getxattrCall());
+    const std::string outcome = runWithCallsRefused(refused, c.error, [&] {
+        std::string listing;
+        std::string word;
+        std::string folders;
+        const std::string listingFailure = failureOf([&] { listing = text(search(u"C:\\G\\*.GAU"_s, 0).join(u'|')); });
+        const std::string wordFailure = failureOf([&] { word = std::to_string(fs.attributes(u"C:\\G\\Hidden.GAU"_s)); });
+        const std::string foldersFailure = failureOf([&] { folders = text(fs.subfolders(u"C:\\"_s).join(u'|')); });
+        const auto either = [](const std::string &value, const std::string &failure) {
+            return failure == "no failure" ? value : failure;
+        };
+        return either(listing, listingFailure) + " ; " + either(word, wordFailure) + " ; "
+               + either(folders, foldersFailure);
+    });
+    EXPECT_EQ(outcome, c.outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedStoredWordTest, ::testing::Values(
+    RefusedReadCase{"RelativeNotPermitted", EPERM, false, "Plain.GAU ; 34 ; G"},
+    RefusedReadCase{"RelativeFailing", EIO, false, "Plain.GAU ; 34 ; G"},
+    RefusedReadCase{"RelativeDenied", EACCES, false, "Plain.GAU ; 34 ; G"},
+    RefusedReadCase{"EveryWayNotPermitted", EPERM, true,
+                    "Cannot read attributes of C:\\G\\Hidden.GAU: Operation not permitted ; "
+                    "Cannot read attributes of C:\\G\\Hidden.GAU: Operation not permitted ; "},
+    RefusedReadCase{"EveryWayFailing", EIO, true,
+                    "Cannot read attributes of C:\\G\\Hidden.GAU: Input/output error ; "
+                    "Cannot read attributes of C:\\G\\Hidden.GAU: Input/output error ; "},
+    // What says "nothing stored" is taken at its word.
+    RefusedReadCase{"EveryWaySaysNothingStored", ENODATA, true, "Hidden.GAU|Plain.GAU ; 32 ; G"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(WinFileSystemTest, LinksAreFollowedAndDanglingOnesAreSystem)
 {
     onC(u"real/"_s);
@@ -733,6 +796,149 @@ TEST_F(WinFileSystemTest, AllNamesHoldsEveryKindOfEntry)
     EXPECT_EQ(failureOf([&] { (void)fs.allNames(u"C:\\None"_s); }), "Cannot list C:\\None: No such file or directory");
 }
 
+// --- a copy under a temporary name, ended by a signal --------------------------------------------
+
+struct SignalCase
+{
+    int signal;
+    std::string name;
+};
+
+void PrintTo(const SignalCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// Every catchable signal whose default action ends the process, real-time ones included.
+std::vector<SignalCase> endingSignals()
+{
+    std::vector<SignalCase> cases{
+        {SIGHUP, "HUP"},   {SIGINT, "INT"},     {SIGQUIT, "QUIT"},     {SIGILL, "ILL"},   {SIGTRAP, "TRAP"},
+        {SIGABRT, "ABRT"}, {SIGBUS, "BUS"},     {SIGFPE, "FPE"},       {SIGUSR1, "USR1"}, {SIGSEGV, "SEGV"},
+        {SIGUSR2, "USR2"}, {SIGPIPE, "PIPE"},   {SIGALRM, "ALRM"},     {SIGTERM, "TERM"}, {SIGSTKFLT, "STKFLT"},
+        {SIGXCPU, "XCPU"}, {SIGXFSZ, "XFSZ"},   {SIGVTALRM, "VTALRM"}, {SIGPROF, "PROF"}, {SIGIO, "IO"},
+        {SIGPWR, "PWR"},   {SIGSYS, "SYS"}};
+    cases.push_back({SIGRTMIN, "RTMIN"});
+    cases.push_back({SIGRTMIN + 1, "RTMIN1"});
+    cases.push_back({SIGRTMAX, "RTMAX"});
+    return cases;
+}
+
+class CopySignalTest : public CopyTest, public ::testing::WithParamInterface<SignalCase>
+{
+protected:
+    [[nodiscard]] bool temporaryExists() const
+    {
+        return !backupEntries().filter(QRegularExpression(u"^\\.dialtrim-copy-"_s)).isEmpty();
+    }
+
+    // Copies in a child process, where the file system has no unnamed files, with the signal under
+    // `disposition` and raised while the temporary file exists. Returns the child's wait status;
+    // it exits 0 when the copy went through and the signal's disposition is as it was.
+    int copyRaisingInChild(sighandler_t disposition)
+    {
+        const int signal = GetParam().signal;
+        const pid_t child = ::fork();
+        if (child != 0) {
+            int status = -1;
+            ::waitpid(child, &status, 0);
+            return status;
+        }
+        const rlimit noCoreFile{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCoreFile);
+        ::signal(signal, disposition);
+        bool raised = false;
+        const ScopedFaultHook hook([&](FileOp op, const QString &) {
+            if (op == FileOp::CopyUnnamed)
+                return EOPNOTSUPP;
+            if (op == FileOp::CopyWrite && !raised && temporaryExists()) {
+                raised = true;
+                ::raise(signal);
+            }
+            return 0;
+        });
+        try {
+            fs.copyFile(from, to);
+        } catch (const PlatformError &) {
+            ::_exit(2);
+        }
+        if (!raised)
+            ::_exit(3);
+        ::_exit(::signal(signal, SIG_DFL) == disposition ? 0 : 4);
+    }
+};
+
+TEST_P(CopySignalTest, EndsTheProcessWithoutLeavingTheTemporaryFile)
+{
+    const int status = copyRaisingInChild(SIG_DFL);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam().signal) << "wait status " << status;
+    EXPECT_TRUE(backupEntries().isEmpty()) << text(backupEntries().join(u' '));
+    EXPECT_EQ(tree.read(u"prefix/drive_c/G/Clock.gau"_s), source);
+}
+
+// An ignored signal ends nothing, with or without a copy under way.
+TEST_P(CopySignalTest, AnIgnoredSignalStaysIgnored)
+{
+    const int status = copyRaisingInChild(SIG_IGN);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(backupEntries(), QStringList{u"Clock.GAU"_s});
+    EXPECT_EQ(tree.read(u"prefix/drive_c/Backup/Clock.GAU"_s), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CopySignalTest, ::testing::ValuesIn(endingSignals()),
+                         [](const auto &info) { return info.param.name; });
+
+// Once a copy is through, every signal's disposition and the signal mask are what they were.
+TEST_F(CopyTest, SignalDispositionsAndMaskComeBackAsTheyWere)
+{
+    struct sigaction own {};
+    own.sa_handler = [](int) {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction ownBefore {};
+    struct sigaction ignoreBefore {};
+    ::sigaction(SIGUSR1, &own, &ownBefore);
+    ::sigaction(SIGHUP, &ignore, &ignoreBefore);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigset_t maskBefore;
+    ::sigprocmask(SIG_BLOCK, &blocked, &maskBefore);
+
+    const auto dispositions = [] {
+        std::vector<std::pair<void *, int>> all;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            struct sigaction action {};
+            ::sigaction(signal, nullptr, &action);
+            // The C library adds its own restorer flag to any action it installs.
+            constexpr int meaningful = SA_SIGINFO | SA_RESTART | SA_NODEFER | SA_RESETHAND | SA_ONSTACK;
+            all.emplace_back(reinterpret_cast<void *>(action.sa_handler), action.sa_flags & meaningful);
+        }
+        return all;
+    };
+    const auto mask = [] {
+        sigset_t now;
+        ::sigprocmask(SIG_SETMASK, nullptr, &now);
+        std::vector<int> members;
+        for (int signal = 1; signal < NSIG; ++signal)
+            members.push_back(sigismember(&now, signal));
+        return members;
+    };
+    const auto dispositionsBefore = dispositions();
+    const auto membersBefore = mask();
+    {
+        const ScopedFaultHook hook([](FileOp op, const QString &) { return op == FileOp::CopyUnnamed ? EOPNOTSUPP : 0; });
+        fs.copyFile(from, to);
+    }
+    EXPECT_EQ(dispositions(), dispositionsBefore);
+    EXPECT_EQ(mask(), membersBefore);
+    EXPECT_EQ(backupEntries(), QStringList{u"Clock.GAU"_s});
+
+    ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
+    ::sigaction(SIGHUP, &ignoreBefore, nullptr);
+    ::sigaction(SIGUSR1, &ownBefore, nullptr);
+}
+
 // --- delete and set attributes ----------------------------------------------------------------------
 
 TEST_F(WinFileSystemTest, DeleteRemovesOneFile)
@@ -779,6 +985,113 @@ TEST_F(WinFileSystemTest, DeleteThatTheSystemRefusesLeavesTheFile)
     EXPECT_EQ(failureOf([&] { fs.deleteFile(u"C:\\FS98\\GAUGES\\Clock.GAU"_s); }),
               "Cannot delete C:\\FS98\\GAUGES\\Clock.GAU: Permission denied");
     EXPECT_TRUE(tree.exists(u"prefix/drive_c/FS98/GAUGES/Clock.GAU"_s));
+}
+
+// Three names of one file, each measured in one run. Removing the first changes the file (its link
+// count and change time), but that change is this program's own: the second name still goes. Any
+// other change meanwhile stops it.
+struct OtherNameCase
+{
+    const char *name;
+    std::function<void(const QByteArray &hostFile)> meanwhile; // given the file's third name
+    const char *outcome;
+};
+
+void PrintTo(const OtherNameCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class OtherNameTest : public WinFileSystemTest, public ::testing::WithParamInterface<OtherNameCase>
+{
+};
+
+TEST_P(OtherNameTest, RemovingANameIsNoChangeToTheOthers)
+{
+    const QByteArray first = QFile::encodeName(onC(u"G/A.GAU"_s, "shared"));
+    ASSERT_EQ(::link(first.constData(), QFile::encodeName(hostC(u"G/B.GAU"_s)).constData()), 0);
+    const QByteArray third = QFile::encodeName(hostC(u"G/C.GAU"_s));
+    ASSERT_EQ(::link(first.constData(), third.constData()), 0);
+    const WinFileSystem::RunScope run(fs);
+    std::vector<platform::ListedFile> files;
+    for (QString name = fs.findFirst(u"C:\\G\\*.GAU"_s, 0); !name.isEmpty(); name = fs.findNext())
+        files.push_back(fs.foundFile());
+    ASSERT_EQ(files.size(), 3u);
+    for (const platform::ListedFile &file : files)
+        EXPECT_EQ(fs.fileLength(file), 6);
+    fs.deleteFile(files[0]);
+    GetParam().meanwhile(third);
+    EXPECT_EQ(failureOf([&] { fs.deleteFile(files[1]); }), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OtherNameTest, ::testing::Values(
+    OtherNameCase{"NothingElse", [](const QByteArray &) {}, "no failure"},
+    OtherNameCase{"Rewritten",
+                  [](const QByteArray &file) {
+                      const int fd = ::open(file.constData(), O_WRONLY | O_APPEND);
+                      ASSERT_EQ(::write(fd, "+", 1), 1);
+                      ::close(fd);
+                  },
+                  "Cannot delete C:\\G\\B.GAU: It changed after it was checked"},
+    OtherNameCase{"NameGivenToAnotherFile",
+                  [](const QByteArray &file) {
+                      const QByteArray folder = file.left(file.lastIndexOf('/') + 1);
+                      const int fd = ::open((folder + "new").constData(), O_WRONLY | O_CREAT, 0644);
+                      ASSERT_EQ(::write(fd, "shared", 6), 6);
+                      ::close(fd);
+                      ASSERT_EQ(::rename((folder + "new").constData(), (folder + "B.GAU").constData()), 0);
+                  },
+                  "Cannot delete C:\\G\\B.GAU: It changed after it was checked"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A read-only file that has a name outside the listed folder as well: lifting read-only for the
+// listed name changes neither the file's mode nor its stored word, and that name alone goes.
+TEST_F(WinFileSystemTest, ReadOnlyFileWithAnotherNameKeepsItsModeAndWord)
+{
+    const QByteArray outside = QFile::encodeName(onC(u"Outside.GAU"_s, "shared"));
+    setDosAttrib(QFile::decodeName(outside), "0x20"); // skips where nothing can be stored
+    ASSERT_EQ(::chmod(outside.constData(), 0444), 0);
+    onC(u"G/"_s);
+    ASSERT_EQ(::link(outside.constData(), QFile::encodeName(hostC(u"G/Lear.GAU"_s)).constData()), 0);
+    const WinFileSystem::RunScope run(fs);
+    ASSERT_EQ(fs.findFirst(u"C:\\G\\*.GAU"_s, 0), u"Lear.GAU"_s);
+    const platform::ListedFile lear = fs.foundFile();
+    EXPECT_EQ(fs.fileLength(lear), 6);
+    EXPECT_EQ(fs.attributes(lear), Archive | ReadOnly);
+    fs.setAttributes(lear, 0);
+    EXPECT_EQ(fs.attributes(lear), Archive);
+    fs.deleteFile(lear);
+    EXPECT_FALSE(tree.exists(u"prefix/drive_c/G/Lear.GAU"_s));
+    struct stat st {};
+    ASSERT_EQ(::stat(outside.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    char word[16] = {};
+    EXPECT_EQ(::getxattr(outside.constData(), "user.DOSATTRIB", word, sizeof word - 1), 4);
+    EXPECT_STREQ(word, "0x20");
+}
+
+// Attributes are changed only on the file that was checked: one put in its place meanwhile keeps
+// its mode and stored word.
+TEST_F(WinFileSystemTest, SetAttributesLeavesAFileSwappedInAsItIs)
+{
+    onC(u"G/Locked.GAU"_s, "listed");
+    const WinFileSystem::RunScope run(fs);
+    ASSERT_EQ(fs.findFirst(u"C:\\G\\*.GAU"_s, 0), u"Locked.GAU"_s);
+    const platform::ListedFile locked = fs.foundFile();
+    EXPECT_EQ(fs.fileLength(locked), 6);
+    const QByteArray host = QFile::encodeName(hostC(u"G/Locked.GAU"_s));
+    ASSERT_EQ(::unlink(host.constData()), 0);
+    onC(u"G/Locked.GAU"_s, "swapped in");
+    setDosAttrib(QFile::decodeName(host), "0x2"); // skips where nothing can be stored
+    ASSERT_EQ(::chmod(host.constData(), 0444), 0);
+    EXPECT_EQ(failureOf([&] { fs.setAttributes(locked, 0); }),
+              "Cannot set attributes of C:\\G\\Locked.GAU: It changed after it was checked");
+    struct stat st {};
+    ASSERT_EQ(::stat(host.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    char word[16] = {};
+    EXPECT_EQ(::getxattr(host.constData(), "user.DOSATTRIB", word, sizeof word - 1), 3);
+    EXPECT_EQ(tree.read(u"prefix/drive_c/G/Locked.GAU"_s), "swapped in");
 }
 
 TEST_F(WinFileSystemTest, SetAttributesZeroMakesAnOrdinaryWritableFile)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -140,6 +141,19 @@ QStringList snapshot(const QString &hostFolder)
     g_lines = nullptr;
     lines.sort();
     return lines;
+}
+
+QStringList openBelow(const QString &hostFolder)
+{
+    const QString folder = QFileInfo(hostFolder).canonicalFilePath();
+    QStringList open;
+    const QDir descriptors(u"/proc/self/fd"_s);
+    for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(descriptors.filePath(fd));
+        if (target == folder || target.startsWith(folder + u'/'))
+            open.append(target);
+    }
+    return open;
 }
 
 } // namespace fixtures

@@ -50,4 +50,8 @@ using Gauges = std::map<QString, QByteArray>;
 // line each, in a fixed order.
 [[nodiscard]] QStringList snapshot(const QString &hostFolder);
 
+// This process's open descriptors that lead to a host folder or to something below it, as the
+// paths they lead to: what would keep a disk holding that folder from being unmounted.
+[[nodiscard]] QStringList openBelow(const QString &hostFolder);
+
 } // namespace fixtures
