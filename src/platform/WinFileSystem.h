@@ -161,7 +161,7 @@ private:
     void copyInto(ListedFileState &source, const QString &destinationWindowsFolder, CopyName naming);
     // The two halves of a copy: the source opened (only the file listed and measured, if it was),
     // then written under its host name into the folder, which must not hold its listed name.
-    [[nodiscard]] static UniqueFd openCopySource(ListedFileState &source, FileIdentity &identity);
+    [[nodiscard]] UniqueFd openCopySource(ListedFileState &source, FileIdentity &identity);
     void writeCopy(ListedFileState &source, const UniqueFd &input, const FileIdentity &identity,
                    const WinPath &destinationFolder, const QByteArray &hostName, const ErrorContext &to);
     void remove(ListedFileState &file, const ErrorContext &context);
