@@ -1,7 +1,8 @@
 // Drives dialtrim.exe as a user would, through its windows' own messages, and checks what it shows
 // and what it does to the files: the start on the registry's installation, "&Test", a backup folder
 // chosen in the dialog, "&Clean now!!!" with its question and its report, a second "&Test" that finds
-// nothing to remove, the About box, closing.
+// nothing to remove, the About box, closing; and how each window is made: captions and access keys,
+// frame, Tab order, default button, tool tips.
 //
 //   dialtrim-walk <dialtrim.exe> <folder> [--pictures]
 //
@@ -18,6 +19,8 @@
 #include "ui/win32/resource.h"
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -178,6 +181,63 @@ void checkClientSize(HWND window, int width, int height, const std::string &what
           what + " is " + std::to_string(client.right) + " x " + std::to_string(client.bottom) + " pixels, expected "
               + std::to_string(wantedWidth) + " x " + std::to_string(wantedHeight) + " at "
               + std::to_string(screenDpi()) + " DPI");
+}
+
+// --- how a window is made --------------------------------------------------------------------------
+
+// The controls that Tab visits, from `first` round to it again, by the dialog manager's own walk.
+std::vector<int> tabOrder(HWND dialog, HWND first)
+{
+    std::vector<int> ids;
+    HWND control = first;
+    do {
+        ids.push_back(GetDlgCtrlID(control));
+        control = GetNextDlgTabItem(dialog, control, FALSE);
+    } while (control != nullptr && control != first && ids.size() < 32);
+    return ids;
+}
+
+void checkTabOrder(HWND dialog, const std::vector<int> &expected, const std::string &what)
+{
+    const std::vector<int> seen = tabOrder(dialog, GetDlgItem(dialog, expected.front()));
+    std::string text;
+    for (const int id : seen)
+        text += (text.empty() ? "" : ", ") + std::to_string(id);
+    check(seen == expected, what + ": Tab visits " + text);
+}
+
+bool hasStyle(HWND window, LONG style)
+{
+    return (GetWindowLongW(window, GWL_STYLE) & style) == style;
+}
+
+// The dialog's default button: the one Enter presses (0 for none), as the dialog manager says.
+int defaultButton(HWND dialog)
+{
+    const LRESULT answer = sendTo(dialog, DM_GETDEFID, 0, 0);
+    return HIWORD(answer) == DC_HASDEFID ? LOWORD(answer) : 0;
+}
+
+// No push button of the dialog is drawn or pressed as its default.
+void checkNoDefaultButton(HWND dialog, const std::vector<int> &buttons, const std::string &what)
+{
+    for (const int id : buttons)
+        check((GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK) == BS_PUSHBUTTON,
+              what + ": button " + std::to_string(id) + " is a plain push button");
+    const int button = defaultButton(dialog);
+    check(button == 0 || std::find(buttons.begin(), buttons.end(), button) == buttons.end(),
+          what + ": Enter presses no button (default " + std::to_string(button) + ")");
+}
+
+// The tool tips that the program made for a window: a tool tip control it owns.
+int toolTipCount(HWND owner)
+{
+    for (HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); tip != nullptr;
+         tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+        if (GetWindow(tip, GW_OWNER) == owner)
+            return static_cast<int>(sendTo(tip, TTM_GETTOOLCOUNT, 0, 0));
+    }
+    return 0;
 }
 
 // --- the program's windows -----------------------------------------------------------------------
@@ -396,6 +456,24 @@ private:
         check(!isChecked(main(IDC_MAIN_CHKBACKUP)), "Backup to is unchecked");
         checkItems(main(IDC_MAIN_GAULIST), {}, "GauList at start");
         checkEqual(textOf(main(IDC_MAIN_LBLSPACE)), L"", "lblSpace at start");
+
+        // As designed: captions with their access keys, a resizable frame with every title-bar
+        // button, the Tab order, no default button, a sorted list, the two tool tips.
+        checkEqual(textOf(main(IDC_MAIN_CMDTEST)), L"&Test", "cmdTest");
+        checkEqual(textOf(main(IDC_MAIN_CMDCLEAN)), L"&Clean now!!!", "cmdClean");
+        checkEqual(textOf(main(IDC_MAIN_CMDABOUT)), L"&About", "cmdAbout");
+        checkEqual(textOf(main(IDC_MAIN_CHKBACKUP)), L"&Backup to", "chkBackup");
+        checkEqual(textOf(main(IDC_MAIN_LABEL2)), L"Gauges found:", "Label2");
+        checkEqual(textOf(main(IDC_MAIN_LABEL3)), L"( Gauges marked with a \"*\" will be deleted... )", "Label3");
+        check(hasStyle(m_main, WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+              "the main window is resizable, with system menu, minimise, maximise and close");
+        checkTabOrder(m_main,
+                      {IDC_MAIN_DRIVE, IDC_MAIN_DIR, IDC_MAIN_CMDCLEAN, IDC_MAIN_CMDTEST, IDC_MAIN_GAULIST,
+                       IDC_MAIN_CMDABOUT, IDC_MAIN_CHKBACKUP},
+                      "the main window");
+        checkNoDefaultButton(m_main, {IDC_MAIN_CMDTEST, IDC_MAIN_CMDCLEAN, IDC_MAIN_CMDABOUT}, "the main window");
+        check(hasStyle(main(IDC_MAIN_GAULIST), LBS_SORT), "GauList is sorted");
+        check(toolTipCount(m_main) == 2, "the main window has two tool tips (" + std::to_string(toolTipCount(m_main)) + ")");
     }
 
     void test()
@@ -420,6 +498,13 @@ private:
         checkEqual(textOf(GetDlgItem(dialog, IDC_BACKUP_LABEL1)), L"Select a backup directory for your gauges",
                    "backup dialog Label1");
         check(!IsWindowEnabled(m_main), "the main window takes no input while the dialog is open");
+        checkEqual(textOf(GetDlgItem(dialog, IDC_BACKUP_CMDCONFIRM)), L"Confirm", "cmdConfirm");
+        checkEqual(textOf(GetDlgItem(dialog, IDC_BACKUP_CMDCANCEL)), L"Cancel", "cmdCancel");
+        check(hasStyle(dialog, WS_THICKFRAME) && !hasStyle(dialog, WS_SYSMENU),
+              "the backup dialog is resizable, with no control box");
+        checkTabOrder(dialog, {IDC_BACKUP_DRIVE, IDC_BACKUP_DIR, IDC_BACKUP_CMDCONFIRM, IDC_BACKUP_CMDCANCEL},
+                      "the backup dialog");
+        checkNoDefaultButton(dialog, {IDC_BACKUP_CMDCONFIRM, IDC_BACKUP_CMDCANCEL}, "the backup dialog");
         const HWND dir = GetDlgItem(dialog, IDC_BACKUP_DIR);
         const std::vector<std::wstring> rows = listItems(dir);
         check(rows.size() >= 2 && rows[0] == L"C:\\", "the dialog opens at the current folder: " + joined(rows));
@@ -501,6 +586,11 @@ private:
         checkClientSize(box, 5730, 3150, "the About box");
         checkEqual(textOf(GetDlgItem(box, IDC_ABOUT_LBLTITLE)), L"Dialtrim v1.3", "lblTitle");
         check(IsWindowEnabled(m_main), "the main window stays usable while the About box is open");
+        check(!hasStyle(box, WS_THICKFRAME) && !hasStyle(box, WS_SYSMENU),
+              "the About box has a fixed border and no control box");
+        check((GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_APPWINDOW) == 0 && GetWindow(box, GW_OWNER) != nullptr,
+              "the About box is not shown in the task bar");
+        check(defaultButton(box) == IDC_ABOUT_CMDOK, "OK is the About box's default button");
         picture("about-box", box);
         click(GetDlgItem(box, IDC_ABOUT_CMDOK), "OK");
         m_program.waitUntilGone("the About box", isAboutBox);
