@@ -1,8 +1,8 @@
 // Drives dialtrim.exe as a user would, through its windows' own messages, and checks what it shows
 // and what it does to the files: the start on the registry's installation, "&Test", a backup folder
-// chosen in the dialog, "&Clean now!!!" with its question and its report, a second "&Test" that finds
-// nothing to remove, the About box, closing; and how each window is made: captions and access keys,
-// frame, Tab order, default button, tool tips.
+// chosen in the dialog, a clean that fails because that folder went away, "&Clean now!!!" with its
+// question and its report, a second "&Test" that finds nothing to remove, the About box, closing;
+// and how each window is made: captions and access keys, frame, Tab order, default button, tool tips.
 //
 //   dialtrim-walk <dialtrim.exe> <folder> [--pictures]
 //
@@ -423,6 +423,7 @@ public:
         step("the main window opens on the installation", [this] { start(); });
         step("Test fills the list and the space text", [this] { test(); });
         step("the backup dialog chooses a folder", [this] { chooseBackupFolder(); });
+        step("a clean whose backup folder went away deletes nothing and says why", [this] { cleanWithoutBackupFolder(); });
         step("Clean now!!! copies, then deletes", [this] { clean(); });
         step("Test again finds nothing to remove", [this] { testFindsNothing(); });
         step("the About box opens and closes", [this] { about(); });
@@ -523,6 +524,32 @@ private:
         checkEqual(textOf(main(IDC_MAIN_LBLBACKUPDIR)), m_folder + L"\\Backup", "lblBackupDir after Confirm");
         check(isChecked(main(IDC_MAIN_CHKBACKUP)), "Backup to stays checked after Confirm");
         check(IsWindowEnabled(m_main), "the main window takes input again");
+    }
+
+    // The folder chosen in the dialog is moved away before the clean: the clean reports the failure in
+    // a message, leaves every gauge where it was, and the window goes on.
+    void cleanWithoutBackupFolder()
+    {
+        const std::wstring backup = m_folder + L"\\Backup";
+        const std::wstring away = m_folder + L"\\Backup.away";
+        const std::wstring gauges = m_folder + L"\\FS98\\GAUGES";
+        const std::vector<std::wstring> before = namesOf(gaugeFiles(gauges));
+        check(MoveFileW(backup.c_str(), away.c_str()) != 0, "the backup folder could not be moved away");
+        click(main(IDC_MAIN_CMDCLEAN), "Clean now!!!");
+        const HWND question = m_program.waitForWindow("the question", isMessageBox);
+        click(GetDlgItem(question, IDYES), "Yes");
+        const HWND failure = m_program.waitForWindow("the failure", [question](HWND window) {
+            return window != question && isMessageBox(window) && hasControl(window, IDOK);
+        });
+        const std::wstring prompt = promptOf(failure);
+        check(prompt.find(backup) != std::wstring::npos, "the failure names the backup folder: " + narrow(prompt));
+        check(namesOf(gaugeFiles(gauges)) == before, "every gauge is still in GAUGES");
+        check(gaugeFiles(away).empty(), "nothing was copied");
+        click(GetDlgItem(failure, IDOK), "OK");
+        m_program.waitUntilGone("the failure", isMessageBox);
+        check(m_program.window(isMsgForm) == nullptr, "no progress window is left after the failure");
+        check(IsWindowEnabled(m_main) && IsWindowEnabled(main(IDC_MAIN_CMDCLEAN)), "the main window goes on");
+        check(MoveFileW(away.c_str(), backup.c_str()) != 0, "the backup folder could not be moved back");
     }
 
     void clean()
