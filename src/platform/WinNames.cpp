@@ -21,8 +21,11 @@ bool isUnreachableCharacter(char16_t c)
 
 bool isReachableName(std::u16string_view name)
 {
-    if (name.empty() || name.ends_with(u'.'))
-        return false;
+    return !name.empty() && !name.ends_with(u'.') && hasNoForbiddenCharacter(name);
+}
+
+bool hasNoForbiddenCharacter(std::u16string_view name)
+{
     return std::none_of(name.begin(), name.end(), isUnreachableCharacter);
 }
 

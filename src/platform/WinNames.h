@@ -11,6 +11,9 @@ namespace platform {
 // < > | " ? * \ / or a control character, and not ending in a dot. A colon, U+FFFD and spaces at
 // either end are reachable.
 [[nodiscard]] bool isReachableName(std::u16string_view name);
+// Whether a name holds none of the characters Windows forbids in a name (< > | " ? * \ / and
+// control characters); a name ending in a dot may.
+[[nodiscard]] bool hasNoForbiddenCharacter(std::u16string_view name);
 
 // The upper-case form used for every comparison of names: upperChar for each code unit.
 [[nodiscard]] std::u16string upperName(std::u16string_view name);

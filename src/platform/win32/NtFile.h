@@ -12,7 +12,6 @@ namespace platform::win32 {
 // opening a file relative to a folder are Vista's or not in Win32 at all). ntdll has had them since
 // Windows NT; their results are NTSTATUS values (0 for success).
 
-constexpr long kStatusFileIsADirectory = long(0xC00000BAL);
 constexpr long kStatusCannotDelete = long(0xC0000121L);
 
 // Opens the entry `name` of an open folder: the entry that folder holds now under that name,

@@ -160,15 +160,6 @@ SafeCopy::SafeCopy(HANDLE source, const FileIdentity &sourceIdentity, DWORD sour
 {
 }
 
-std::wstring SafeCopy::pathOf(std::wstring_view name) const
-{
-    std::wstring path = m_folder.native();
-    if (!path.ends_with(L'\\'))
-        path += L'\\';
-    path += name;
-    return path;
-}
-
 void SafeCopy::copyBytes(HANDLE target) const
 {
     const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
@@ -214,7 +205,7 @@ void SafeCopy::run() const
     UniqueHandle target;
     std::wstring temporary;
     for (int attempt = 0; !target.valid() && attempt < 100; ++attempt) {
-        temporary = pathOf(temporaryName(attempt));
+        temporary = m_folder.nativeChild(temporaryName(attempt));
         target = UniqueHandle(::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
                                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                             FILE_ATTRIBUTE_HIDDEN, nullptr));
@@ -232,7 +223,7 @@ void SafeCopy::run() const
             if (const long status = setDeleteOnClose(target.get(), false))
                 fail(m_destination, errorOfStatus(status));
         }
-        if (const unsigned long error = PendingTemporary::instance().move(pathOf(wide(m_name))))
+        if (const unsigned long error = PendingTemporary::instance().move(m_folder.nativeChild(wide(m_name))))
             fail(m_destination, error);
     } catch (...) {
         discard(target, temporary);

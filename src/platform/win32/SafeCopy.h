@@ -29,7 +29,6 @@ public:
 
 private:
     void copyBytes(HANDLE target) const;
-    [[nodiscard]] std::wstring pathOf(std::wstring_view name) const;
 
     HANDLE m_source; // non-owning: the caller holds it for the copy
     FileIdentity m_sourceIdentity;

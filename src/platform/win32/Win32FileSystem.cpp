@@ -173,13 +173,12 @@ struct Win32ListedFile final : ListedFile::State
     Win32ListedFile(std::u16string_view folderText, const ListedEntry &listed, std::shared_ptr<FolderHandle> held,
                     std::shared_ptr<const bool> runEnded)
         : State(folderText, listed.name, held->identity()), entry(listed), folder(std::move(held)),
-          folderPath(folder->path()), ended(std::move(runEnded))
+          ended(std::move(runEnded))
     {
     }
 
     ListedEntry entry;                   // as the listing showed it
-    std::shared_ptr<FolderHandle> folder; // released when the run that listed it ends
-    Win32Path folderPath;
+    std::shared_ptr<FolderHandle> folder; // released when the run that listed it ends, which ends its use
     std::shared_ptr<const bool> ended;   // whether the run that listed it has ended; null outside a run
     // What the name leads to (a link's target), and the entry itself, as measured or copied; unset
     // until then, and then the listing itself is what the file must still be.
@@ -342,7 +341,7 @@ std::shared_ptr<FolderHandle> Win32FileSystem::folderAt(const Win32Path &path, c
             std::erase_if(m_kept, [median](const auto &item) { return item.second.lastUse <= median; });
             std::erase_if(m_runFolders, [](const std::weak_ptr<FolderHandle> &opened) { return opened.expired(); });
         }
-        m_kept[key] = {folder, nullptr, ++m_clock};
+        m_kept[key] = {folder, nullptr, nullptr, ++m_clock};
         m_runFolders.push_back(folder);
     }
     return folder;
@@ -357,18 +356,20 @@ std::shared_ptr<FolderHandle> Win32FileSystem::requireFolder(const Win32Path &pa
     context.fail(something ? ENOTDIR : ENOENT);
 }
 
+Win32FileSystem::Kept *Win32FileSystem::keptFor(const std::shared_ptr<FolderHandle> &folder) const
+{
+    if (m_runDepth == 0)
+        return nullptr;
+    const auto found = m_kept.find(upperName(folder->path().windows()));
+    return found != m_kept.end() && found->second.folder == folder ? &found->second : nullptr;
+}
+
 std::shared_ptr<FolderListing> Win32FileSystem::listingOf(const std::shared_ptr<FolderHandle> &folder,
                                                           const ErrorContext &context) const
 {
-    Kept *kept = nullptr;
-    if (m_runDepth > 0) {
-        const auto found = m_kept.find(upperName(folder->path().windows()));
-        if (found != m_kept.end() && found->second.folder == folder) {
-            kept = &found->second;
-            if (kept->listing)
-                return kept->listing;
-        }
-    }
+    Kept *kept = keptFor(folder);
+    if (kept && kept->listing)
+        return kept->listing;
     unsigned long error = 0;
     std::shared_ptr<FolderListing> listing = readListing(*folder, error);
     if (!listing)
@@ -380,8 +381,10 @@ std::shared_ptr<FolderListing> Win32FileSystem::listingOf(const std::shared_ptr<
 
 void Win32FileSystem::changed(const FolderHandle &folder) const
 {
-    if (const auto found = m_kept.find(upperName(folder.path().windows())); found != m_kept.end())
+    if (const auto found = m_kept.find(upperName(folder.path().windows())); found != m_kept.end()) {
         found->second.listing.reset();
+        found->second.taken.reset();
+    }
 }
 
 Win32ListedFile &Win32FileSystem::stateOf(const ListedFile &file, const ErrorContext &context)
@@ -393,19 +396,6 @@ Win32ListedFile &Win32FileSystem::stateOf(const ListedFile &file, const ErrorCon
     if (state->ended && *state->ended)
         context.fail(u"The run that listed it has ended");
     return *state;
-}
-
-std::shared_ptr<FolderHandle> Win32FileSystem::folderOf(Win32ListedFile &file, const ErrorContext &context) const
-{
-    if (file.folder && file.folder->isOpen())
-        return file.folder;
-    unsigned long error = 0;
-    std::shared_ptr<FolderHandle> folder = FolderHandle::open(file.folderPath, FolderHandle::Pin::No, error);
-    if (!folder)
-        fail(context, error);
-    if (folder->identity() != file.folderIdentity())
-        context.fail(kChangedAfterListing);
-    return folder;
 }
 
 // --- drives -----------------------------------------------------------------------------------------
@@ -497,7 +487,7 @@ int Win32FileSystem::attributes(const ListedFile &file)
     Win32ListedFile &state = stateOf(file, context);
     if (!state.unusable.empty())
         return attributeWord(state.entry.attributes);
-    const std::shared_ptr<FolderHandle> folder = folderOf(state, context);
+    const std::shared_ptr<FolderHandle> folder = state.folder;
     unsigned long error = 0;
     const OpenFile opened =
         openTarget(Target::inFolder(*folder, state.entry.name), FILE_READ_ATTRIBUTES, kShareAll, Follow::Links, error);
@@ -532,7 +522,7 @@ void Win32FileSystem::setAttributes(const ListedFile &file, int attributes)
     Win32ListedFile &state = stateOf(file, context);
     if (!state.unusable.empty())
         context.fail(state.unusable);
-    const std::shared_ptr<FolderHandle> folder = folderOf(state, context);
+    const std::shared_ptr<FolderHandle> folder = state.folder;
     // The change goes through the handle whose file was checked: read-only is cleared on it alone.
     const OpenFile opened = openFile(Target::inFolder(*folder, state.entry.name),
                                      FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, Follow::NotLinks, context);
@@ -561,7 +551,7 @@ std::int64_t Win32FileSystem::measure(Win32ListedFile &file, const ErrorContext 
         file.unusable = u"Invalid name";
         return file.entry.size;
     }
-    const std::shared_ptr<FolderHandle> folder = folderOf(file, context);
+    const std::shared_ptr<FolderHandle> folder = file.folder;
     const Target target = Target::inFolder(*folder, file.entry.name);
     unsigned long error = 0;
     const OpenFile content = openTarget(target, FILE_READ_ATTRIBUTES, kShareAll, Follow::Links, error);
@@ -615,7 +605,7 @@ Win32FileSystem::CopySource Win32FileSystem::openCopySource(Win32ListedFile &sou
     const ErrorContext from{Operation::Copy, source.windowsPath()};
     if (!source.unusable.empty())
         from.fail(source.unusable);
-    const std::shared_ptr<FolderHandle> folder = folderOf(source, from);
+    const std::shared_ptr<FolderHandle> folder = source.folder;
     // Nobody writes to the file while it is copied: it is shared for reading only.
     CopySource open{openFile(Target::inFolder(*folder, source.entry.name), GENERIC_READ, FILE_SHARE_READ,
                              Follow::Links, from)};
@@ -633,18 +623,29 @@ void Win32FileSystem::writeCopy(HANDLE source, const BY_HANDLE_FILE_INFORMATION 
         to.fail(ENOENT);
     if (!isReachableName(name))
         to.fail(u"Invalid name");
-    // Any name equal in upper case counts as taken, as the Wine build counts it; the move itself
-    // never replaces a file either.
-    unsigned long error = 0;
-    const std::shared_ptr<FolderListing> now = readListing(*folder, error);
-    if (!now)
-        fail(to, error);
-    const std::u16string upper = upperName(name);
-    if (std::any_of(now->entries.begin(), now->entries.end(),
-                    [&upper](const ListedEntry &entry) { return entry.upper == upper; }))
+    // Any name equal in upper case counts as taken, as the Wine build counts it. The folder is read
+    // once in a run, so that a run of copies into it stays linear: a name taken by another program
+    // after that reading is still never replaced, since the move fails on any name equal in case.
+    Kept *kept = keptFor(folder);
+    std::shared_ptr<std::unordered_set<std::u16string>> taken = kept ? kept->taken : nullptr;
+    if (!taken) {
+        unsigned long error = 0;
+        const std::shared_ptr<FolderListing> now = readListing(*folder, error);
+        if (!now)
+            fail(to, error);
+        taken = std::make_shared<std::unordered_set<std::u16string>>();
+        for (const ListedEntry &entry : now->entries)
+            taken->insert(entry.upper);
+        if (kept)
+            kept->taken = taken;
+    }
+    std::u16string upper = upperName(name);
+    if (taken->contains(upper))
         to.fail(EEXIST);
-    changed(*folder);
+    if (kept)
+        kept->listing.reset();
     SafeCopy(source, identityOf(info), info.dwFileAttributes, from, *folder, std::u16string(name), to).run();
+    taken->insert(std::move(upper));
 }
 
 void Win32FileSystem::copied(Win32ListedFile &source, const BY_HANDLE_FILE_INFORMATION &info)
@@ -737,7 +738,7 @@ void Win32FileSystem::removeListed(Win32ListedFile &file, const ErrorContext &co
 {
     if (!file.unusable.empty())
         context.fail(file.unusable);
-    const std::shared_ptr<FolderHandle> folder = folderOf(file, context);
+    const std::shared_ptr<FolderHandle> folder = file.folder;
     // The link itself, never its target; the delete goes through this handle, so no other file can
     // take the name between the check and the delete.
     const OpenFile opened =
@@ -782,7 +783,7 @@ TextFileReader Win32FileSystem::openText(const ListedFile &file)
     Win32ListedFile &state = stateOf(file, context);
     if (!isWin32Name(state.entry.name))
         context.fail(u"Invalid name");
-    const std::shared_ptr<FolderHandle> folder = folderOf(state, context);
+    const std::shared_ptr<FolderHandle> folder = state.folder;
     OpenFile opened = openFile(Target::inFolder(*folder, state.entry.name), GENERIC_READ, kShareAll, Follow::Links,
                                context);
     state.check(opened.info, Follow::Links, context);
@@ -845,8 +846,6 @@ std::u16string Win32FileSystem::canonicalFolder(std::u16string_view windowsFolde
     Win32Path path = reachablePath(windowsFolder, context);
     // Each name as the folder above it stores it.
     for (std::size_t depth = 0; depth < path.names.size(); ++depth) {
-        if (!isWin32Name(path.names[depth]))
-            context.fail(ENOENT);
         std::wstring pattern = path.native(depth);
         if (!pattern.ends_with(L'\\'))
             pattern += L'\\';

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::win32 {
@@ -74,6 +75,9 @@ private:
     {
         std::shared_ptr<FolderHandle> folder;
         std::shared_ptr<FolderListing> listing; // null until read, and again after this program changed the folder
+        // The upper-case forms of the names the folder holds, for a copy's check: read once, then kept
+        // up to date by this program's own copies; null until read, and again after a delete.
+        std::shared_ptr<std::unordered_set<std::u16string>> taken;
         std::uint64_t lastUse = 0;
     };
 
@@ -88,12 +92,11 @@ private:
     // The entries of an open folder: what this run read of it, else read now.
     [[nodiscard]] std::shared_ptr<FolderListing> listingOf(const std::shared_ptr<FolderHandle> &folder,
                                                            const ErrorContext &context) const;
+    // What this run keeps of an open folder; null outside a run or once the folder is no longer kept.
+    [[nodiscard]] Kept *keptFor(const std::shared_ptr<FolderHandle> &folder) const;
     // After this program added or removed an entry: the folder is read afresh when next listed.
     void changed(const FolderHandle &folder) const;
 
-    // The folder a listed file is reached through: the one its search opened while it is held,
-    // else that folder opened again by its path, which must still name it.
-    [[nodiscard]] std::shared_ptr<FolderHandle> folderOf(Win32ListedFile &file, const ErrorContext &context) const;
     [[nodiscard]] static Win32ListedFile &stateOf(const ListedFile &file, const ErrorContext &context);
 
     [[nodiscard]] std::int64_t measure(Win32ListedFile &file, const ErrorContext &context);

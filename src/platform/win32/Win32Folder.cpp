@@ -19,10 +19,7 @@ namespace {
 // at once by path, but looks through the whole folder for a name opened relative to it.
 void examine(const FolderHandle &folder, ListedEntry &entry)
 {
-    std::wstring path = folder.native();
-    if (!path.ends_with(L'\\'))
-        path += L'\\';
-    path += wide(entry.name);
+    const std::wstring path = folder.nativeChild(wide(entry.name));
     const UniqueHandle target(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -85,10 +82,7 @@ std::shared_ptr<FolderHandle> FolderHandle::open(const Win32Path &path, Pin pin,
 std::shared_ptr<FolderListing> readListing(const FolderHandle &folder, unsigned long &error)
 {
     auto listing = std::make_shared<FolderListing>();
-    std::wstring pattern = folder.native();
-    if (!pattern.ends_with(L'\\'))
-        pattern += L'\\';
-    pattern += L'*';
+    const std::wstring pattern = folder.nativeChild(L"*");
     WIN32_FIND_DATAW found{};
     HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {

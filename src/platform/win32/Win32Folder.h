@@ -34,6 +34,15 @@ public:
     [[nodiscard]] bool isOpen() const noexcept { return m_handle.valid(); }
     [[nodiscard]] const Win32Path &path() const noexcept { return m_path; }
     [[nodiscard]] const std::wstring &native() const noexcept { return m_native; }
+    // The native path of a name in the folder.
+    [[nodiscard]] std::wstring nativeChild(std::wstring_view name) const
+    {
+        std::wstring path = m_native;
+        if (!path.ends_with(L'\\'))
+            path += L'\\';
+        path += name;
+        return path;
+    }
     [[nodiscard]] FolderIdentity identity() const noexcept { return m_identity; }
     // Closes the folder; its entries are then reached by opening it again by its path.
     void release() noexcept { m_handle.reset(); }

@@ -114,10 +114,7 @@ bool driveExists(char16_t letter)
 
 bool isWin32Name(std::u16string_view name)
 {
-    return !name.empty() && std::none_of(name.begin(), name.end(), [](char16_t c) {
-        return c < 0x20 || c == u'\\' || c == u'/' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>'
-               || c == u'|';
-    });
+    return !name.empty() && hasNoForbiddenCharacter(name);
 }
 
 } // namespace platform::win32

@@ -6,6 +6,7 @@
 
 #include "platform/PlatformError.h"
 #include "platform/Text.h"
+#include "platform/WinPaths.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Path.h"
@@ -28,7 +29,7 @@ namespace {
 [[nodiscard]] std::u16string absoluteFolder(const Argument &given, std::u16string_view operation)
 {
     const std::u16string_view text = given.text;
-    if (text.size() >= 2 && (text[0] == u'\\' || text[0] == u'/') && (text[1] == u'\\' || text[1] == u'/'))
+    if (text.size() >= 2 && platform::isPathSeparator(text[0]) && platform::isPathSeparator(text[1]))
         throw platform::PlatformError(operation, text, u"A network path has no drive letter; map it to a drive");
     return platform::win32::parsePath(text, {operation, text}).windows();
 }

@@ -447,6 +447,18 @@ TEST_F(Contract, AFileThatAppearsDuringTheCopyIsKept)
     EXPECT_EQ(read("Backup/CLOCK.gau"), "appeared meanwhile");
 }
 
+// In a run of copies into one folder, a name that another program takes after the first copy is
+// still never replaced, in any letter case.
+TEST_F(Contract, ANameTakenBetweenCopiesOfARunIsKept)
+{
+    const WinFileSystem::RunScope run(fileSystem());
+    fileSystem().copyInto(listed(u"Radio.GAU"), files.windows("Backup"), WinFileSystem::CopyName::Source);
+    files.add({{"Backup/CLOCK.gau", "appeared meanwhile"}});
+    EXPECT_TRUE(fails([&] { fileSystem().copyInto(listed(), files.windows("Backup"), WinFileSystem::CopyName::Source); }));
+    EXPECT_EQ(namesIn("Backup"), (std::vector<std::string>{"CLOCK.gau", "Radio.GAU"}));
+    EXPECT_EQ(read("Backup/CLOCK.gau"), "appeared meanwhile");
+}
+
 // --- a copy into a folder keeps the file's own name ------------------------------------------------
 
 struct CopyIntoCase
