@@ -79,23 +79,34 @@ std::string toUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string fromUtf8(std::string_view bytes)
+void appendFromUtf8(std::u16string &out, std::string_view bytes)
 {
-    std::u16string text(bytes.size(), u'\0'); // never more code units than bytes
-    char16_t *out = text.data();
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size()); // never more code units than bytes
+    char16_t *o = out.data() + start;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *const end = p + bytes.size();
     while (p < end) {
-        const std::size_t length = *p < 0x80 ? 1 : utf8SequenceLength(p, end);
+        if (*p < 0x80) {
+            *o++ = *p++;
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength(p, end);
         if (length == 0) {
-            *out++ = kReplacement;
+            *o++ = kReplacement;
             ++p;
             continue;
         }
-        putUtf16(out, decodeUtf8Sequence(p, length));
+        putUtf16(o, decodeUtf8Sequence(p, length));
         p += length;
     }
-    text.resize(std::size_t(out - text.data()));
+    out.resize(std::size_t(o - out.data()));
+}
+
+std::u16string fromUtf8(std::string_view bytes)
+{
+    std::u16string text;
+    appendFromUtf8(text, bytes);
     return text;
 }
 

@@ -15,6 +15,7 @@ namespace platform {
 void appendUtf8(std::string &out, std::u16string_view text);
 // A text from UTF-8 bytes; each byte of an ill-formed sequence becomes one U+FFFD.
 [[nodiscard]] std::u16string fromUtf8(std::string_view bytes);
+void appendFromUtf8(std::u16string &out, std::string_view bytes);
 // A text from bytes that are ASCII (or Latin-1): one code unit per byte.
 [[nodiscard]] std::u16string fromLatin1(std::string_view bytes);
 

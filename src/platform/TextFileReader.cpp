@@ -2,6 +2,7 @@
 
 #include "FaultSeam.h"
 #include "PlatformError.h"
+#include "Text.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -63,30 +64,6 @@ const unsigned char *bytesOf(const char *p)
     return reinterpret_cast<const unsigned char *>(p);
 }
 
-void appendUtf8Decoded(std::string_view bytes, std::u16string &out)
-{
-    const unsigned char *p = bytesOf(bytes.data());
-    const unsigned char *const end = p + bytes.size();
-    const std::size_t start = out.size();
-    out.resize(start + bytes.size()); // UTF-8 never takes fewer bytes than UTF-16 code units
-    char16_t *o = out.data() + start;
-    while (p < end) {
-        if (*p < 0x80) {
-            *o++ = *p++;
-            continue;
-        }
-        const std::size_t length = utf8SequenceLength(p, end);
-        if (length == 0) { // only ever a mistake of the caller's: the file was checked
-            *o++ = 0xFFFD;
-            ++p;
-            continue;
-        }
-        putUtf16(o, decodeUtf8Sequence(p, length));
-        p += length;
-    }
-    out.resize(std::size_t(o - out.data()));
-}
-
 } // namespace
 
 void appendWindows1252(std::string_view bytes, std::u16string &out)
@@ -114,7 +91,7 @@ std::u16string decodeText(std::string_view bytes)
         return text;
     }
     // One mark goes; a second one is text.
-    appendUtf8Decoded(bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes, text);
+    appendFromUtf8(text, bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes);
     return text;
 }
 
@@ -240,7 +217,7 @@ void TextFileReader::decodeInto(std::string_view bytes, std::u16string &out) con
 {
     // Both encodings agree on ASCII, the usual content of a panel line.
     if (m_utf8 && !isAscii(bytes))
-        appendUtf8Decoded(bytes, out);
+        appendFromUtf8(out, bytes);
     else
         appendWindows1252(bytes, out);
 }
