@@ -7,10 +7,6 @@
 
 namespace GauModule {
 
-namespace {
-
-} // namespace
-
 std::u16string gaugeKey(std::u16string_view name)
 {
     return platform::upperName(name);

@@ -87,17 +87,11 @@ std::size_t HostFileReader::read(char *buffer, std::size_t size)
     // One byte past the limit is asked for, so that a file of exactly the limit is read whole.
     const std::uint64_t left = m_limit - m_read;
     const std::size_t wanted = left < size ? std::size_t(left) + 1 : size;
-    for (;;) {
-        const ssize_t got = ::read(m_fd.get(), buffer, wanted);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw PlatformError::fromErrno(Operation::Read, m_name, errno);
-        m_read += std::uint64_t(got);
-        if (m_read > m_limit)
-            throw PlatformError(Operation::Read, m_name, u"File too large: it holds more than " + sizeText(m_limit));
-        return std::size_t(got);
-    }
+    const std::size_t got = readSome(m_fd.get(), buffer, wanted, m_name);
+    m_read += got;
+    if (m_read > m_limit)
+        throw PlatformError(Operation::Read, m_name, u"File too large: it holds more than " + sizeText(m_limit));
+    return got;
 }
 
 std::optional<std::string> readHostFileIfPresent(const std::string &hostPath, std::uint64_t limit)

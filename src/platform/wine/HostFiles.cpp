@@ -10,9 +10,6 @@
 
 namespace platform::wine {
 
-namespace {
-
-// The number of bytes read, retrying when a signal interrupts; throws a read failure.
 std::size_t readSome(int fd, char *buffer, std::size_t size, std::u16string_view windowsPath)
 {
     for (;;) {
@@ -24,7 +21,6 @@ std::size_t readSome(int fd, char *buffer, std::size_t size, std::u16string_view
     }
 }
 
-} // namespace
 
 void requireRegularFile(int fd, const ErrorContext &context, struct stat &info)
 {

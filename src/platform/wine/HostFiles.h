@@ -20,6 +20,9 @@ namespace platform::wine {
 // "Is a directory", "Not a regular file". `info` receives its stat.
 void requireRegularFile(int fd, const ErrorContext &context, struct stat &info);
 
+// The number of bytes read, retrying when a signal interrupts; throws a read failure.
+[[nodiscard]] std::size_t readSome(int fd, char *buffer, std::size_t size, std::u16string_view windowsPath);
+
 // Opens a file of a folder for reading without blocking on what is not a regular file, and refuses
 // it then (links are followed). Throws PlatformError in the given context. `info`, when given,
 // receives the open file's stat.

@@ -1,5 +1,7 @@
 #include "HostPath.h"
 
+#include "platform/PlatformError.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -59,6 +61,14 @@ std::string homeHostFolder()
 {
     const char *home = std::getenv("HOME");
     return (home && *home) ? cleanHostPath(home) : std::string("/");
+}
+
+std::string requireAbsoluteHostPath(std::string_view path, std::u16string_view operation, std::u16string_view shown)
+{
+    std::optional<std::string> absolute = absoluteHostPath(path);
+    if (!absolute)
+        throw PlatformError(operation, shown, u"The current folder is gone, so a relative path names nothing");
+    return std::move(*absolute);
 }
 
 std::optional<std::string> absoluteHostPath(std::string_view path)

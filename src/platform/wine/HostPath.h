@@ -22,6 +22,9 @@ namespace platform::wine {
 // nullopt for a relative path while the current folder cannot be known (it was deleted): taking it
 // from "/" instead would name another folder.
 [[nodiscard]] std::optional<std::string> absoluteHostPath(std::string_view path);
+// The same, where that case is a failure: a PlatformError with `operation` and the path as given.
+[[nodiscard]] std::string requireAbsoluteHostPath(std::string_view path, std::u16string_view operation,
+                                                  std::u16string_view shown);
 
 // The path with every link resolved, of something that exists; empty otherwise.
 [[nodiscard]] std::string canonicalHostPath(const std::string &path);

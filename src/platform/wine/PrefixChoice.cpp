@@ -26,17 +26,15 @@ bool exists(const std::string &path)
 // the caller's that would otherwise quietly give a map with C: standing for "/".
 std::string checkedPrefix(const std::string &given)
 {
-    const std::optional<std::string> absolute = absoluteHostPath(given);
-    if (!absolute)
-        throw PlatformError(kUse, fromUtf8(given), u"The current folder is gone, so a relative path names nothing");
-    if (!exists(*absolute))
-        throw PlatformError(kUse, fromUtf8(*absolute), u"No such folder");
-    if (!isHostFolder(*absolute))
-        throw PlatformError(kUse, fromUtf8(*absolute), u"Not a folder");
-    if (!exists(*absolute + "/system.reg") && !isHostFolder(*absolute + "/drive_c")
-        && !isHostFolder(*absolute + "/dosdevices"))
-        throw PlatformError(kUse, fromUtf8(*absolute), u"Not a Wine prefix: it holds no system.reg, drive_c or dosdevices");
-    return *absolute;
+    const std::string absolute = requireAbsoluteHostPath(given, kUse, fromUtf8(given));
+    if (!exists(absolute))
+        throw PlatformError(kUse, fromUtf8(absolute), u"No such folder");
+    if (!isHostFolder(absolute))
+        throw PlatformError(kUse, fromUtf8(absolute), u"Not a folder");
+    if (!exists(absolute + "/system.reg") && !isHostFolder(absolute + "/drive_c")
+        && !isHostFolder(absolute + "/dosdevices"))
+        throw PlatformError(kUse, fromUtf8(absolute), u"Not a Wine prefix: it holds no system.reg, drive_c or dosdevices");
+    return absolute;
 }
 
 } // namespace

@@ -94,10 +94,11 @@ TemporaryFile::TemporaryFile(int folderFd, const std::function<std::string(int a
 {
     // Held back on this thread from before the file exists until the handlers know of it.
     const sigset_t &ending = endingSignals();
-    ::pthread_sigmask(SIG_BLOCK, &ending, &m_maskBefore);
+    sigset_t maskBefore;
+    ::pthread_sigmask(SIG_BLOCK, &ending, &maskBefore);
     catchEndingSignals(ending);
     createUnderFreeName(names);
-    ::pthread_sigmask(SIG_SETMASK, &m_maskBefore, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
 }
 
 void TemporaryFile::createUnderFreeName(const std::function<std::string(int attempt)> &names)

@@ -39,7 +39,6 @@ private:
     int m_folderFd;
     UniqueFd m_fd;
     int m_error = 0;
-    sigset_t m_maskBefore {};
 };
 
 } // namespace platform::wine

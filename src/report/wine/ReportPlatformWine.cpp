@@ -37,11 +37,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // failure, with `operation` for its message: it must never be taken from "/" instead.
 [[nodiscard]] std::string absoluteHostFolder(const Argument &given, std::u16string_view operation)
 {
-    std::optional<std::string> absolute = platform::wine::absoluteHostPath(given.bytes);
-    if (!absolute)
-        throw platform::PlatformError(operation, given.text,
-                                      u"The current folder is gone, so a relative path names nothing");
-    return std::move(*absolute);
+    return platform::wine::requireAbsoluteHostPath(given.bytes, operation, given.text);
 }
 
 } // namespace
