@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <climits>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,22 +61,6 @@ Drive driveFromEntry(const std::string &folder, const std::string &entry, char16
         drive.hostRoot = target.empty() ? entry : target;
     }
     return drive;
-}
-
-// The names in a folder, "." and ".." left out, sorted by their bytes.
-std::vector<std::string> namesIn(const std::string &folder)
-{
-    std::vector<std::string> names;
-    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The part of hostPath below root, or nullopt when root does not cover it.
@@ -156,7 +139,7 @@ DriveMap DriveMap::fromPrefix(const std::string &prefixFolder)
     }
     DriveMap map;
     map.m_prefix = prefixFolder;
-    for (const std::string &name : namesIn(devices)) {
+    for (const std::string &name : hostNamesIn(devices)) {
         if (!isDriveEntry(name))
             continue;
         const Drive drive = driveFromEntry(devices, devices + '/' + name, char16_t(name[0]));

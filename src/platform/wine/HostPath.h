@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::wine {
 
@@ -28,6 +29,9 @@ namespace platform::wine {
 
 // The path with every link resolved, of something that exists; empty otherwise.
 [[nodiscard]] std::string canonicalHostPath(const std::string &path);
+
+// The names in a folder, "." and ".." left out, sorted by their bytes; none when it cannot be read.
+[[nodiscard]] std::vector<std::string> hostNamesIn(const std::string &folder);
 
 // Whether the path leads to a folder (links followed).
 [[nodiscard]] bool isHostFolder(const std::string &path);

@@ -14,7 +14,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace platform::wine {
@@ -26,12 +25,8 @@ namespace {
 std::vector<std::string> subfolders(const std::string &folder)
 {
     std::vector<std::pair<std::u16string, std::string>> found; // sorted by the name as text
-    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir)
-        return {};
-    while (const dirent *entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        const std::string path = folder + '/' + std::string(name);
+    for (const std::string &name : hostNamesIn(folder)) {
+        const std::string path = folder + '/' + name;
         if (!name.starts_with('.') && isHostFolder(path))
             found.emplace_back(fromUtf8(name), path);
     }
