@@ -1,10 +1,10 @@
 #include "DirListBox.h"
 
 #include "Twips.h"
-#include "WinText.h"
 
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
+#include "platform/win32/WideText.h"
 
 #include <windowsx.h>
 
@@ -87,7 +87,7 @@ void DirListBox::display()
     SetWindowRedraw(m_list, FALSE);
     ListBox_ResetContent(m_list);
     for (const GauModule::DirChain::Row &row : m_chain.rows())
-        ListBox_AddString(m_list, WinText::wide(row.name).c_str());
+        ListBox_AddString(m_list, platform::win32::wide(row.name).c_str());
     if (!m_chain.rows().empty())
         ListBox_SetCurSel(m_list, static_cast<int>(m_chain.openRow()));
     SetWindowRedraw(m_list, TRUE);
@@ -110,7 +110,7 @@ void DirListBox::draw(const DRAWITEMSTRUCT &item) const
     const int iconLeft = box.left + 2 + row.level * step;
     drawFolder(item.hDC, iconLeft, box.top + (box.bottom - box.top - m_iconSize) / 2, m_iconSize, row.open);
 
-    const std::wstring text = WinText::wide(row.name);
+    const std::wstring text = platform::win32::wide(row.name);
     RECT textBox{iconLeft + m_iconSize + 3, box.top, box.right, box.bottom};
     RECT needed = textBox;
     DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &needed,

@@ -6,6 +6,7 @@
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 #include "platform/WinPaths.h"
+#include "platform/win32/WideText.h"
 
 #include <windowsx.h>
 
@@ -33,7 +34,7 @@ DriveListBox::DriveListBox(HWND combo, const platform::WinFileSystem &fs, int he
     : m_combo(combo), m_changed(std::move(changed))
 {
     for (const platform::DriveEntry &drive : fs.driveList()) {
-        ComboBox_AddString(m_combo, WinText::wide(entryText(drive)).c_str());
+        ComboBox_AddString(m_combo, platform::win32::wide(entryText(drive)).c_str());
         m_letters += drive.letter;
     }
     const std::size_t current = m_letters.find(fs.currentDrive());

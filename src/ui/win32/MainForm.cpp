@@ -13,6 +13,7 @@
 #include "analysis/CleanRun.h"
 #include "install/Installation.h"
 #include "platform/PlatformError.h"
+#include "platform/win32/WideText.h"
 
 #include <windowsx.h>
 
@@ -229,7 +230,7 @@ void MainForm::clearGauList()
 
 void MainForm::addGauListItem(std::u16string_view item)
 {
-    ListBox_AddString(GauList, WinText::wide(item).c_str());
+    ListBox_AddString(GauList, platform::win32::wide(item).c_str());
 }
 
 void MainForm::setSpaceText(std::u16string_view text)

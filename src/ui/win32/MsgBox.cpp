@@ -4,6 +4,7 @@
 #include "WinText.h"
 
 #include "analysis/Views.h"
+#include "platform/win32/WideText.h"
 
 namespace MsgBox {
 
@@ -18,8 +19,9 @@ int show(HWND owner, std::u16string_view prompt, int flags, std::u16string_view 
 {
     // The box disables its owner itself; the other windows (an About box) wait as well.
     DialogLoop::ThreadModal others(owner);
-    const int answer = MessageBoxW(owner, WinText::wide(WinText::withLineBreaks(prompt)).c_str(),
-                                   WinText::wide(title).c_str(), (static_cast<UINT>(flags) & kAllowedFlags) | MB_SETFOREGROUND);
+    const int answer = MessageBoxW(owner, platform::win32::wide(WinText::withLineBreaks(prompt)).c_str(),
+                                   platform::win32::wide(title).c_str(),
+                                   (static_cast<UINT>(flags) & kAllowedFlags) | MB_SETFOREGROUND);
     // A box that cannot be shown (no memory) answers 0: taken as the safe answer.
     if (answer == 0)
         return (flags & MB_TYPEMASK) == MB_YESNO ? GauModule::Msg::AnswerNo : GauModule::Msg::AnswerOk;
