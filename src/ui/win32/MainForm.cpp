@@ -31,14 +31,9 @@ void MainForm::load()
 
 void MainForm::show()
 {
-    if (!m_shown) {
-        WindowSetup::centreOnScreen(m_window);
-        m_shown = true;
-        ShowWindow(m_window, SW_SHOWNORMAL);
-        SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Drive->handle()), TRUE);
-    } else {
-        ShowWindow(m_window, SW_SHOW);
-    }
+    WindowSetup::centreOnScreen(m_window);
+    ShowWindow(m_window, SW_SHOWNORMAL);
+    SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Drive->handle()), TRUE);
     UpdateWindow(m_window);
 }
 
@@ -96,9 +91,9 @@ void MainForm::createCommands()
     cmdTest = placed(IDC_MAIN_CMDTEST, 4320, 840, 1095, 375);
     cmdClean = placed(IDC_MAIN_CMDCLEAN, 4320, 1320, 1095, 375);
     cmdAbout = placed(IDC_MAIN_CMDABOUT, 4320, 2400, 1095, 375);
-    m_toolTips = WindowSetup::createToolTips(m_window);
-    WindowSetup::addToolTip(m_toolTips, cmdTest, u"Search for unused gauges and fill the list below");
-    WindowSetup::addToolTip(m_toolTips, cmdClean, u"Search for unused guages and delete them");
+    const HWND toolTips = WindowSetup::createToolTips(m_window);
+    WindowSetup::addToolTip(toolTips, cmdTest, u"Search for unused gauges and fill the list below");
+    WindowSetup::addToolTip(toolTips, cmdClean, u"Search for unused guages and delete them");
 }
 
 void MainForm::createResults()
