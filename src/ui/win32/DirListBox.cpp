@@ -2,7 +2,6 @@
 
 #include "Twips.h"
 
-#include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 #include "platform/win32/WideText.h"
 
@@ -62,11 +61,8 @@ void DirListBox::setPath(std::u16string_view text)
 
 void DirListBox::followDrive(std::u16string_view drive)
 {
-    try {
-        setPath(drive);
-    } catch (const platform::PlatformError &) {
-        // A drive that is not ready, as a drive with no medium: the user picks another.
-    }
+    // A drive that is not ready, as a drive with no medium: the user picks another.
+    trySetPath(drive);
 }
 
 void DirListBox::openHighlighted()
@@ -74,12 +70,9 @@ void DirListBox::openHighlighted()
     const int row = ListBox_GetCurSel(m_list);
     if (row < 0 || static_cast<std::size_t>(row) >= m_chain.rows().size())
         return;
-    try {
-        setPath(m_chain.rows()[static_cast<std::size_t>(row)].folder);
-    } catch (const platform::PlatformError &) {
-        // A folder that went away or cannot be read: the list stays where it was.
+    // A folder that went away or cannot be read: the list stays where it was.
+    if (!trySetPath(m_chain.rows()[static_cast<std::size_t>(row)].folder))
         MessageBeep(MB_OK);
-    }
 }
 
 void DirListBox::display()
