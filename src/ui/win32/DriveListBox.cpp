@@ -15,17 +15,12 @@ namespace {
 // Rows the open list shows before it scrolls.
 constexpr int kVisibleRows = 8;
 
-char16_t lowerLetter(char16_t letter)
-{
-    return (letter >= u'A' && letter <= u'Z') ? char16_t(letter + (u'a' - u'A')) : letter;
-}
-
+// A drive that tells nothing about itself (no volume label) shows its letter alone.
 std::u16string entryText(const platform::DriveEntry &drive)
 {
-    std::u16string text{lowerLetter(drive.letter), u':'};
-    if (!drive.detail.empty())
-        text += u" [" + drive.detail + u']';
-    return text;
+    if (drive.detail.empty())
+        return {platform::lowerDriveLetter(drive.letter), u':'};
+    return platform::driveEntryText(drive);
 }
 
 } // namespace
