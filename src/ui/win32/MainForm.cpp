@@ -265,7 +265,7 @@ void MainForm::Drive_Change()
 void MainForm::Dir_Change()
 {
     const bool found = GauModule::IsFS98Dir(m_fs, *Dir);
-    WinText::setWindowText(lblFS98, found ? u"Flight Simulator 98 found" : u"Invalid Flight Simulator 98 directory");
+    WinText::setWindowText(lblFS98, GauModule::fs98DirText(found));
     EnableWindow(cmdTest, found);
     EnableWindow(cmdClean, found);
 }
