@@ -12,7 +12,6 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/CleanRun.h"
 #include "install/Installation.h"
-#include "platform/PlatformError.h"
 #include "platform/win32/WideText.h"
 
 #include <windowsx.h>
@@ -51,10 +50,8 @@ void MainForm::runCommand(const std::function<void()> &command)
     } leave{m_commandDepth};
     try {
         command();
-    } catch (const std::exception &error) {
-        reportFailure(platform::messageOf(error));
     } catch (...) {
-        reportFailure(u"Unexpected failure");
+        reportFailure(MsgBox::failureMessage(std::current_exception()));
     }
 }
 

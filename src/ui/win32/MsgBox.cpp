@@ -4,6 +4,7 @@
 #include "WinText.h"
 
 #include "analysis/Views.h"
+#include "platform/PlatformError.h"
 #include "platform/win32/WideText.h"
 
 namespace MsgBox {
@@ -26,6 +27,17 @@ int show(HWND owner, std::u16string_view prompt, int flags, std::u16string_view 
     if (answer == 0)
         return (flags & MB_TYPEMASK) == MB_YESNO ? GauModule::Msg::AnswerNo : GauModule::Msg::AnswerOk;
     return answer;
+}
+
+std::u16string failureMessage(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return platform::messageOf(error);
+    } catch (...) {
+        return u"Unexpected failure";
+    }
 }
 
 } // namespace MsgBox
