@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlatformError.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,17 @@ public:
     // Opens a folder (or, for "D:", that drive's current folder). Throws platform::PlatformError
     // and changes nothing when the folder or its drive cannot be reached.
     virtual void setPath(std::u16string_view text) = 0;
+
+    // setPath(), with false instead of the PlatformError, for the callers that go on without the folder.
+    bool trySetPath(std::u16string_view text)
+    {
+        try {
+            setPath(text);
+            return true;
+        } catch (const platform::PlatformError &) {
+            return false;
+        }
+    }
 };
 
 } // namespace GauModule

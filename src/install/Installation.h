@@ -30,4 +30,10 @@ void SetStartDir(const platform::Registry &registry, DirView &dir);
 // The same for the folder the directory list shows.
 [[nodiscard]] bool IsFS98Dir(platform::WinFileSystem &fs, const DirView &dir);
 
+// What the main window's lblFS98 says of the folder, by what IsFS98Dir found.
+[[nodiscard]] constexpr std::u16string_view fs98DirText(bool found) noexcept
+{
+    return found ? u"Flight Simulator 98 found" : u"Invalid Flight Simulator 98 directory";
+}
+
 } // namespace GauModule

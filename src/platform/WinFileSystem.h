@@ -3,6 +3,7 @@
 #include "FolderIdentity.h"
 #include "ListedFile.h"
 #include "TextFileReader.h"
+#include "WinPaths.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +20,12 @@ struct DriveEntry
     std::u16string detail;  // what the list shows after the letter: the host folder, a volume label
     bool ready = true;      // false for a drive without a medium: opening it fails
 };
+
+// The drive list's entry: "c: [detail]".
+[[nodiscard]] inline std::u16string driveEntryText(const DriveEntry &drive)
+{
+    return std::u16string{lowerDriveLetter(drive.letter)} + u": [" + drive.detail + u']';
+}
 
 // Windows' file operations as the program sees them, on whichever platform it runs: Windows paths
 // ("C:\FS98\GAUGES\Clock.GAU", '\' as separator, names without regard to case) and the program's one

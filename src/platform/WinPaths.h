@@ -29,6 +29,12 @@ namespace platform {
     return (letter >= u'a' && letter <= u'z') ? char16_t(letter - (u'a' - u'A')) : letter;
 }
 
+// A drive letter in lower case ('C' -> 'c').
+[[nodiscard]] inline char16_t lowerDriveLetter(char16_t letter) noexcept
+{
+    return (letter >= u'A' && letter <= u'Z') ? char16_t(letter + (u'a' - u'A')) : letter;
+}
+
 [[nodiscard]] constexpr bool isPathSeparator(char16_t c) noexcept
 {
     return c == u'\\' || c == u'/';

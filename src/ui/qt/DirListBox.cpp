@@ -2,8 +2,6 @@
 
 #include "QtText.h"
 
-#include "platform/PlatformError.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStyle>
@@ -44,11 +42,8 @@ void DirListBox::setPath(std::u16string_view text)
 
 void DirListBox::followDrive(const QString &drive)
 {
-    try {
-        setPath(QtText::view(drive));
-    } catch (const platform::PlatformError &) {
-        // A drive that is not ready, as a drive with no medium: the user picks another.
-    }
+    // A drive that is not ready, as a drive with no medium: the user picks another.
+    trySetPath(QtText::view(drive));
 }
 
 void DirListBox::keyPressEvent(QKeyEvent *event)
@@ -96,10 +91,7 @@ void DirListBox::openRow(const QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    try {
-        setPath(QtText::view(item->data(0, kPathRole).toString()));
-    } catch (const platform::PlatformError &) {
-        // A folder that went away or cannot be read: the list stays where it was.
+    // A folder that went away or cannot be read: the list stays where it was.
+    if (!trySetPath(QtText::view(item->data(0, kPathRole).toString())))
         QApplication::beep();
-    }
 }

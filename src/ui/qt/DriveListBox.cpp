@@ -6,22 +6,12 @@
 #include "platform/WinFileSystem.h"
 #include "platform/WinPaths.h"
 
-using namespace Qt::StringLiterals;
 using QtText::qt;
-
-namespace {
-
-QString entryText(const platform::DriveEntry &drive)
-{
-    return QChar(drive.letter).toLower() + u": ["_s + qt(drive.detail) + u']';
-}
-
-} // namespace
 
 DriveListBox::DriveListBox(const platform::WinFileSystem &fs, QWidget *parent) : QComboBox(parent)
 {
     for (const platform::DriveEntry &drive : fs.driveList())
-        addItem(entryText(drive), QChar(drive.letter));
+        addItem(qt(platform::driveEntryText(drive)), QChar(drive.letter));
     const int current = findData(QChar(fs.currentDrive()));
     setCurrentIndex(current >= 0 ? current : 0);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveListBox::changed);

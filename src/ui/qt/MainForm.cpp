@@ -231,7 +231,7 @@ void MainForm::Drive_Change()
 void MainForm::Dir_Change()
 {
     const bool found = GauModule::IsFS98Dir(m_fs, *Dir);
-    lblFS98->setText(found ? u"Flight Simulator 98 found"_s : u"Invalid Flight Simulator 98 directory"_s);
+    lblFS98->setText(qt(GauModule::fs98DirText(found)));
     cmdTest->setEnabled(found);
     cmdClean->setEnabled(found);
 }

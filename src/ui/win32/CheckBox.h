@@ -12,7 +12,6 @@ class CheckBox
 public:
     CheckBox(HWND button, std::function<void()> clicked) : m_button(button), m_clicked(std::move(clicked)) {}
 
-    [[nodiscard]] HWND handle() const { return m_button; }
     [[nodiscard]] bool checked() const { return SendMessageW(m_button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
     // Runs the click handler when the value changes.
     void setChecked(bool checked)

@@ -3,7 +3,6 @@
 #include "MsgBox.h"
 
 #include "analysis/Views.h"
-#include "platform/PlatformError.h"
 
 #include <stdexcept>
 #include <string>
@@ -12,13 +11,8 @@ namespace {
 
 void reportUncaught(HWND window)
 {
-    try {
-        throw;
-    } catch (const std::exception &error) {
-        MsgBox::show(window, platform::messageOf(error), GauModule::Msg::Critical, GauModule::Msg::Title);
-    } catch (...) {
-        MsgBox::show(window, u"Unexpected failure", GauModule::Msg::Critical, GauModule::Msg::Title);
-    }
+    MsgBox::show(window, MsgBox::failureMessage(std::current_exception()), GauModule::Msg::Critical,
+                 GauModule::Msg::Title);
 }
 
 } // namespace

@@ -16,8 +16,6 @@ public:
     DialogForm(const DialogForm &) = delete;
     DialogForm &operator=(const DialogForm &) = delete;
 
-    [[nodiscard]] HWND handle() const { return m_window; }
-
 protected:
     // Makes the window, hidden (WM_INITDIALOG runs inside). Throws when that fails.
     void create(int templateId, HWND owner);

@@ -1,10 +1,9 @@
 #include "DirListBox.h"
 
 #include "Twips.h"
-#include "WinText.h"
 
-#include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
+#include "platform/win32/WideText.h"
 
 #include <windowsx.h>
 
@@ -62,11 +61,8 @@ void DirListBox::setPath(std::u16string_view text)
 
 void DirListBox::followDrive(std::u16string_view drive)
 {
-    try {
-        setPath(drive);
-    } catch (const platform::PlatformError &) {
-        // A drive that is not ready, as a drive with no medium: the user picks another.
-    }
+    // A drive that is not ready, as a drive with no medium: the user picks another.
+    trySetPath(drive);
 }
 
 void DirListBox::openHighlighted()
@@ -74,12 +70,9 @@ void DirListBox::openHighlighted()
     const int row = ListBox_GetCurSel(m_list);
     if (row < 0 || static_cast<std::size_t>(row) >= m_chain.rows().size())
         return;
-    try {
-        setPath(m_chain.rows()[static_cast<std::size_t>(row)].folder);
-    } catch (const platform::PlatformError &) {
-        // A folder that went away or cannot be read: the list stays where it was.
+    // A folder that went away or cannot be read: the list stays where it was.
+    if (!trySetPath(m_chain.rows()[static_cast<std::size_t>(row)].folder))
         MessageBeep(MB_OK);
-    }
 }
 
 void DirListBox::display()
@@ -87,7 +80,7 @@ void DirListBox::display()
     SetWindowRedraw(m_list, FALSE);
     ListBox_ResetContent(m_list);
     for (const GauModule::DirChain::Row &row : m_chain.rows())
-        ListBox_AddString(m_list, WinText::wide(row.name).c_str());
+        ListBox_AddString(m_list, platform::win32::wide(row.name).c_str());
     if (!m_chain.rows().empty())
         ListBox_SetCurSel(m_list, static_cast<int>(m_chain.openRow()));
     SetWindowRedraw(m_list, TRUE);
@@ -110,7 +103,7 @@ void DirListBox::draw(const DRAWITEMSTRUCT &item) const
     const int iconLeft = box.left + 2 + row.level * step;
     drawFolder(item.hDC, iconLeft, box.top + (box.bottom - box.top - m_iconSize) / 2, m_iconSize, row.open);
 
-    const std::wstring text = WinText::wide(row.name);
+    const std::wstring text = platform::win32::wide(row.name);
     RECT textBox{iconLeft + m_iconSize + 3, box.top, box.right, box.bottom};
     RECT needed = textBox;
     DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &needed,

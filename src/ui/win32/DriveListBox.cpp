@@ -6,6 +6,7 @@
 #include "platform/PlatformError.h"
 #include "platform/WinFileSystem.h"
 #include "platform/WinPaths.h"
+#include "platform/win32/WideText.h"
 
 #include <windowsx.h>
 
@@ -14,17 +15,12 @@ namespace {
 // Rows the open list shows before it scrolls.
 constexpr int kVisibleRows = 8;
 
-char16_t lowerLetter(char16_t letter)
-{
-    return (letter >= u'A' && letter <= u'Z') ? char16_t(letter + (u'a' - u'A')) : letter;
-}
-
+// A drive that tells nothing about itself (no volume label) shows its letter alone.
 std::u16string entryText(const platform::DriveEntry &drive)
 {
-    std::u16string text{lowerLetter(drive.letter), u':'};
-    if (!drive.detail.empty())
-        text += u" [" + drive.detail + u']';
-    return text;
+    if (drive.detail.empty())
+        return {platform::lowerDriveLetter(drive.letter), u':'};
+    return platform::driveEntryText(drive);
 }
 
 } // namespace
@@ -33,7 +29,7 @@ DriveListBox::DriveListBox(HWND combo, const platform::WinFileSystem &fs, int he
     : m_combo(combo), m_changed(std::move(changed))
 {
     for (const platform::DriveEntry &drive : fs.driveList()) {
-        ComboBox_AddString(m_combo, WinText::wide(entryText(drive)).c_str());
+        ComboBox_AddString(m_combo, platform::win32::wide(entryText(drive)).c_str());
         m_letters += drive.letter;
     }
     const std::size_t current = m_letters.find(fs.currentDrive());

@@ -12,7 +12,7 @@
 #include "analysis/AnalysisRun.h"
 #include "analysis/CleanRun.h"
 #include "install/Installation.h"
-#include "platform/PlatformError.h"
+#include "platform/win32/WideText.h"
 
 #include <windowsx.h>
 
@@ -30,14 +30,9 @@ void MainForm::load()
 
 void MainForm::show()
 {
-    if (!m_shown) {
-        WindowSetup::centreOnScreen(m_window);
-        m_shown = true;
-        ShowWindow(m_window, SW_SHOWNORMAL);
-        SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Drive->handle()), TRUE);
-    } else {
-        ShowWindow(m_window, SW_SHOW);
-    }
+    WindowSetup::centreOnScreen(m_window);
+    ShowWindow(m_window, SW_SHOWNORMAL);
+    SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Drive->handle()), TRUE);
     UpdateWindow(m_window);
 }
 
@@ -55,10 +50,8 @@ void MainForm::runCommand(const std::function<void()> &command)
     } leave{m_commandDepth};
     try {
         command();
-    } catch (const std::exception &error) {
-        reportFailure(platform::messageOf(error));
     } catch (...) {
-        reportFailure(u"Unexpected failure");
+        reportFailure(MsgBox::failureMessage(std::current_exception()));
     }
 }
 
@@ -95,9 +88,9 @@ void MainForm::createCommands()
     cmdTest = placed(IDC_MAIN_CMDTEST, 4320, 840, 1095, 375);
     cmdClean = placed(IDC_MAIN_CMDCLEAN, 4320, 1320, 1095, 375);
     cmdAbout = placed(IDC_MAIN_CMDABOUT, 4320, 2400, 1095, 375);
-    m_toolTips = WindowSetup::createToolTips(m_window);
-    WindowSetup::addToolTip(m_toolTips, cmdTest, u"Search for unused gauges and fill the list below");
-    WindowSetup::addToolTip(m_toolTips, cmdClean, u"Search for unused guages and delete them");
+    const HWND toolTips = WindowSetup::createToolTips(m_window);
+    WindowSetup::addToolTip(toolTips, cmdTest, u"Search for unused gauges and fill the list below");
+    WindowSetup::addToolTip(toolTips, cmdClean, u"Search for unused guages and delete them");
 }
 
 void MainForm::createResults()
@@ -229,7 +222,7 @@ void MainForm::clearGauList()
 
 void MainForm::addGauListItem(std::u16string_view item)
 {
-    ListBox_AddString(GauList, WinText::wide(item).c_str());
+    ListBox_AddString(GauList, platform::win32::wide(item).c_str());
 }
 
 void MainForm::setSpaceText(std::u16string_view text)
@@ -269,7 +262,7 @@ void MainForm::Drive_Change()
 void MainForm::Dir_Change()
 {
     const bool found = GauModule::IsFS98Dir(m_fs, *Dir);
-    WinText::setWindowText(lblFS98, found ? u"Flight Simulator 98 found" : u"Invalid Flight Simulator 98 directory");
+    WinText::setWindowText(lblFS98, GauModule::fs98DirText(found));
     EnableWindow(cmdTest, found);
     EnableWindow(cmdClean, found);
 }

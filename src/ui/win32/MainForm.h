@@ -27,7 +27,7 @@ public:
 
     // Form_Load as the program starts it: before the window is first shown, a failure reported.
     void load();
-    // Shows the window, centred on the screen the first time, with the focus on the drive list.
+    // Shows the window, once, centred on the screen, with the focus on the drive list.
     void show();
 
     // Runs a command of the window. A failure stops it, takes the progress window down and is shown
@@ -74,7 +74,6 @@ private:
     GauModule::MainFields m_fields;
     MsgForm m_msgForm;
     int m_commandDepth = 0;
-    bool m_shown = false;
 
     // Controls: the window owns their windows; these wrap them.
     HWND lblFS98 = nullptr;
@@ -89,5 +88,4 @@ private:
     HWND Label3 = nullptr;
     HWND GauList = nullptr;
     HWND lblSpace = nullptr;
-    HWND m_toolTips = nullptr;
 };

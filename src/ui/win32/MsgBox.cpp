@@ -4,6 +4,8 @@
 #include "WinText.h"
 
 #include "analysis/Views.h"
+#include "platform/PlatformError.h"
+#include "platform/win32/WideText.h"
 
 namespace MsgBox {
 
@@ -18,12 +20,24 @@ int show(HWND owner, std::u16string_view prompt, int flags, std::u16string_view 
 {
     // The box disables its owner itself; the other windows (an About box) wait as well.
     DialogLoop::ThreadModal others(owner);
-    const int answer = MessageBoxW(owner, WinText::wide(WinText::withLineBreaks(prompt)).c_str(),
-                                   WinText::wide(title).c_str(), (static_cast<UINT>(flags) & kAllowedFlags) | MB_SETFOREGROUND);
+    const int answer = MessageBoxW(owner, platform::win32::wide(WinText::withLineBreaks(prompt)).c_str(),
+                                   platform::win32::wide(title).c_str(),
+                                   (static_cast<UINT>(flags) & kAllowedFlags) | MB_SETFOREGROUND);
     // A box that cannot be shown (no memory) answers 0: taken as the safe answer.
     if (answer == 0)
         return (flags & MB_TYPEMASK) == MB_YESNO ? GauModule::Msg::AnswerNo : GauModule::Msg::AnswerOk;
     return answer;
+}
+
+std::u16string failureMessage(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return platform::messageOf(error);
+    } catch (...) {
+        return u"Unexpected failure";
+    }
 }
 
 } // namespace MsgBox

@@ -2,6 +2,7 @@
 
 #include "analysis/Views.h"
 #include "platform/Text.h"
+#include "platform/win32/WideText.h"
 
 namespace WinText {
 
@@ -9,12 +10,12 @@ std::u16string windowText(HWND window)
 {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return u16(text);
+    return platform::win32::fromWide(text);
 }
 
 void setWindowText(HWND window, std::u16string_view text)
 {
-    SetWindowTextW(window, wide(text).c_str());
+    SetWindowTextW(window, platform::win32::wide(text).c_str());
 }
 
 std::u16string withLineBreaks(std::u16string_view text)

@@ -5,18 +5,8 @@
 #include <string>
 #include <string_view>
 
-// The program's texts (std::u16string) and Win32's (WCHAR, the same UTF-16 units).
+// The program's texts (std::u16string) in Win32's controls and boxes.
 namespace WinText {
-
-[[nodiscard]] inline std::wstring wide(std::u16string_view text)
-{
-    return {text.begin(), text.end()};
-}
-
-[[nodiscard]] inline std::u16string u16(std::wstring_view text)
-{
-    return {text.begin(), text.end()};
-}
 
 // A control or window's text.
 [[nodiscard]] std::u16string windowText(HWND window);

@@ -4,6 +4,8 @@
 #include "WinText.h"
 #include "resource.h"
 
+#include "platform/win32/WideText.h"
+
 #include <commctrl.h>
 
 #include <map>
@@ -106,7 +108,7 @@ void centreOnScreen(HWND window)
 
 void fitToText(HWND label)
 {
-    const std::wstring text = WinText::wide(WinText::windowText(label));
+    const std::wstring text = platform::win32::wide(WinText::windowText(label));
     HDC dc = GetDC(label);
     if (dc == nullptr)
         return;
@@ -129,7 +131,7 @@ HWND createToolTips(HWND window)
 
 void addToolTip(HWND toolTips, HWND control, std::u16string_view text)
 {
-    std::wstring tip = WinText::wide(text);
+    std::wstring tip = platform::win32::wide(text);
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
